@@ -1,0 +1,39 @@
+// The terminal behind standard input and output: its saved settings, raw
+// mode, the sequences that undo what the program switched on, and the one
+// restore function that every way out calls. All restore paths are
+// async-signal-safe and may run twice.
+#pragma once
+
+#include <cstddef>
+
+namespace rt {
+
+bool stdin_is_terminal();
+bool stdout_is_terminal();
+
+// Saves the settings of standard input (once) and switches it to
+// non-canonical mode without echo, ISIG kept. Does nothing when standard
+// input is not a terminal.
+void terminal_enter_raw();
+
+// The bytes written to standard output by terminal_restore before the
+// settings are put back, e.g. leaving the alternate screen and showing the
+// cursor. Copied into a fixed buffer (at most 256 bytes); an empty sequence
+// clears it. Not for signal handlers.
+void terminal_set_leave_sequence(const char *bytes, std::size_t size);
+
+// Closes any half-written DCS/APC string (CAN, ST) if one may be open, writes
+// the leave sequence, and puts the saved settings back with TCSAFLUSH.
+// Async-signal-safe, idempotent.
+void terminal_restore();
+
+// Marks that a long escape string (sixel DCS, kitty APC) is being written, so
+// that terminal_restore closes it first.
+void terminal_mark_string_open(bool open);
+
+// Reads available input bytes from standard input, waiting at most
+// timeout_ms (-1: forever) for the first. Returns the count, 0 on timeout,
+// -1 at end of input or error. Uses poll(), never O_NONBLOCK.
+long terminal_read(char *buffer, std::size_t size, int timeout_ms);
+
+} // namespace rt
