@@ -1,0 +1,17 @@
+#include "graphics/encode_ascii.h"
+
+#include "graphics/text_cells.h"
+
+namespace graphics {
+
+void ascii_write_cell(std::string &out, uint8_t on) {
+    out += on ? '#' : ' ';
+}
+
+std::string encode_ascii(const frame &f, std::vector<uint8_t> &shown, int row_first, int row_last) {
+    std::string out;
+    append_changed_cells(out, f.pixels, shown, f.width, row_first, row_last, ascii_write_cell);
+    return out;
+}
+
+} // namespace graphics

@@ -1,0 +1,25 @@
+// Kitty graphics protocol image of a frame: RGB pixels, zlib compressed,
+// base64 in chunks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "graphics/frame.h"
+
+namespace graphics {
+
+// The APC strings that transmit and show the whole frame as image `id` at
+// the cursor (a=T, f=24, o=z, q=2, C=1). An image sent again with the same
+// id replaces the earlier one. Chunks hold at most 4096 base64 characters,
+// all but the last a multiple of 4. Throws std::bad_alloc when zlib has no
+// memory.
+std::string encode_kitty(const frame &f, uint32_t id);
+
+// The APC string that deletes image `id` and its placements.
+std::string kitty_delete(uint32_t id);
+
+// Standard base64 with padding.
+std::string base64_encode(const unsigned char *data, std::size_t size);
+
+} // namespace graphics

@@ -1,0 +1,178 @@
+#include "graphics/graph.h"
+
+#include <new>
+#include <string>
+
+#include "graphics/detect.h"
+#include "graphics/encode_kitty.h"
+#include "graphics/graph_state.h"
+#include "graphics/present.h"
+#include "services/console.h"
+#include "services/terminal.h"
+
+namespace graphics {
+
+graph_state state;
+
+namespace {
+
+constexpr int16_t grInvalidMode = -10;
+
+// Alternate screen, cursor hidden, white on black, cleared, cursor home.
+constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?25l\x1b[40;97m\x1b[2J\x1b[H";
+// Undoes it: attributes reset, cleared, cursor shown, alternate screen left.
+constexpr char leave_sequence[] = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
+// The text screen after closegraph: blank, cursor at the top left.
+constexpr char blank_text_screen[] = "\x1b[H\x1b[2J";
+
+bool terminal_driver(int16_t driver) {
+    return driver != driver_offscreen;
+}
+
+std::string leave_bytes(int16_t driver) {
+    std::string bytes;
+    if (driver == driver_kitty)
+        bytes += kitty_delete(kitty_image_id); // images outlive the alternate screen
+    bytes += leave_sequence;
+    return bytes;
+}
+
+// Drawing before initgraph or after closegraph draws nothing.
+bool drawing_allowed() {
+    if (state.open) return true;
+    state.result = grNoInitGraph;
+    return false;
+}
+
+} // namespace
+
+void graphics_start() {
+    rt::set_wait_hook(present_before_wait);
+}
+
+void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/) {
+    if (state.open) closegraph();
+
+    adapter found;
+    if (state.offscreen_width > 0 || state.offscreen_height > 0) {
+        found.driver = driver_offscreen;
+        found.width = state.offscreen_width;
+        found.height = state.offscreen_height;
+    } else {
+        const int16_t code = detect_adapter(found);
+        if (code != grOk) {
+            state.found_driver = 0;
+            state.result = code;
+            graph_driver = code;
+            return;
+        }
+    }
+    state.found_driver = found.driver;
+
+    // Coordinates are signed 16-bit and the plotter needs two columns.
+    if (found.width < 2 || found.height < 1 || found.width > 32767 || found.height > 32767) {
+        state.result = grInvalidMode;
+        graph_driver = grInvalidMode;
+        return;
+    }
+    try {
+        frame_init(state.fr, found.width, found.height);
+        state.shown.clear();
+        if (found.driver == driver_braille)
+            state.shown.assign(static_cast<std::size_t>(found.width / 2) * (found.height / 4), 0);
+        else if (found.driver == driver_ascii)
+            state.shown.assign(static_cast<std::size_t>(found.width) * found.height, 0);
+    } catch (const std::bad_alloc &) {
+        frame_free(state.fr);
+        std::vector<uint8_t>().swap(state.shown);
+        state.result = grNoLoadMem;
+        graph_driver = grNoLoadMem;
+        return;
+    }
+
+    state.driver = found.driver;
+    state.cols = found.cols;
+    state.rows = found.rows;
+    state.cell_height = found.cell_height;
+    state.cur_x = 0;
+    state.cur_y = 0;
+    state.open = true;
+    state.result = grOk;
+    graph_driver = found.driver;
+    graph_mode = 0;
+
+    if (terminal_driver(state.driver)) {
+        const std::string leave = leave_bytes(state.driver);
+        rt::terminal_set_leave_sequence(leave.data(), leave.size());
+        rt::write_bytes(enter_sequence, sizeof enter_sequence - 1);
+        rt::flush_output();
+    }
+    progressive_start();
+}
+
+int16_t graphresult() {
+    const int16_t code = state.result;
+    state.result = grOk;
+    return code;
+}
+
+int16_t getmaxx() {
+    return state.open ? static_cast<int16_t>(state.fr.width - 1) : 0;
+}
+int16_t getmaxy() {
+    return state.open ? static_cast<int16_t>(state.fr.height - 1) : 0;
+}
+
+void rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    if (!drawing_allowed()) return;
+    frame_line(state.fr, x1, y1, x2, y1);
+    frame_line(state.fr, x2, y1, x2, y2);
+    frame_line(state.fr, x2, y2, x1, y2);
+    frame_line(state.fr, x1, y2, x1, y1);
+    progressive_tick();
+}
+
+void moveto(int16_t x, int16_t y) {
+    if (!drawing_allowed()) return;
+    state.cur_x = x;
+    state.cur_y = y;
+}
+
+void lineto(int16_t x, int16_t y) {
+    if (!drawing_allowed()) return;
+    frame_line(state.fr, state.cur_x, state.cur_y, x, y);
+    state.cur_x = x;
+    state.cur_y = y;
+    progressive_tick();
+}
+
+void closegraph() {
+    if (!state.open) {
+        state.result = grNoInitGraph;
+        return;
+    }
+    if (terminal_driver(state.driver)) {
+        std::string bytes = leave_bytes(state.driver);
+        bytes += blank_text_screen;
+        rt::write_bytes(bytes.data(), bytes.size());
+        rt::flush_output();
+        rt::terminal_set_leave_sequence(nullptr, 0);
+    }
+    frame_free(state.fr);
+    std::vector<uint8_t>().swap(state.shown);
+    state.open = false;
+    state.driver = 0;
+    state.cur_x = 0;
+    state.cur_y = 0;
+}
+
+void use_offscreen_adapter(int width, int height) {
+    state.offscreen_width = width;
+    state.offscreen_height = height;
+}
+
+bool getpixel(int x, int y) {
+    return state.open && frame_pixel(state.fr, x, y);
+}
+
+} // namespace graphics

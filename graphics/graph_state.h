@@ -1,0 +1,35 @@
+// The state of the graphics screen, shared by the operations (graph.cpp) and
+// the showing of the frame (present.cpp).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/frame.h"
+
+namespace graphics {
+
+struct graph_state {
+    bool open = false;
+    int16_t driver = 0;       // the open driver
+    int16_t found_driver = 0; // the adapter the last initgraph found
+    int16_t result = 0;       // what graphresult gives next
+    frame fr;
+    int16_t cur_x = 0, cur_y = 0; // the current position
+    int cols = 0, rows = 0;       // the terminal's text area
+    int cell_height = 0;          // pixel rows per text row (sixel)
+    std::vector<uint8_t> shown;   // text drivers: the cells on the screen
+    // Progressive showing: drawing operations count down to a clock check.
+    int countdown = 0;
+    bool restart_clock = false; // set at a key wait: the half second starts anew
+    long long show_at_ns = 0;   // monotonic time of the next showing
+    // The in-process adapter of the tests (0 x 0: none).
+    int offscreen_width = 0, offscreen_height = 0;
+};
+
+extern graph_state state;
+
+// The id of the one kitty image.
+constexpr uint32_t kitty_image_id = 7301;
+
+} // namespace graphics

@@ -1,0 +1,27 @@
+#include "graphics/text_cells.h"
+
+namespace graphics {
+
+void append_changed_cells(std::string &out, const std::vector<uint8_t> &now,
+                          std::vector<uint8_t> &shown, int cols, int row_first, int row_last,
+                          cell_writer write_cell) {
+    for (int row = row_first; row <= row_last; ++row) {
+        int cursor_col = -1; // column the cursor is in after the last write
+        for (int col = 0; col < cols; ++col) {
+            const std::size_t i = static_cast<std::size_t>(row) * cols + col;
+            if (now[i] == shown[i]) continue;
+            if (cursor_col != col) {
+                out += "\x1b[";
+                out += std::to_string(row + 1);
+                out += ';';
+                out += std::to_string(col + 1);
+                out += 'H';
+            }
+            write_cell(out, now[i]);
+            shown[i] = now[i];
+            cursor_col = col + 1;
+        }
+    }
+}
+
+} // namespace graphics
