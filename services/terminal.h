@@ -31,6 +31,12 @@ void terminal_restore();
 // that terminal_restore closes it first.
 void terminal_mark_string_open(bool open);
 
+// Around a stop by Ctrl+Z (SIGTSTP) and the continuation (SIGCONT): puts
+// the saved settings back while stopped, raw mode again afterwards, when raw
+// mode is in force. Async-signal-safe.
+void terminal_suspend();
+void terminal_resume();
+
 // Reads available input bytes from standard input, waiting at most
 // timeout_ms (-1: forever) for the first. Returns the count, 0 on timeout,
 // -1 at end of input or error. Uses poll(), never O_NONBLOCK.

@@ -1,0 +1,22 @@
+// The console's input side as the other console files see it: one byte
+// source for number lines and keys, decoded by one key decoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+// The next key from standard input, its one or two codes appended to
+// `codes`. Flushes the output and calls the wait hook before it blocks.
+// False at the end of input (then the I/O result is 100 and every later call
+// fails at once, without reading).
+bool input_next_key(std::vector<uint8_t> &codes);
+
+// The next line from standard input when it is not a terminal: the bytes up
+// to the line feed (not included). False at the end of input with nothing
+// read (then the I/O result is 100, as above).
+bool input_next_line(std::string &line);
+
+} // namespace rt

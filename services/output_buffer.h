@@ -1,0 +1,21 @@
+// The console's output buffer, as the other console files see it.
+#pragma once
+
+#include <cstddef>
+
+namespace rt {
+
+// Writes all of [data, data + size) to the file descriptor, going on after
+// partial writes and EINTR. False when the descriptor took fewer bytes (a full
+// disk, /dev/full, a closed pipe). Async-signal-safe.
+bool write_all(int fd, const char *data, std::size_t size);
+
+// Writes the buffered output. On failure the buffer is discarded and the I/O
+// result becomes 101; returns false then.
+bool output_flush();
+
+// Writes what is buffered and forgets it, ignoring failures. Only write(2):
+// for the run-time error stop, which may run in a signal handler.
+void output_flush_unchecked();
+
+} // namespace rt

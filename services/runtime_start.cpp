@@ -1,0 +1,82 @@
+// Start of the run-time: the signal handlers that make every way out of the
+// program (Ctrl+C, termination, hang-up, a crash) restore the terminal, and
+// the final flush of the output at a normal exit.
+#include "services/console.h"
+#include "services/output_buffer.h"
+#include "services/runtime_error.h"
+#include "services/terminal.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace rt {
+
+namespace {
+
+// Ctrl+C: the program ends with 255, whatever it was doing.
+void on_interrupt(int) {
+    terminal_restore();
+    _exit(err_break);
+}
+
+// Termination, hang-up, quit and crashes: restore, then die of the same
+// signal so that the parent sees why. The handler was reset to the default
+// on entry (SA_RESETHAND) and the signal is not blocked (SA_NODEFER).
+void on_fatal_signal(int sig) {
+    terminal_restore();
+    ::raise(sig);
+    _exit(128 + sig);
+}
+
+// Ctrl+Z: the shell gets its terminal settings back while we are stopped.
+void on_stop(int) {
+    terminal_suspend();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(SIGTSTP, &dfl, nullptr);
+    ::raise(SIGTSTP); // stops here until SIGCONT
+}
+
+void on_continue(int);
+
+void install(int sig, void (*handler)(int), int flags) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;
+    ::sigaction(sig, &sa, nullptr);
+}
+
+void on_continue(int) {
+    terminal_resume();
+    install(SIGTSTP, on_stop, SA_RESTART | SA_NODEFER);
+}
+
+// A normal exit (return from main, exit()) writes what is still buffered;
+// output lost there is the run-time error 101, not a successful end.
+void at_exit() {
+    if (!output_flush()) runtime_error(err_write_failed);
+    terminal_restore();
+}
+
+} // namespace
+
+void runtime_start() {
+    install(SIGINT, on_interrupt, 0);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL, SIGABRT})
+        install(sig, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
+    install(SIGTSTP, on_stop, SA_RESTART | SA_NODEFER);
+    install(SIGCONT, on_continue, SA_RESTART);
+    // A closed pipe on standard output is a failed write (101), not a silent
+    // death that would leave the terminal raw.
+    install(SIGPIPE, SIG_IGN, 0);
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(at_exit);
+    }
+}
+
+} // namespace rt

@@ -1,0 +1,96 @@
+// The ways the program ends: the run-time error stop after a failed operation,
+// and halt_program with a chosen status. Both flush the output and restore the
+// terminal first.
+#include "services/console.h"
+#include "services/output_buffer.h"
+#include "services/runtime_error.h"
+#include "services/terminal.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace rt {
+
+namespace {
+
+// The pending I/O result. Read by the error stop, which may run in a signal
+// handler, hence sig_atomic_t.
+volatile sig_atomic_t pending_result = 0;
+
+} // namespace
+
+const char *runtime_error_meaning(int code) {
+    switch (code) {
+    case err_input_ended:
+        return "input ended";
+    case err_write_failed:
+        return "write to output failed";
+    case err_bad_number:
+        return "invalid numeric format";
+    case err_division_by_zero:
+        return "division by zero";
+    case err_fp_overflow:
+        return "floating point overflow";
+    case err_fp_invalid:
+        return "invalid floating point operation";
+    case err_break:
+        return "program interrupted";
+    default:
+        return "unknown error";
+    }
+}
+
+void runtime_error(int code) {
+    // Only write(2), tcsetattr and _exit from here on: the x87 trap handler
+    // calls this function.
+    output_flush_unchecked();
+    terminal_restore();
+
+    char message[96];
+    std::size_t len = 0;
+    auto append = [&](const char *text) {
+        while (*text != '\0' && len < sizeof message - 1)
+            message[len++] = *text++;
+    };
+    append("Runtime error ");
+    char digits[12];
+    std::size_t ndigits = 0;
+    unsigned value = code < 0 ? 0u - static_cast<unsigned>(code) : static_cast<unsigned>(code);
+    do {
+        digits[ndigits++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (code < 0) append("-");
+    while (ndigits > 0 && len < sizeof message - 1)
+        message[len++] = digits[--ndigits];
+    append(" ");
+    append(runtime_error_meaning(code));
+    append("\n");
+    write_all(STDERR_FILENO, message, len);
+    _exit(code);
+}
+
+int io_result() {
+    return pending_result;
+}
+
+void set_io_result(int code) {
+    // The first failure is the one reported; 0 clears.
+    if (code == 0 || pending_result == 0) pending_result = code;
+}
+
+void check_io() {
+    int code = pending_result;
+    if (code != 0) runtime_error(code);
+}
+
+void halt_program(int status) {
+    // Output lost at the very end must not turn into a successful exit.
+    if (!output_flush() && status == 0) runtime_error(err_write_failed);
+    terminal_restore();
+    std::exit(status);
+}
+
+} // namespace rt

@@ -1,0 +1,17 @@
+// Strings from the terminfo database, read without disturbing the terminfo
+// state of anything else in the process.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+// The string capabilities `caps` of terminal type `term`, in the same order;
+// an empty string where the terminal lacks one, or for all when the type is
+// unknown. Padding marks ("$<5>") are removed.
+std::vector<std::string> terminfo_lookup(const char *term,
+                                         std::initializer_list<const char *> caps);
+
+} // namespace rt
