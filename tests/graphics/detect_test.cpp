@@ -1,0 +1,187 @@
+// Detection: the reply parser, the choice of adapter, and whole detections
+// against a fake terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "fake_terminal.h"
+#include "graphics/detect.h"
+#include "graphics/graph.h"
+
+namespace g = graphics;
+
+TEST(ReplyParser, Table) {
+    struct parse_case {
+        std::string bytes;
+        bool da1, sixel, kitty;
+        int width_px, height_px;
+    };
+    const std::vector<parse_case> cases = {
+        {"\x1b[?62;4;22c", true, true, false, 0, 0},
+        {"\x1b[?64;42c", true, false, false, 0, 0}, // 42 is not 4
+        {"\x1b[?4;22c", true, false, false, 0, 0},  // the first parameter is the class
+        {"\x1b[?1;2c", true, false, false, 0, 0},
+        {"\x1b[?62;4c", true, true, false, 0, 0},
+        {"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", true, false, true, 0, 0},
+        {"\x1b[?62;4c\x1b_Gi=31;OK\x1b\\", true, true, false, 0, 0}, // after DA1: not a reply
+        {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c", true, false, false, 0, 0},
+        {"\x1b_Gi=7;OK\x1b\\\x1b[?62c", true, false, false, 0, 0}, // another image's id
+        {"\x1b[4;480;800t\x1b[?62;4c", true, true, false, 800, 480},
+        {"\x1b[6;20;10t\x1b[?62c", true, false, false, 0, 0}, // cell size is not the text area
+        {"xy\x01\x1b]11;rgb:0/0/0\x1b\\z\x1bOP\x1b[?6c", true, false, false, 0, 0},
+        {"", false, false, false, 0, 0},
+        {"\x1b[?62;4", false, false, false, 0, 0},         // cut off
+        {"\x1b_Gi=31;OK\x1b\\", false, false, true, 0, 0}, // DA1 still to come
+        {"\x1b[4;480;80", false, false, false, 0, 0},
+        {"\x1b", false, false, false, 0, 0},
+    };
+    for (const parse_case &c : cases) {
+        const g::terminal_replies r = g::parse_replies(c.bytes);
+        EXPECT_EQ(r.da1, c.da1) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(r.sixel, c.sixel) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(r.kitty, c.kitty) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(r.text_width_px, c.width_px) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(r.text_height_px, c.height_px) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST(ChooseAdapter, Table) {
+    g::terminal_replies none;
+    g::terminal_replies sixel;
+    sixel.da1 = sixel.sixel = true;
+    g::terminal_replies kitty = sixel;
+    kitty.kitty = true;
+    g::terminal_replies plain;
+    plain.da1 = true;
+    g::terminal_replies sixel_sized = sixel;
+    sixel_sized.text_width_px = 800;
+    sixel_sized.text_height_px = 480;
+    g::terminal_replies kitty_no_da1;
+    kitty_no_da1.kitty = true;
+
+    const g::terminal_facts px{80, 24, 800, 480, true};
+    const g::terminal_facts no_px{80, 24, 0, 0, true};
+    const g::terminal_facts small_px{80, 24, 100, 40, false}; // below 2 x cols, 4 x rows
+    const g::terminal_facts no_px_ascii{80, 24, 0, 0, false};
+    struct choose_case {
+        const char *name;
+        g::terminal_facts facts;
+        g::terminal_replies replies;
+        bool asked;
+        int16_t driver;
+        int width, height;
+    };
+    const std::vector<choose_case> cases = {
+        {"sixel", px, sixel, true, g::driver_sixel, 800, 460},
+        {"kitty wins", px, kitty, true, g::driver_kitty, 800, 480},
+        {"no graphics utf8", px, plain, true, g::driver_braille, 160, 96},
+        {"no graphics plain", small_px, plain, true, g::driver_ascii, 80, 24},
+        {"not asked", px, sixel, false, g::driver_braille, 160, 96},
+        {"size from CSI 14 t", no_px, sixel_sized, true, g::driver_sixel, 800, 460},
+        {"no pixel size", no_px, sixel, true, g::driver_braille, 160, 96},
+        {"implausible size", small_px, sixel, true, g::driver_ascii, 80, 24},
+        {"timeout", px, none, true, g::driver_braille, 160, 96},
+        {"kitty without DA1", no_px_ascii, kitty_no_da1, true, g::driver_ascii, 80, 24},
+    };
+    for (const choose_case &c : cases) {
+        const g::adapter a = g::choose_adapter(c.facts, c.replies, c.asked);
+        EXPECT_EQ(a.driver, c.driver) << c.name;
+        EXPECT_EQ(a.width, c.width) << c.name;
+        EXPECT_EQ(a.height, c.height) << c.name;
+    }
+}
+
+namespace {
+
+// The child's view after initgraph: "driver maxx maxy result ms".
+std::string open_and_report() {
+    const auto start = std::chrono::steady_clock::now();
+    int16_t driver = g::DETECT, mode = 0;
+    g::initgraph(driver, mode, "");
+    const int16_t result = g::graphresult();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    std::string report = std::to_string(driver) + " " + std::to_string(g::getmaxx()) + " " +
+                         std::to_string(g::getmaxy()) + " " + std::to_string(result);
+    if (result == 0) g::closegraph();
+    return report + " " + std::to_string(ms);
+}
+
+std::string without_time(const std::string &report) {
+    return report.substr(0, report.rfind(' '));
+}
+
+long time_of(const std::string &report) {
+    return std::stol(report.substr(report.rfind(' ') + 1));
+}
+
+const std::string kitty_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+
+} // namespace
+
+TEST(DetectOnFakeTerminal, AnswersChooseTheDriver) {
+    struct terminal_case {
+        const char *name;
+        fake_terminal_setup setup;
+        std::string query;
+        std::string report; // driver maxx maxy result
+    };
+    fake_terminal_setup sixel_px;
+    sixel_px.xpixel = 800;
+    sixel_px.ypixel = 480;
+    sixel_px.reply = "\x1b[?62;4;22c";
+    fake_terminal_setup kitty_px = sixel_px;
+    kitty_px.reply = "\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c";
+    fake_terminal_setup sized_by_reply;
+    sized_by_reply.reply = "\x1b[4;480;800t\x1b[?62;4c";
+    fake_terminal_setup console;
+    console.term = "linux";
+    console.reply = "\x1b[?6c";
+    fake_terminal_setup silent_utf8;
+    silent_utf8.lc_all = "C.UTF-8";
+    const std::vector<terminal_case> cases = {
+        {"sixel", sixel_px, kitty_query + "\x1b[c", "2 799 459 0"},
+        {"kitty", kitty_px, kitty_query + "\x1b[c", "1 799 479 0"},
+        {"size asked", sized_by_reply, kitty_query + "\x1b[14t\x1b[c", "2 799 459 0"},
+        {"linux console", console, "\x1b[14t\x1b[c", "4 79 23 0"},
+        {"silent", silent_utf8, kitty_query + "\x1b[14t\x1b[c", "3 159 95 0"},
+    };
+    for (const terminal_case &c : cases) {
+        const fake_terminal_run run = run_on_fake_terminal(c.setup, open_and_report);
+        EXPECT_EQ(without_time(run.report), c.report) << c.name;
+        // The queries go out first, in one piece, DA1 last.
+        EXPECT_EQ(run.written.substr(0, c.query.size()), c.query) << c.name;
+        // No hang: a silent terminal costs one deadline of about 300 ms.
+        EXPECT_LT(time_of(run.report), 3000) << c.name;
+    }
+}
+
+TEST(DetectOnFakeTerminal, NoAdapterWithoutATerminalOrTerm) {
+    fake_terminal_setup dumb;
+    dumb.term = "dumb";
+    fake_terminal_setup unset;
+    unset.term = nullptr;
+    fake_terminal_setup empty;
+    empty.term = "";
+    fake_terminal_setup piped;
+    piped.stdout_tty = false;
+    for (const fake_terminal_setup &setup : {dumb, unset, empty, piped}) {
+        const fake_terminal_run run = run_on_fake_terminal(setup, open_and_report);
+        EXPECT_EQ(without_time(run.report), "-2 0 0 -2") << (setup.term ? setup.term : "unset");
+        EXPECT_EQ(run.written, "") << "nothing is sent";
+    }
+}
+
+TEST(DetectOnFakeTerminal, InputNotATerminalGivesTextCellsWithoutQueries) {
+    fake_terminal_setup setup;
+    setup.stdin_tty = false;
+    setup.cols = 100;
+    setup.rows = 30;
+    const fake_terminal_run run = run_on_fake_terminal(setup, open_and_report);
+    EXPECT_EQ(without_time(run.report), "4 99 29 0");
+    EXPECT_EQ(run.written.find("\x1b[c"), std::string::npos);
+    EXPECT_EQ(run.written.rfind("\x1b[?1049h", 0), 0u) << "the screen opens at once";
+}

@@ -1,0 +1,221 @@
+// The drivers' encoders on a small frame: exact bytes for sixel, braille and
+// ASCII; kitty checked by decoding its chunks and decompressing them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+#include "graphics/encode_ascii.h"
+#include "graphics/encode_braille.h"
+#include "graphics/encode_kitty.h"
+#include "graphics/encode_sixel.h"
+#include "graphics/frame.h"
+
+using graphics::frame;
+
+namespace {
+
+// 8 x 12: two single dots in the top rows, a dot at the top right, a run of
+// six on row 5, and column 3 at rows 6 and 11.
+frame sample_frame() {
+    frame f;
+    graphics::frame_init(f, 8, 12);
+    graphics::frame_set(f, 0, 0);
+    graphics::frame_set(f, 1, 1);
+    graphics::frame_set(f, 7, 0);
+    for (int x = 2; x <= 7; ++x)
+        graphics::frame_set(f, x, 5);
+    graphics::frame_set(f, 3, 6);
+    graphics::frame_set(f, 3, 11);
+    return f;
+}
+
+std::string base64_decode(const std::string &s) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        return c == '+' ? 62 : c == '/' ? 63 : -1;
+    };
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : s) {
+        const int v = value(c);
+        if (v < 0) break;
+        bits = bits << 6 | static_cast<unsigned>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>(bits >> count & 0xFF);
+        }
+    }
+    return out;
+}
+
+struct kitty_chunk {
+    std::string keys;
+    std::string data;
+};
+
+// Splits "ESC _ G keys ; data ESC \" strings.
+std::vector<kitty_chunk> split_apc(const std::string &bytes) {
+    std::vector<kitty_chunk> chunks;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        EXPECT_EQ(bytes.compare(pos, 3, "\x1b_G"), 0) << "at " << pos;
+        const std::size_t end = bytes.find("\x1b\\", pos);
+        const std::size_t semi = bytes.find(';', pos);
+        if (end == std::string::npos || semi == std::string::npos || semi > end) {
+            ADD_FAILURE() << "malformed chunk at " << pos;
+            break;
+        }
+        chunks.push_back(
+            {bytes.substr(pos + 3, semi - pos - 3), bytes.substr(semi + 1, end - semi - 1)});
+        pos = end + 2;
+    }
+    return chunks;
+}
+
+std::string rgb_of(const frame &f) {
+    std::string rgb;
+    for (uint8_t p : f.pixels)
+        rgb.append(3, p ? '\xff' : '\0');
+    return rgb;
+}
+
+std::string inflate_all(const std::string &packed, std::size_t expected_size) {
+    std::string out(expected_size + 16, '\0');
+    uLongf size = out.size();
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
+                         reinterpret_cast<const Bytef *>(packed.data()), packed.size()),
+              Z_OK);
+    out.resize(size);
+    return out;
+}
+
+} // namespace
+
+TEST(Sixel, WholeFrameGolden) {
+    const frame f = sample_frame();
+    EXPECT_EQ(graphics::encode_sixel(f, 0, 11), "\x1bP0;0;0q\"1;1;8;12#0;2;0;0;0#1;2;100;100;100"
+                                                "#1@A!5_`-#1???`!4?\x1b\\");
+}
+
+TEST(Sixel, PartsOfTheFrameAndNoFinalBandSeparator) {
+    const frame f = sample_frame();
+    // The lower band alone, placed by the caller at its own row.
+    EXPECT_EQ(graphics::encode_sixel(f, 6, 11),
+              "\x1bP0;0;0q\"1;1;8;6#0;2;0;0;0#1;2;100;100;100#1???`!4?\x1b\\");
+    // Eight rows: a partial last band holds only rows 6 and 7.
+    EXPECT_EQ(graphics::encode_sixel(f, 0, 7),
+              "\x1bP0;0;0q\"1;1;8;8#0;2;0;0;0#1;2;100;100;100#1@A!5_`-#1???@!4?\x1b\\");
+    for (int last = 0; last < 12; ++last) {
+        const std::string s = graphics::encode_sixel(f, 0, last);
+        ASSERT_GE(s.size(), 3u);
+        EXPECT_NE(s[s.size() - 3], '-') << "rows 0.." << last;
+        EXPECT_EQ(s.substr(s.size() - 2), "\x1b\\");
+    }
+}
+
+TEST(Braille, EachPixelSetsExactlyItsDot) {
+    const uint8_t dots[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x) {
+            frame f;
+            graphics::frame_init(f, 4, 8);
+            graphics::frame_set(f, x, y);
+            for (int row = 0; row < 2; ++row)
+                for (int col = 0; col < 2; ++col) {
+                    const bool own = col == x / 2 && row == y / 4;
+                    EXPECT_EQ(graphics::braille_mask(f, col, row), own ? dots[y % 4][x % 2] : 0)
+                        << "pixel " << x << "," << y << " cell " << col << "," << row;
+                }
+        }
+    std::string full;
+    graphics::braille_write_cell(full, 0xFF);
+    EXPECT_EQ(full, "\xe2\xa3\xbf"); // U+28FF
+}
+
+TEST(Braille, GoldenAndOnlyChangedCells) {
+    frame f = sample_frame();
+    std::vector<uint8_t> shown(4 * 3, 0);
+    EXPECT_EQ(graphics::encode_braille(f, shown, 0, 2),
+              "\x1b[1;1H\xe2\xa0\x91"                         // (0,0) + (1,1): 0x01 | 0x10
+              "\x1b[1;4H\xe2\xa0\x88"                         // (7,0): 0x08
+              "\x1b[2;2H\xe2\xa0\xb2\xe2\xa0\x92\xe2\xa0\x92" // row 5 and (3,6)
+              "\x1b[3;2H\xe2\xa2\x80");                       // (3,11): 0x80
+    EXPECT_EQ(graphics::encode_braille(f, shown, 0, 2), "") << "nothing changed";
+    graphics::frame_set(f, 0, 4);
+    EXPECT_EQ(graphics::encode_braille(f, shown, 1, 1), "\x1b[2;1H\xe2\xa0\x81");
+    // A cell that was shown with dots and became blank is written as a space.
+    std::vector<uint8_t> stale(4 * 3, 0);
+    stale[2] = 0x40;
+    frame empty;
+    graphics::frame_init(empty, 8, 12);
+    EXPECT_EQ(graphics::encode_braille(empty, stale, 0, 2), "\x1b[1;3H ");
+}
+
+TEST(Ascii, GoldenAndOnlyChangedCells) {
+    frame f = sample_frame();
+    std::vector<uint8_t> shown(8 * 12, 0);
+    EXPECT_EQ(graphics::encode_ascii(f, shown, 0, 11), "\x1b[1;1H#\x1b[1;8H#"
+                                                       "\x1b[2;2H#"
+                                                       "\x1b[6;3H######"
+                                                       "\x1b[7;4H#"
+                                                       "\x1b[12;4H#");
+    graphics::frame_set(f, 1, 0);
+    EXPECT_EQ(graphics::encode_ascii(f, shown, 0, 11), "\x1b[1;2H#");
+}
+
+TEST(Kitty, SmallFrameOneChunkRoundTrip) {
+    const frame f = sample_frame();
+    const std::string bytes = graphics::encode_kitty(f, 7301);
+    const auto chunks = split_apc(bytes);
+    ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_EQ(chunks[0].keys, "a=T,f=24,s=8,v=12,i=7301,q=2,C=1,o=z,m=0");
+    EXPECT_EQ(inflate_all(base64_decode(chunks[0].data), 8 * 12 * 3), rgb_of(f));
+}
+
+TEST(Kitty, LargeFrameChunkedRoundTrip) {
+    frame f;
+    graphics::frame_init(f, 300, 200);
+    uint32_t seed = 12345; // noise, so that the data does not compress away
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            if (seed >> 31) graphics::frame_set(f, x, y);
+        }
+    const auto chunks = split_apc(graphics::encode_kitty(f, 9));
+    ASSERT_GT(chunks.size(), 2u);
+    std::string data;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const bool last = i + 1 == chunks.size();
+        EXPECT_LE(chunks[i].data.size(), 4096u);
+        if (!last) {
+            EXPECT_EQ(chunks[i].data.size() % 4, 0u) << "chunk " << i;
+        }
+        const std::string more = last ? "m=0" : "m=1";
+        EXPECT_EQ(chunks[i].keys, i == 0 ? "a=T,f=24,s=300,v=200,i=9,q=2,C=1,o=z," + more : more);
+        data += chunks[i].data;
+    }
+    EXPECT_EQ(inflate_all(base64_decode(data), 300 * 200 * 3), rgb_of(f));
+}
+
+TEST(Kitty, Base64AndDelete) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xff\xfe\0", 3), "//4A"}};
+    for (const auto &[raw, encoded] : cases)
+        EXPECT_EQ(graphics::base64_encode(reinterpret_cast<const unsigned char *>(raw.data()),
+                                          raw.size()),
+                  encoded);
+    EXPECT_EQ(graphics::kitty_delete(7301), "\x1b_Ga=d,d=I,i=7301,q=2\x1b\\");
+}

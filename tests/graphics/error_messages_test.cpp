@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graphics/graph.h"
+
+TEST(GraphErrorMsg, EveryCodeOfTheTable) {
+    const std::vector<std::pair<int16_t, std::string>> cases = {
+        {0, "No error"},
+        {-1, "Graphics not installed"},
+        {-2, "Graphics hardware not detected"},
+        {-5, "Not enough memory to load driver"},
+        {-6, "Out of memory in scan fill"},
+        {-7, "Out of memory in flood fill"},
+        {-9, "Not enough memory to load font"},
+        {-10, "Invalid graphics mode for selected driver"},
+        {-11, "Graphics error"},
+        {-12, "Graphics I/O error"},
+        {-14, "Invalid font number"},
+        {-18, "Invalid version"},
+        {-15, "Graphics error (-15)"},
+        {-16, "Graphics error (-16)"},
+        {-17, "Graphics error (-17)"},
+        {-19, "Graphics error (-19)"},
+        {5, "Graphics error (5)"},
+        {255, "Graphics error (255)"},
+        {-100, "Graphics error (-100)"},
+        {-32768, "Graphics error (-32768)"},
+        {32767, "Graphics error (32767)"},
+    };
+    for (const auto &[code, text] : cases)
+        EXPECT_EQ(graphics::grapherrormsg(code), text) << code;
+}
+
+TEST(GraphErrorMsg, DriverFileMessagesNameTheAdapterFound) {
+    // -3 and -4 never arise (the drivers are built in); their texts carry
+    // the driver file name of the adapter that the last initgraph found.
+    graphics::use_offscreen_adapter(4, 4);
+    int16_t driver = graphics::DETECT, mode = 0;
+    graphics::initgraph(driver, mode, "");
+    ASSERT_EQ(graphics::graphresult(), 0);
+    EXPECT_EQ(graphics::grapherrormsg(-3), "Device driver file not found (OFFSCREEN.DRV)");
+    EXPECT_EQ(graphics::grapherrormsg(-4), "Invalid device driver file (OFFSCREEN.DRV)");
+    graphics::closegraph();
+    graphics::use_offscreen_adapter(0, 0);
+    // No font is ever loaded, so no font file name was looked for.
+    EXPECT_EQ(graphics::grapherrormsg(-8), "Font file not found ()");
+    EXPECT_EQ(graphics::grapherrormsg(-13), "Invalid font file ()");
+}

@@ -1,0 +1,153 @@
+// What the graphics screen writes to a (fake) terminal: the enter and leave
+// sequences, the leave sequence left for the signal path, the frame shown at
+// the key wait, and the progressive showing of a long drawing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "fake_terminal.h"
+#include "graphics/graph.h"
+#include "graphics/present.h"
+#include "services/console.h"
+#include "services/terminal.h"
+
+namespace g = graphics;
+
+namespace {
+
+const std::string kitty_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+const std::string enter = "\x1b[?1049h\x1b[?25l\x1b[40;97m\x1b[2J\x1b[H";
+const std::string leave = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
+const std::string blank = "\x1b[H\x1b[2J";
+const std::string kitty_delete = "\x1b_Ga=d,d=I,i=7301,q=2\x1b\\";
+
+void mark(const char *text) {
+    rt::write_bytes(text, std::char_traits<char>::length(text));
+    rt::flush_output();
+}
+
+std::string open_draw_close() {
+    int16_t driver = g::DETECT, mode = 0;
+    g::initgraph(driver, mode, "");
+    mark("<drawn>");
+    g::moveto(0, 100);
+    g::lineto(3, 100);
+    g::present_before_wait(); // what the console calls before it blocks
+    mark("<shown>");
+    g::present_before_wait(); // nothing changed: nothing sent
+    mark("<again>");
+    g::closegraph();
+    mark("<closed>");
+    rt::terminal_restore(); // the signal path: nothing left to undo
+    return std::to_string(driver);
+}
+
+} // namespace
+
+TEST(GraphicsScreen, AsciiEnterShowLeave) {
+    fake_terminal_setup setup;
+    setup.rows = 120; // row 100 is on the screen
+    setup.reply = "\x1b[?62;22c";
+    const fake_terminal_run run = run_on_fake_terminal(setup, open_draw_close);
+    EXPECT_EQ(run.report, "4");
+    EXPECT_EQ(run.written, kitty_query + "\x1b[14t\x1b[c" + enter + "<drawn>" +
+                               "\x1b[101;1H####<shown><again>" + leave + blank + "<closed>");
+}
+
+TEST(GraphicsScreen, KittyDeletesItsImageOnLeaving) {
+    fake_terminal_setup setup;
+    setup.xpixel = 800;
+    setup.ypixel = 480;
+    setup.reply = "\x1b_Gi=31;OK\x1b\\\x1b[?62c";
+    const fake_terminal_run run = run_on_fake_terminal(setup, open_draw_close);
+    EXPECT_EQ(run.report, "1");
+    const std::size_t shown = run.written.find("<drawn>\x1b[H\x1b_Ga=T,f=24,s=800,v=480,i=7301,");
+    EXPECT_NE(shown, std::string::npos);
+    const std::string tail = "<shown><again>" + kitty_delete + leave + blank + "<closed>";
+    EXPECT_EQ(run.written.substr(run.written.size() - tail.size()), tail);
+}
+
+TEST(GraphicsScreen, SixelShowsChangedBandAtItsTextRow) {
+    fake_terminal_setup setup;
+    setup.xpixel = 800;
+    setup.ypixel = 480; // cells of 10 x 20 pixels
+    setup.reply = "\x1b[?62;4c";
+    const fake_terminal_run run = run_on_fake_terminal(setup, open_draw_close);
+    EXPECT_EQ(run.report, "2");
+    // Row 100 is the top of text row 6; one band of six rows is sent.
+    const std::string head = "<drawn>\x1b[6;1H\x1bP0;0;0q\"1;1;800;6#0;2;0;0;0#1;2;100;100;100"
+                             "#1!4@!796?\x1b\\<shown><again>";
+    EXPECT_NE(run.written.find(head), std::string::npos);
+    EXPECT_EQ(run.written.substr(run.written.size() - 8), "<closed>");
+}
+
+TEST(GraphicsScreen, LeaveSequenceIsInForceWhileOpen) {
+    fake_terminal_setup setup;
+    setup.xpixel = 800;
+    setup.ypixel = 480;
+    setup.reply = "\x1b_Gi=31;OK\x1b\\\x1b[?62c";
+    const fake_terminal_run run = run_on_fake_terminal(setup, [] {
+        int16_t driver = g::DETECT, mode = 0;
+        g::initgraph(driver, mode, "");
+        mark("<open>");
+        rt::terminal_restore(); // what a signal handler does
+        return std::string();
+    });
+    const std::size_t open = run.written.find("<open>");
+    ASSERT_NE(open, std::string::npos);
+    EXPECT_EQ(run.written.substr(open), "<open>" + kitty_delete + leave);
+}
+
+TEST(GraphicsScreen, LongDrawingShowsAsItGrowsShortOneDoesNot) {
+    fake_terminal_setup setup;
+    setup.reply = "\x1b[?62c";
+    const fake_terminal_run run = run_on_fake_terminal(setup, [] {
+        int16_t driver = g::DETECT, mode = 0;
+        g::initgraph(driver, mode, "");
+        // A short drawing: 0.2 s of linetos.
+        g::moveto(0, 0);
+        g::lineto(1, 0);
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200)) {
+            g::lineto(1, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        mark("<short>");
+        g::present_before_wait();
+        mark("<wait>");
+        // After the key wait, a long drawing: 1 s of linetos, the second
+        // line drawn at 0.6 s.
+        g::moveto(0, 5);
+        g::lineto(1, 5);
+        const auto again = std::chrono::steady_clock::now();
+        bool second = false;
+        while (std::chrono::steady_clock::now() - again < std::chrono::milliseconds(1000)) {
+            if (!second &&
+                std::chrono::steady_clock::now() - again > std::chrono::milliseconds(600)) {
+                g::moveto(0, 9);
+                g::lineto(1, 9);
+                second = true;
+            }
+            g::lineto(g::getmaxx() > 0 ? 1 : 0, second ? 9 : 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        mark("<long>");
+        g::closegraph();
+        return std::string();
+    });
+    const std::string &w = run.written;
+    const std::size_t short_end = w.find("<short>");
+    const std::size_t wait_end = w.find("<wait>");
+    const std::size_t long_end = w.find("<long>");
+    ASSERT_NE(short_end, std::string::npos);
+    ASSERT_NE(wait_end, std::string::npos);
+    ASSERT_NE(long_end, std::string::npos);
+    // Nothing while the short drawing ran; it shows at the key wait.
+    EXPECT_EQ(w.substr(short_end - enter.size(), enter.size()), enter);
+    EXPECT_EQ(w.substr(short_end, wait_end - short_end), "<short>\x1b[1;1H##");
+    // The long drawing showed both its lines before it ended, each once.
+    const std::string during = w.substr(wait_end, long_end - wait_end);
+    EXPECT_EQ(during, "<wait>\x1b[6;1H##\x1b[10;1H##");
+}
