@@ -102,6 +102,10 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
     graph_mode = 0;
 
     if (terminal_driver(state.driver)) {
+        // The frame is shown when the console waits for a key; registering
+        // here too keeps that working in a program that never called
+        // graphics_start.
+        rt::set_wait_hook(present_before_wait);
         const std::string leave = leave_bytes(state.driver);
         rt::terminal_set_leave_sequence(leave.data(), leave.size());
         rt::write_bytes(enter_sequence, sizeof enter_sequence - 1);
