@@ -102,13 +102,15 @@ uint16_t fp_control_word(uint8_t cls) {
 
 void fp_start() {
     TEST8087 = detect_class();
-    load_control_word(fp_control_word(TEST8087));
 
+    // The handler is in place before the control word unmasks the traps.
     struct sigaction action {};
     action.sa_sigaction = fpe_handler;
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(SIGFPE, &action, nullptr);
+
+    load_control_word(fp_control_word(TEST8087));
 }
 
 // Out of line, so that every use is a real call of the C library routine
