@@ -1,19 +1,112 @@
 // The console's input: bytes from standard input, shared by number lines and
-// keys, and the wait hook called before the console blocks.
+// keys (typed-ahead bytes wait in the key decoder), and the wait hook called
+// before the console blocks.
 #include "services/input_source.h"
 #include "services/console.h"
+#include "services/key_decoder.h"
 #include "services/output_buffer.h"
+#include "services/runtime_error.h"
+#include "services/terminal.h"
+
+#include <cstdlib>
 
 namespace rt {
 
 namespace {
 
+// How long the rest of a key sequence may take to arrive; a lone ESC is the
+// Esc key after this.
+constexpr int sequence_wait_ms = 50;
+
+// A line from a pipe longer than this keeps only its start.
+constexpr std::size_t max_piped_line = 4096;
+
 wait_hook hook = nullptr; // called before blocking, after the flush
+bool input_ended = false; // end of input seen: no read blocks again
+
+key_decoder &decoder() {
+    static key_decoder d(stdin_is_terminal() ? std::getenv("TERM") : nullptr);
+    return d;
+}
+
+// Reads more bytes into the decoder. timeout_ms -1 blocks, after the output
+// is flushed and the wait hook has run. Gives the byte count, 0 on timeout,
+// -1 at the end of input.
+long fill(int timeout_ms) {
+    char bytes[512];
+    long n = terminal_read(bytes, sizeof bytes, 0);
+    if (n == 0 && timeout_ms != 0) {
+        if (timeout_ms < 0) {
+            output_flush();
+            if (hook != nullptr) {
+                hook();
+                output_flush();
+            }
+        }
+        n = terminal_read(bytes, sizeof bytes, timeout_ms);
+    }
+    if (n > 0) decoder().feed(bytes, static_cast<std::size_t>(n));
+    return n;
+}
+
+bool fail_at_end() {
+    input_ended = true;
+    set_io_result(err_input_ended);
+    return false;
+}
 
 } // namespace
 
 void set_wait_hook(wait_hook h) {
     hook = h;
+}
+
+bool input_next_key(std::vector<uint8_t> &codes) {
+    if (input_ended) return fail_at_end();
+    key_decoder &d = decoder();
+    const std::size_t before = codes.size();
+    for (;;) {
+        if (d.next(codes, false)) {
+            if (codes.size() > before) return true;
+            continue; // consumed something that is no key
+        }
+        if (!d.pending()) {
+            if (fill(-1) < 0) return fail_at_end();
+            continue;
+        }
+        // An incomplete sequence: its rest comes at once or not at all.
+        long n = fill(sequence_wait_ms);
+        if (n > 0) continue;
+        while (d.pending()) {
+            if (d.next(codes, true) && codes.size() > before) return true;
+        }
+        if (n < 0) return fail_at_end();
+    }
+}
+
+bool input_next_line(std::string &line) {
+    if (input_ended) return fail_at_end();
+    key_decoder &d = decoder();
+    line.clear();
+    bool got_bytes = false;
+    for (;;) {
+        std::string_view bytes = d.pending_bytes();
+        std::size_t end = bytes.find('\n');
+        std::size_t length = end == std::string_view::npos ? bytes.size() : end;
+        if (line.size() < max_piped_line)
+            line.append(bytes.substr(0, std::min(length, max_piped_line - line.size())));
+        got_bytes = got_bytes || !bytes.empty();
+        if (end != std::string_view::npos) {
+            d.consume(end + 1);
+            return true;
+        }
+        d.consume(bytes.size());
+        if (fill(-1) < 0) {
+            // The last line may lack its line feed.
+            if (got_bytes) return true;
+            return fail_at_end();
+        }
+    }
 }
 
 } // namespace rt

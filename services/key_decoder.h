@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rt {
@@ -25,11 +26,18 @@ class key_decoder {
     // Takes the next decoded key: its one or two codes are appended to
     // `codes`. Returns false when the pending bytes are an incomplete sequence
     // (or there are none); `at_timeout` true says no more bytes came in time,
-    // so a lone ESC is the Esc key and a cut-off sequence is dropped.
+    // so a lone ESC is the Esc key and a cut-off sequence is dropped. Returns
+    // true when bytes were consumed: a sequence that gives nothing (an
+    // unknown one, a query reply) appends no code.
     bool next(std::vector<uint8_t> &codes, bool at_timeout);
 
     // True when bytes are pending.
     bool pending() const { return !buffer_.empty(); }
+
+    // The undecoded bytes, for reading lines from a pipe, and dropping the
+    // first n of them once taken.
+    std::string_view pending_bytes() const { return buffer_; }
+    void consume(std::size_t n) { buffer_.erase(0, n); }
 
   private:
     struct entry {

@@ -29,8 +29,7 @@ std::string without_padding(const char *s) {
 
 } // namespace
 
-std::vector<std::string> terminfo_lookup(const char *term,
-                                         std::initializer_list<const char *> caps) {
+std::vector<std::string> terminfo_lookup(const char *term, const std::vector<const char *> &caps) {
     std::vector<std::string> result(caps.size());
     if (term == nullptr || *term == '\0') return result;
     // setupterm replaces the current terminal; keep the old one and free ours.

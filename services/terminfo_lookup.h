@@ -2,7 +2,6 @@
 // state of anything else in the process.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,6 @@ namespace rt {
 // The string capabilities `caps` of terminal type `term`, in the same order;
 // an empty string where the terminal lacks one, or for all when the type is
 // unknown. Padding marks ("$<5>") are removed.
-std::vector<std::string> terminfo_lookup(const char *term,
-                                         std::initializer_list<const char *> caps);
+std::vector<std::string> terminfo_lookup(const char *term, const std::vector<const char *> &caps);
 
 } // namespace rt

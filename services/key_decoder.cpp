@@ -1,0 +1,293 @@
+// Decoding of terminal key sequences into PC key codes.
+#include "services/key_decoder.h"
+#include "services/terminfo_lookup.h"
+
+#include <array>
+
+namespace rt {
+
+namespace {
+
+constexpr char ESC = 0x1b;
+
+// PC scan codes of a key without a character: plain, with Shift, with Ctrl,
+// with Alt.
+struct scan_codes {
+    uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr scan_codes up{72, 72, 141, 152}, down{80, 80, 145, 160}, left{75, 75, 115, 155},
+    right{77, 77, 116, 157}, home{71, 71, 119, 151}, end{79, 79, 117, 159},
+    page_up{73, 73, 132, 153}, page_down{81, 81, 118, 161}, insert{82, 82, 146, 162},
+    del{83, 83, 147, 163};
+
+constexpr scan_codes function_key(int n) {
+    if (n == 11) return {133, 135, 137, 139};
+    if (n == 12) return {134, 136, 138, 140};
+    auto i = static_cast<uint8_t>(n - 1);
+    return {static_cast<uint8_t>(59 + i), static_cast<uint8_t>(84 + i),
+            static_cast<uint8_t>(94 + i), static_cast<uint8_t>(104 + i)};
+}
+
+// xterm's modifier parameter N is 1 + a bit set: 1 Shift, 2 Alt, 4 Ctrl.
+// With several modifiers Ctrl counts first, then Alt.
+uint8_t modified(const scan_codes &k, int n) {
+    int bits = n - 1;
+    if (bits & 4) return k.ctrl;
+    if (bits & 2) return k.alt;
+    if (bits & 1) return k.shift;
+    return k.plain;
+}
+
+// Alt+key sent as ESC then the key's character: the scan code of that key.
+uint8_t alt_scan(unsigned char c) {
+    static constexpr char letters[] = "qwertyuiopasdfghjklzxcvbnm";
+    static constexpr uint8_t letter_scan[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
+                                              33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    for (std::size_t i = 0; i < 26; ++i)
+        if (letters[i] == c) return letter_scan[i];
+    if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + (c - '1'));
+    switch (c) {
+    case '0':
+        return 129;
+    case '-':
+        return 130;
+    case '=':
+        return 131;
+    case '[':
+        return 26;
+    case ']':
+        return 27;
+    case ';':
+        return 39;
+    case '\'':
+        return 40;
+    case '`':
+        return 41;
+    case '\\':
+        return 43;
+    case ',':
+        return 51;
+    case '.':
+        return 52;
+    case '/':
+        return 53;
+    case 0x7f:
+    case 0x08:
+        return 14; // Alt+Backspace
+    case '\r':
+    case '\n':
+        return 28; // Alt+Enter
+    case '\t':
+        return 165; // Alt+Tab
+    default:
+        return 0;
+    }
+}
+
+// Code page 437 for the characters a keyboard can type beyond ASCII: Unicode
+// code point of codes 128 to 175 and 224 to 255 (the box-drawing block
+// 176 to 223 is not typed).
+constexpr std::array<uint16_t, 48> cp437_low = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB};
+constexpr std::array<uint16_t, 32> cp437_high = {
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9,
+    0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321,
+    0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+// The code page 437 code of a code point, 0 when it has none.
+uint8_t cp437_code(uint32_t cp) {
+    for (std::size_t i = 0; i < cp437_low.size(); ++i)
+        if (cp437_low[i] == cp) return static_cast<uint8_t>(128 + i);
+    for (std::size_t i = 0; i < cp437_high.size(); ++i)
+        if (cp437_high[i] == cp) return static_cast<uint8_t>(224 + i);
+    return 0;
+}
+
+bool is_parameter(unsigned char c) {
+    return c >= 0x30 && c <= 0x3f;
+}
+bool is_intermediate(unsigned char c) {
+    return c >= 0x20 && c <= 0x2f;
+}
+bool is_final(unsigned char c) {
+    return c >= 0x40 && c <= 0x7e;
+}
+
+} // namespace
+
+key_decoder::key_decoder(const char *term) {
+    auto add = [this](std::string seq, uint8_t scan) {
+        if (seq.size() >= 2 && seq[0] == ESC) table_.push_back({std::move(seq), scan});
+    };
+
+    // What terminfo names for this terminal comes first, so that it wins
+    // over the general forms below.
+    static const std::vector<const char *> caps = {
+        "kcuu1", "kcud1", "kcub1", "kcuf1", "khome", "kend", "kpp", "knp",
+        "kich1", "kdch1", "kf1",   "kf2",   "kf3",   "kf4",  "kf5", "kf6",
+        "kf7",   "kf8",   "kf9",   "kf10",  "kf11",  "kf12", "kcbt"};
+    static const uint8_t cap_scan[] = {72, 80, 75, 77, 71, 79, 73, 81, 82,  83,  59, 60,
+                                       61, 62, 63, 64, 65, 66, 67, 68, 133, 134, 15};
+    static_assert(sizeof cap_scan == 23);
+    auto found = terminfo_lookup(term, caps);
+    for (std::size_t i = 0; i < found.size(); ++i)
+        add(found[i], cap_scan[i]);
+
+    const std::string csi = "\x1b[", ss3 = "\x1bO";
+
+    // Cursor and editing keys: CSI and SS3 final letters (normal and
+    // application cursor mode), with xterm's modifiers as CSI 1;N X.
+    struct letter_key {
+        char final;
+        scan_codes codes;
+    };
+    for (const letter_key &k :
+         {letter_key{'A', up}, letter_key{'B', down}, letter_key{'C', right}, letter_key{'D', left},
+          letter_key{'H', home}, letter_key{'F', end}, letter_key{'P', function_key(1)},
+          letter_key{'Q', function_key(2)}, letter_key{'R', function_key(3)},
+          letter_key{'S', function_key(4)}}) {
+        add(csi + k.final, k.codes.plain);
+        add(ss3 + k.final, k.codes.plain);
+        for (int n = 2; n <= 8; ++n) {
+            add(csi + "1;" + std::to_string(n) + k.final, modified(k.codes, n));
+            add(ss3 + std::to_string(n) + k.final, modified(k.codes, n));
+        }
+    }
+
+    // Keys sent as CSI n ~ (VT220, xterm, rxvt, the Linux console), with
+    // xterm's modifiers as CSI n;N ~.
+    struct tilde_key {
+        int number;
+        scan_codes codes;
+    };
+    for (const tilde_key &k : {tilde_key{1, home},
+                               tilde_key{2, insert},
+                               tilde_key{3, del},
+                               tilde_key{4, end},
+                               tilde_key{5, page_up},
+                               tilde_key{6, page_down},
+                               tilde_key{7, home},
+                               tilde_key{8, end},
+                               tilde_key{11, function_key(1)},
+                               tilde_key{12, function_key(2)},
+                               tilde_key{13, function_key(3)},
+                               tilde_key{14, function_key(4)},
+                               tilde_key{15, function_key(5)},
+                               tilde_key{17, function_key(6)},
+                               tilde_key{18, function_key(7)},
+                               tilde_key{19, function_key(8)},
+                               tilde_key{20, function_key(9)},
+                               tilde_key{21, function_key(10)},
+                               tilde_key{23, function_key(11)},
+                               tilde_key{24, function_key(12)}}) {
+        std::string number = std::to_string(k.number);
+        add(csi + number + "~", k.codes.plain);
+        for (int n = 2; n <= 8; ++n)
+            add(csi + number + ";" + std::to_string(n) + "~", modified(k.codes, n));
+    }
+
+    // The Linux console's F1 to F5, and Shift+Tab.
+    for (int i = 0; i < 5; ++i)
+        add(csi + "[" + static_cast<char>('A' + i), function_key(i + 1).plain);
+    add(csi + "Z", 15);
+}
+
+void key_decoder::feed(const char *data, std::size_t size) {
+    buffer_.append(data, size);
+}
+
+bool key_decoder::next(std::vector<uint8_t> &codes, bool at_timeout) {
+    if (buffer_.empty()) return false;
+    const std::size_t size = buffer_.size();
+    auto byte = [this](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
+    auto take = [&](std::size_t n, std::initializer_list<uint8_t> give) {
+        buffer_.erase(0, n);
+        codes.insert(codes.end(), give);
+        return true;
+    };
+    const unsigned char first = byte(0);
+
+    if (first != ESC) {
+        if (first == 0) return take(1, {0, 3}); // Ctrl+@
+        if (first == '\r' || first == '\n') return take(1, {13});
+        if (first == 0x7f || first == 0x08) return take(1, {8});
+        if (first < 0x80) return take(1, {first});
+        // UTF-8: the whole character is consumed; it gives its code page 437
+        // code when it has one, else nothing.
+        std::size_t length = first >= 0xc2 && first <= 0xdf   ? 2
+                             : first >= 0xe0 && first <= 0xef ? 3
+                             : first >= 0xf0 && first <= 0xf4 ? 4
+                                                              : 1;
+        if (length == 1) return take(1, {}); // a stray continuation byte or an invalid one
+        uint32_t cp = first & (0x7f >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            if (i == size) return at_timeout ? take(size, {}) : false;
+            if ((byte(i) & 0xc0) != 0x80) return take(i, {}); // cut short: drop what came
+            cp = cp << 6 | (byte(i) & 0x3f);
+        }
+        uint8_t code = cp437_code(cp);
+        if (code == 0) return take(length, {});
+        return take(length, {code});
+    }
+
+    // A known sequence at the start of the buffer; the longest wins.
+    const entry *best = nullptr;
+    bool longer_possible = false;
+    for (const entry &e : table_) {
+        if (e.seq.size() <= size) {
+            if (buffer_.compare(0, e.seq.size(), e.seq) == 0 &&
+                (best == nullptr || e.seq.size() > best->seq.size()))
+                best = &e;
+        } else if (e.seq.compare(0, size, buffer_) == 0) {
+            longer_possible = true;
+        }
+    }
+    if (best != nullptr) return take(best->seq.size(), {0, best->scan});
+    if (longer_possible && !at_timeout) return false;
+
+    if (size == 1) return at_timeout ? take(1, {27}) : false; // the Esc key itself
+
+    const unsigned char second = byte(1);
+    // ESC followed by nothing more in time: Alt and that key, even where the
+    // character could start a sequence (Alt+[, Alt+O, Alt+P).
+    auto alt_key = [&]() {
+        uint8_t scan = alt_scan(second);
+        return scan != 0 ? take(2, {0, scan}) : take(2, {});
+    };
+
+    if (second == '[' || second == 'O') {
+        if (size == 2) return at_timeout ? alt_key() : false;
+        // Control sequence: parameters, intermediates, one final byte. One that
+        // is not in the table (a reply to a query, a key we do not know) is
+        // consumed whole and gives nothing.
+        std::size_t i = 2;
+        while (i < size && is_parameter(byte(i)))
+            ++i;
+        while (i < size && is_intermediate(byte(i)))
+            ++i;
+        if (i == size) return at_timeout ? take(size, {}) : false; // cut off: dropped
+        if (is_final(byte(i))) return take(i + 1, {});
+        return take(i, {}); // broken off by another byte: that byte is next
+    }
+
+    if (second == 'P' || second == '_' || second == ']' || second == '^' || second == 'X') {
+        if (size == 2) return at_timeout ? alt_key() : false;
+        // DCS, APC, OSC, PM or SOS string (a terminal's reply): up to ST or BEL.
+        for (std::size_t i = 2; i < size; ++i) {
+            if (byte(i) == 0x07) return take(i + 1, {});
+            if (byte(i) == ESC && i + 1 < size && byte(i + 1) == '\\') return take(i + 2, {});
+        }
+        return at_timeout ? take(size, {}) : false;
+    }
+
+    if (second == ESC) return take(1, {27}); // Esc, then whatever the second ESC starts
+    if (second >= 0x80) return take(1, {});  // Alt with a non-ASCII character: the character alone
+    return alt_key();
+}
+
+} // namespace rt
