@@ -1,0 +1,159 @@
+// The console in a real terminal (a pseudo-terminal): raw mode while it runs,
+// the terminal's settings put back by every way of ending, and the typed
+// number line with echo and Backspace.
+#include "tests/support/pty_session.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+using test_support::pty_session;
+
+std::vector<std::string> probe(std::vector<std::string> commands) {
+    commands.insert(commands.begin(), CONSOLE_PROBE);
+    return commands;
+}
+
+const std::vector<std::string> environment = {"TERM=xterm", "LANG=C", "PATH=/usr/bin:/bin"};
+
+pty_session start(const std::vector<std::string> &commands) {
+    return pty_session(probe(commands), 24, 80, environment);
+}
+
+struct ending_case {
+    const char *what;
+    std::vector<std::string> commands; // all start raw mode and print "ready"
+    std::string typed;                 // typed after "ready"; empty: SIGTERM is sent
+    int exit_status;                   // or -1 when it dies of a signal
+    int signal;
+};
+
+TEST(ConsolePty, EveryEndingRestoresTheTerminal) {
+    const ending_case cases[] = {
+        {"halt", {"key", "halt:0"}, "x", 0, 0},
+        {"return from main", {"key"}, "x", 0, 0},
+        {"run-time error 106", {"int"}, "abc\r", 106, 0},
+        {"Ctrl+C at a key prompt", {"key"}, "\x03", 255, 0},
+        {"Ctrl+C in a number line", {"int"}, "12\x03", 255, 0},
+        {"Ctrl+\\ (SIGQUIT)", {"key"}, "\x1c", -1, SIGQUIT},
+        {"SIGTERM", {"key"}, "", -1, SIGTERM},
+        {"crash", {"key", "crash"}, "x", -1, SIGSEGV},
+    };
+    for (const ending_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> commands = {"raw", "text:ready", "flush"};
+        commands.insert(commands.end(), c.commands.begin(), c.commands.end());
+        pty_session s = start(commands);
+        ASSERT_TRUE(s.wait_for("ready", 5000)) << s.output();
+
+        termios during = s.settings();
+        EXPECT_FALSE(during.c_lflag & ICANON);
+        EXPECT_FALSE(during.c_lflag & ECHO);
+        EXPECT_TRUE(during.c_lflag & ISIG);
+        EXPECT_FALSE(test_support::same_terminal_settings(during, s.initial_settings()));
+
+        if (c.typed.empty())
+            ::kill(s.pid(), SIGTERM);
+        else
+            s.type(c.typed);
+        int status = s.wait_exit(5000);
+        if (c.exit_status >= 0) {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), c.signal);
+        }
+        EXPECT_TRUE(test_support::same_terminal_settings(s.settings(), s.initial_settings()));
+    }
+}
+
+// Whatever the program switched on is switched off again, and a graphics
+// string left open is closed, also on Ctrl+C.
+TEST(ConsolePty, LeaveSequenceAndOpenStringOnInterrupt) {
+    pty_session s = start({"raw", "leave", "string", "text:ready", "flush", "key"});
+    ASSERT_TRUE(s.wait_for("ready", 5000));
+    s.type("\x03");
+    int status = s.wait_exit(5000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+    std::string after = s.output().substr(s.output().find("ready"));
+    EXPECT_NE(after.find("\x18\x1b\\\x1b[?25h"), std::string::npos);
+    EXPECT_TRUE(test_support::same_terminal_settings(s.settings(), s.initial_settings()));
+}
+
+// A hung-up terminal ends the program; it never waits on a dead terminal.
+TEST(ConsolePty, HangUpEndsTheProgram) {
+    pty_session s = start({"raw", "text:ready", "flush", "int"});
+    ASSERT_TRUE(s.wait_for("ready", 5000));
+    s.hang_up();
+    int status = s.wait_exit(5000);
+    ASSERT_NE(status, -1) << "still running after the hang-up";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+}
+
+struct line_case {
+    const char *what;
+    std::string typed;
+    std::string echo; // what the terminal shows after "?"
+    std::string result;
+};
+
+TEST(ConsolePty, TypedNumberLine) {
+    const std::string spaces(125, ' ');
+    const line_case cases[] = {
+        {"echo", "42\r", "42\r\r\n", "int 42"},
+        {"Backspace DEL and BS",
+         "12\x7f"
+         "3\b4\r",
+         "12\b \b3\b \b4\r\r\n", "int 14"},
+        {"Backspace on an empty line",
+         "\x7f"
+         "5\r",
+         "5\r\r\n", "int 5"},
+        {"empty lines wait for another", "\r\r7\r", "\r\r\n\r\r\n7\r\r\n", "int 7"},
+        {"keys without a character ignored",
+         "1\x1b[A\x1bOP"
+         "2\r",
+         "12\r\r\n", "int 12"},
+        {"at most 126 characters", spaces + "789\r", spaces + "7\r\r\n", "int 7"},
+        {"rest of the line discarded", "3 x y\r", "3 x y\r\r\n", "int 3"},
+    };
+    for (const line_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        pty_session s = start({"raw", "text:?", "int"});
+        ASSERT_TRUE(s.wait_for("?", 5000));
+        s.type(c.typed);
+        int status = s.wait_exit(5000);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.output();
+        EXPECT_EQ(s.output(), "?" + c.echo + c.result + "\r\n");
+    }
+}
+
+TEST(ConsolePty, KeysFromTheTerminal) {
+    pty_session s =
+        start({"raw", "text:ready", "flush", "key", "key", "key", "key", "key", "key", "key"});
+    ASSERT_TRUE(s.wait_for("ready", 5000));
+    s.type("\x1b"); // Esc alone: decided after a short wait
+    ASSERT_TRUE(s.wait_for("key 27\r\n", 5000)) << s.output();
+    s.type("\x1bq"); // Alt+Q
+    s.type("\x1b[1;5P"
+           "Q");           // Ctrl+F1, typed ahead with a letter
+    s.type("\x1b[?62;4c"); // a late reply to a query: no key
+    s.type("\r");
+    int status = s.wait_exit(5000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(s.output(), "readykey 27\r\nkey 0\r\nkey 16\r\nkey 0\r\nkey 94\r\nkey 81\r\n"
+                          "key 13\r\n");
+}
+
+TEST(ConsolePty, ClearScreenUsesTheTerminalsSequence) {
+    pty_session s = start({"clear", "text:|"});
+    EXPECT_EQ(s.wait_exit(5000), 0);
+    EXPECT_EQ(s.output(), "\x1b[H\x1b[2J|"); // xterm's "clear"
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// Terminal bytes to PC key codes.
+#include "services/key_decoder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using codes = std::vector<uint8_t>;
+
+// Everything the bytes give once no more bytes come.
+codes decode_all(rt::key_decoder &d, const std::string &bytes) {
+    codes out;
+    d.feed(bytes.data(), bytes.size());
+    while (d.next(out, false)) {
+    }
+    while (d.pending())
+        d.next(out, true);
+    return out;
+}
+
+// The same bytes arriving one at a time, each decoded as far as it goes
+// before the next comes.
+codes decode_bytewise(rt::key_decoder &d, const std::string &bytes) {
+    codes out;
+    for (char b : bytes) {
+        d.feed(&b, 1);
+        while (d.next(out, false)) {
+        }
+    }
+    while (d.pending())
+        d.next(out, true);
+    return out;
+}
+
+struct key_case {
+    const char *what;
+    std::string bytes;
+    codes expected;
+};
+
+const std::vector<key_case> &key_cases() {
+    static const std::vector<key_case> cases = {
+        {"letter", "a", {'a'}},
+        {"Enter CR", "\r", {13}},
+        {"Enter LF", "\n", {13}},
+        {"Backspace DEL", "\x7f", {8}},
+        {"Backspace BS", "\b", {8}},
+        {"Tab", "\t", {9}},
+        {"Ctrl+A", "\x01", {1}},
+        {"Ctrl+Z", "\x1a", {26}},
+        {"Ctrl+@", std::string(1, '\0'), {0, 3}},
+        {"Up", "\x1b[A", {0, 72}},
+        {"Down SS3", "\x1bOB", {0, 80}},
+        {"Right", "\x1b[C", {0, 77}},
+        {"Left SS3", "\x1bOD", {0, 75}},
+        {"Home", "\x1b[H", {0, 71}},
+        {"End", "\x1bOF", {0, 79}},
+        {"Home VT220", "\x1b[1~", {0, 71}},
+        {"End rxvt", "\x1b[8~", {0, 79}},
+        {"Insert", "\x1b[2~", {0, 82}},
+        {"Delete", "\x1b[3~", {0, 83}},
+        {"Page Up", "\x1b[5~", {0, 73}},
+        {"Page Down", "\x1b[6~", {0, 81}},
+        {"F1", "\x1bOP", {0, 59}},
+        {"F4", "\x1bOS", {0, 62}},
+        {"F1 rxvt", "\x1b[11~", {0, 59}},
+        {"F1 Linux console", "\x1b[[A", {0, 59}},
+        {"F5", "\x1b[15~", {0, 63}},
+        {"F6", "\x1b[17~", {0, 64}},
+        {"F10", "\x1b[21~", {0, 68}},
+        {"F11", "\x1b[23~", {0, 133}},
+        {"F12", "\x1b[24~", {0, 134}},
+        {"Shift+F1", "\x1b[1;2P", {0, 84}},
+        {"Ctrl+F1", "\x1b[1;5P", {0, 94}},
+        {"Alt+F1", "\x1b[1;3P", {0, 104}},
+        {"Shift+F5", "\x1b[15;2~", {0, 88}},
+        {"Ctrl+F10", "\x1b[21;5~", {0, 103}},
+        {"Alt+F10", "\x1b[21;3~", {0, 113}},
+        {"Ctrl+Shift+F3", "\x1b[1;6R", {0, 96}},
+        {"Ctrl+F12", "\x1b[24;5~", {0, 138}},
+        {"Shift+Up", "\x1b[1;2A", {0, 72}},
+        {"Ctrl+Up", "\x1b[1;5A", {0, 141}},
+        {"Ctrl+Left", "\x1b[1;5D", {0, 115}},
+        {"Alt+Right", "\x1b[1;3C", {0, 157}},
+        {"Ctrl+Delete", "\x1b[3;5~", {0, 147}},
+        {"Shift+Tab", "\x1b[Z", {0, 15}},
+        {"Alt+q", "\x1bq", {0, 16}},
+        {"Alt+Q", "\x1bQ", {0, 16}},
+        {"Alt+a",
+         "\x1b"
+         "a",
+         {0, 30}},
+        {"Alt+z", "\x1bz", {0, 44}},
+        {"Alt+m", "\x1bm", {0, 50}},
+        {"Alt+1",
+         "\x1b"
+         "1",
+         {0, 120}},
+        {"Alt+Backspace", "\x1b\x7f", {0, 14}},
+        {"Esc alone", "\x1b", {27}},
+        {"Esc then Up", "\x1b\x1b[A", {27, 0, 72}},
+        {"Alt+[ alone", "\x1b[", {0, 26}},
+        {"Alt+O alone", "\x1bO", {0, 24}},
+        {"Alt+P alone", "\x1bP", {0, 25}},
+        {"keys in a row", "ab\x1b[Ac\r", {'a', 'b', 0, 72, 'c', 13}},
+        {"unknown CSI", "\x1b[99~x", {'x'}},
+        {"unknown CSI with modifier", "\x1b[1;5Xx", {'x'}},
+        {"unknown SS3", "\x1bOjx", {'x'}},
+        {"DA1 reply", "\x1b[?62;4;22cx", {'x'}},
+        {"window size reply", "\x1b[4;600;800tx", {'x'}},
+        {"kitty reply", "\x1b_Gi=31;OK\x1b\\x", {'x'}},
+        {"DCS reply", "\x1bP>|XTerm(390)\x1b\\x", {'x'}},
+        {"OSC reply ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07x", {'x'}},
+        {"cut CSI", "\x1b[1;5", {}},
+        {"cut APC", "\x1b_Gi=31;O", {}},
+        {"CSI broken by a key", "\x1b[1\x01", {1}},
+        {"UTF-8 with a code page 437 code", "\xc3\xbc", {129}},
+        {"UTF-8 sharp s", "\xc3\x9f", {225}},
+        {"UTF-8 without one",
+         "\xe2\x82\xac"
+         "x",
+         {'x'}},
+        {"UTF-8 four bytes",
+         "\xf0\x9f\x98\x80"
+         "x",
+         {'x'}},
+        {"UTF-8 cut", "\xe2\x82", {}},
+        {"stray continuation byte", "\x80x", {'x'}},
+    };
+    return cases;
+}
+
+TEST(KeyDecoder, BytesToCodes) {
+    for (const key_case &c : key_cases()) {
+        SCOPED_TRACE(c.what);
+        rt::key_decoder d("xterm");
+        EXPECT_EQ(decode_all(d, c.bytes), c.expected);
+        EXPECT_FALSE(d.pending());
+    }
+}
+
+// Bytes of one key may come in separate reads: without a timeout the
+// decoder waits for the rest instead of splitting the key.
+TEST(KeyDecoder, SequenceSplitAcrossReads) {
+    for (const key_case &c : key_cases()) {
+        SCOPED_TRACE(c.what);
+        rt::key_decoder d("xterm");
+        EXPECT_EQ(decode_bytewise(d, c.bytes), c.expected);
+    }
+}
+
+TEST(KeyDecoder, WaitsForTheRestUntilTimeout) {
+    rt::key_decoder d("xterm");
+    codes out;
+    d.feed("\x1b", 1);
+    EXPECT_FALSE(d.next(out, false)); // a lone ESC may start a sequence
+    d.feed("[1;5", 4);
+    EXPECT_FALSE(d.next(out, false));
+    EXPECT_TRUE(out.empty());
+    d.feed("A", 1);
+    EXPECT_TRUE(d.next(out, false));
+    EXPECT_EQ(out, (codes{0, 141}));
+
+    out.clear();
+    d.feed("\x1b", 1);
+    EXPECT_FALSE(d.next(out, false));
+    EXPECT_TRUE(d.next(out, true)); // nothing more came: the Esc key
+    EXPECT_EQ(out, (codes{27}));
+    EXPECT_FALSE(d.next(out, true)); // nothing left
+}
+
+// The sequences terminfo names for the terminal come first: on a VT52, ESC A
+// is Up and ESC P is F1, where elsewhere they are Alt+A and Alt+P.
+TEST(KeyDecoder, TerminfoSequencesOfTheTerminal) {
+    rt::key_decoder vt52("vt52");
+    rt::key_decoder plain(nullptr);
+    EXPECT_EQ(decode_all(vt52, "\x1b"
+                               "A"),
+              (codes{0, 72}));
+    EXPECT_EQ(decode_all(vt52, "\x1bP"), (codes{0, 59}));
+    EXPECT_EQ(decode_all(vt52, "\x1b?x"), (codes{0, 67})); // kf9
+    EXPECT_EQ(decode_all(plain, "\x1b"
+                                "A"),
+              (codes{0, 30}));
+    EXPECT_EQ(decode_all(plain, "\x1bP"), (codes{0, 25}));
+    // An unknown terminal type still has the general forms.
+    rt::key_decoder unknown("no-such-terminal");
+    EXPECT_EQ(decode_all(unknown, "\x1b[A"), (codes{0, 72}));
+}
+
+} // namespace

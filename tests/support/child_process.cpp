@@ -1,0 +1,159 @@
+// Running a program with pipes for tests.
+#include "tests/support/child_process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test_support {
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+int remaining_ms(clock_type::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+void make_pipe(int fds[2]) {
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+}
+
+} // namespace
+
+child_process::child_process(const std::vector<std::string> &argv, const std::string &stdin_path,
+                             const std::string &stdout_path) {
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2];
+    int in_file = -1, out_file = -1;
+    if (stdin_path.empty())
+        make_pipe(in);
+    else if ((in_file = ::open(stdin_path.c_str(), O_RDONLY | O_CLOEXEC)) < 0)
+        throw std::runtime_error("cannot open " + stdin_path);
+    if (stdout_path.empty())
+        make_pipe(out);
+    else if ((out_file = ::open(stdout_path.c_str(), O_WRONLY | O_CLOEXEC)) < 0)
+        throw std::runtime_error("cannot open " + stdout_path);
+    make_pipe(err);
+
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        ::dup2(in_file >= 0 ? in_file : in[0], STDIN_FILENO);
+        ::dup2(out_file >= 0 ? out_file : out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+            ::signal(sig, SIG_DFL);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    for (int fd : {in[0], out[1], err[1], in_file, out_file})
+        if (fd >= 0) ::close(fd);
+    in_ = in[1];
+    out_fd_ = out[0];
+    err_fd_ = err[0];
+}
+
+child_process::~child_process() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {in_, out_fd_, err_fd_})
+        if (fd >= 0) ::close(fd);
+}
+
+void child_process::write_input(std::string_view bytes) {
+    // The test's own SIGPIPE must not end it if the program already left.
+    ::signal(SIGPIPE, SIG_IGN);
+    while (!bytes.empty() && in_ >= 0) {
+        ssize_t n = ::write(in_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void child_process::close_input() {
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
+}
+
+void child_process::close_output() {
+    if (out_fd_ >= 0) ::close(out_fd_);
+    out_fd_ = -1;
+}
+
+void child_process::read_available(int timeout_ms) {
+    pollfd p[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
+    if (::poll(p, 2, timeout_ms) <= 0) return;
+    char bytes[4096];
+    for (int i = 0; i < 2; ++i) {
+        if (p[i].fd < 0 || !(p[i].revents & (POLLIN | POLLHUP))) continue;
+        ssize_t n = ::read(p[i].fd, bytes, sizeof bytes);
+        if (n > 0)
+            (i == 0 ? out_ : err_).append(bytes, static_cast<std::size_t>(n));
+        else if (n == 0) {
+            ::close(p[i].fd);
+            (i == 0 ? out_fd_ : err_fd_) = -1;
+        }
+    }
+}
+
+bool child_process::wait_for_output(std::string_view text, int timeout_ms) {
+    auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    while (out_.find(text) == std::string::npos) {
+        int left = remaining_ms(deadline);
+        if (left == 0) return false;
+        read_available(std::min(left, 20));
+    }
+    return true;
+}
+
+int child_process::wait_exit(int timeout_ms) {
+    if (pid_ < 0) return status_;
+    auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            status_ = status;
+            // What is left in the pipes; their write ends are closed now.
+            while (out_fd_ >= 0 || err_fd_ >= 0)
+                read_available(100);
+            return status;
+        }
+        if (remaining_ms(deadline) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            return -1;
+        }
+        read_available(10);
+    }
+}
+
+int run_with_input(const std::vector<std::string> &argv, std::string_view input, std::string &out,
+                   std::string &err, int timeout_ms) {
+    child_process child(argv);
+    child.write_input(input);
+    child.close_input();
+    int status = child.wait_exit(timeout_ms);
+    out = child.out();
+    err = child.err();
+    return status;
+}
+
+} // namespace test_support
