@@ -1,0 +1,109 @@
+// The graphics section of a pass: the two wave panels, each drawn column by
+// column and timed, then a key wait and the return to the text screen.
+#include "oddsum/panels.h"
+
+#include <string>
+
+#include "graphics/graph.h"
+#include "oddsum/panel_rows.h"
+#include "oddsum/plotter_state.h"
+#include "oddsum/timer.h"
+#include "oddsum/wave_sums.h"
+#include "services/console.h"
+
+namespace {
+
+// Reports why the graphics screen could not be opened, waits for one key and
+// ends the program with status 1.
+[[noreturn]] void report_graphics_failure() {
+    rt::write_text("**** Error selecting graphics : \"");
+    rt::write_text(graphics::grapherrormsg(graph_error));
+    rt::write_char('"');
+    rt::write_line();
+    rt::check_io();
+    rt::write_text("     Program aborted ...");
+    rt::write_line();
+    rt::check_io();
+    rt::read_key();
+    rt::check_io();
+    rt::halt_program(1);
+}
+
+// Screen geometry and scales, the same for both panels.
+void compute_geometry() {
+    max_x = graphics::getmaxx();
+    half_y = static_cast<int16_t>(graphics::getmaxy() / 2);
+    y_scale = static_cast<float>(static_cast<long double>(half_y) /
+                                 (static_cast<long double>(y_max) - y_min));
+    x_step = static_cast<float>(
+        (static_cast<long double>(x_max) - static_cast<long double>(x_min)) / max_x);
+}
+
+// x of the current column: column * x_step + x_min in extended, rounded once
+// to single.
+void compute_plot_x() {
+    plot_x = static_cast<float>(static_cast<long double>(column) * x_step +
+                                static_cast<long double>(x_min));
+}
+
+} // namespace
+
+void draw_panels() {
+    x_min = 0.0f;
+    y_max = 1.0f;
+    y_min = -1.0f;
+
+    graph_driver = graphics::DETECT;
+    graphics::initgraph(graph_driver, graph_mode, "");
+    graph_error = graphics::graphresult();
+    if (graph_error != graphics::grOk) report_graphics_failure();
+
+    // Upper panel: library sine.
+    compute_geometry();
+    graphics::rectangle(0, 0, max_x, half_y);
+    graphics::moveto(0, panel_row(wave_sum_lib(order, x_min), half_y));
+    {
+        // The bound is taken once; the loop tests after the body, like a
+        // counted loop, so a bound of 32767 cannot overflow the column.
+        const int16_t last = max_x;
+        start_timer();
+        if (last >= 0) {
+            for (column = 0;; ++column) {
+                compute_plot_x();
+                graphics::lineto(column, panel_row(wave_sum_lib(order, plot_x), half_y));
+                if (column == last) break;
+            }
+        }
+        lib_time = stop_timer();
+    }
+
+    // Lower panel: FSIN, its frame sharing the upper panel's bottom row.
+    y_offset = half_y;
+    compute_geometry();
+    graphics::rectangle(0, y_offset, max_x, static_cast<int16_t>(half_y + y_offset));
+    {
+        const int16_t base = static_cast<int16_t>(y_offset + half_y);
+        graphics::moveto(0, panel_row(wave_sum_387(order, x_min), base));
+        const int16_t last = max_x;
+        start_timer();
+        if (last >= 0) {
+            for (column = 0;; ++column) {
+                compute_plot_x();
+                graphics::lineto(column, panel_row(wave_sum_387(order, plot_x), base));
+                if (column == last) break;
+            }
+        }
+        fast_time = stop_timer();
+    }
+
+    // Any key ends the drawing; a key without a character code sends a
+    // second code, which is taken too.
+    const uint8_t key = rt::read_key();
+    rt::check_io();
+    if (key == 0) {
+        rt::read_key();
+        rt::check_io();
+    }
+
+    graphics::closegraph();
+}
