@@ -1,6 +1,7 @@
 // Number input: read_integer and read_real take one number from the input
 // lines, then discard the rest of its line. On a terminal the line is typed
-// with echo and Backspace; from a pipe or file lines are taken as they come.
+// with echo and Backspace (in raw mode); from a pipe or file, or a terminal
+// left in its own line mode, lines are taken as they come.
 #include "services/console.h"
 #include "services/input_source.h"
 #include "services/number_parse.h"
@@ -60,7 +61,7 @@ bool next_token(std::string &token) {
         while (used < line.size() && is_separator(line[used]))
             ++used;
         if (used < line.size()) break;
-        bool got = stdin_is_terminal() ? edit_line(line) : input_next_line(line);
+        bool got = terminal_in_raw_mode() ? edit_line(line) : input_next_line(line);
         used = 0;
         if (!got) {
             line.clear();

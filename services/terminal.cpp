@@ -58,6 +58,10 @@ void terminal_enter_raw() {
     if (::tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) state.raw = 1;
 }
 
+bool terminal_in_raw_mode() {
+    return state.raw != 0;
+}
+
 void terminal_set_leave_sequence(const char *bytes, std::size_t size) {
     state.leave_size = 0;
     if (size > leave_capacity) size = leave_capacity;

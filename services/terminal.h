@@ -16,6 +16,9 @@ bool stdout_is_terminal();
 // input is not a terminal.
 void terminal_enter_raw();
 
+// True while raw mode is in force (entered and not restored).
+bool terminal_in_raw_mode();
+
 // The bytes written to standard output by terminal_restore before the
 // settings are put back, e.g. leaving the alternate screen and showing the
 // cursor. Copied into a fixed buffer (at most 256 bytes); an empty sequence

@@ -133,6 +133,34 @@ TEST(ConsolePty, TypedNumberLine) {
     }
 }
 
+// Without raw mode the terminal edits the line itself: no second echo, and
+// Ctrl+D on an empty line is the end of input.
+TEST(ConsolePty, NumberLineInTheTerminalsOwnLineMode) {
+    struct cooked_case {
+        const char *what;
+        std::string typed;
+        int status;
+        std::string output;
+    };
+    const cooked_case cases[] = {
+        {"line edited by the terminal",
+         "12\x7f"
+         "3\r",
+         0, "?12\b \b3\r\nint 13\r\n"},
+        {"end of input", "\x04", 100, "?Runtime error 100 input ended\r\n"},
+    };
+    for (const cooked_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        pty_session s = start({"text:?", "int"});
+        ASSERT_TRUE(s.wait_for("?", 5000));
+        s.type(c.typed);
+        int status = s.wait_exit(5000);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
+        EXPECT_EQ(s.output(), c.output);
+        EXPECT_TRUE(test_support::same_terminal_settings(s.settings(), s.initial_settings()));
+    }
+}
+
 TEST(ConsolePty, KeysFromTheTerminal) {
     pty_session s =
         start({"raw", "text:ready", "flush", "key", "key", "key", "key", "key", "key", "key"});
