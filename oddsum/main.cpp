@@ -1,0 +1,152 @@
+// ODDSUM: plots a square wave as a sum of odd harmonics twice, with the
+// library sine and with the co-processor sine, and reports how long each
+// panel took. Repeats until the user quits with "Q" at a key prompt.
+
+#include <cstdint>
+
+#include "fpupack/fpupack.h"
+#include "graphics/graph.h"
+#include "oddsum/panels.h"
+#include "oddsum/plotter_state.h"
+#include "services/console.h"
+#include "services/fpservices.h"
+
+namespace {
+
+// The largest order the prompt documents. The sums' index is 16-bit, and
+// 32766 and 32767 (the only larger 16-bit values) are refused like orders
+// below 1.
+constexpr int16_t largest_order = 32765;
+
+// x_max must lie strictly between these.
+constexpr long double x_max_above = 0.0L;
+constexpr long double x_max_below = 10000.0L;
+
+void line(const char *text) {
+    rt::write_text(text);
+    rt::check_io();
+    rt::write_line();
+    rt::check_io();
+}
+
+void blank_line() {
+    rt::write_line();
+    rt::check_io();
+}
+
+void prompt(const char *text) {
+    rt::write_text(text);
+    rt::check_io();
+    rt::flush_output();
+    rt::check_io();
+}
+
+void write_introduction() {
+    rt::clear_screen();
+    rt::check_io();
+    blank_line();
+    line("            ODDSUM version 1.0 (c) 2026 The FPUPACK developers");
+    blank_line();
+    line("This program demonstrates the speed of the FPUPACKX unit by plotting");
+    line("a square wave graph calculated from adding odd harmonics.");
+    blank_line();
+}
+
+// Asks until the order is one the sums are made for; no message between
+// attempts, the two lines come again below the input.
+void read_order() {
+    do {
+        line("Enter an odd value for the order of the calculations");
+        prompt("(in the range 1 to 32765, suggest about 601) : ");
+        order = rt::read_integer();
+        rt::check_io();
+    } while (order < 1 || order > largest_order);
+}
+
+// Asks until the stored maximum x lies strictly between 0 and 10000. A typed
+// value outside that range is refused before it is stored, so a value beyond
+// the single range never reaches the conversion (which would trap).
+void read_x_max() {
+    for (;;) {
+        blank_line();
+        prompt("Enter the maximum X value (suggest about 25) : ");
+        long double typed = rt::read_real();
+        rt::check_io();
+        if (!(typed > x_max_above && typed < x_max_below)) continue;
+        x_max = static_cast<float>(typed);
+        if (x_max > 0.0f && x_max < 10000.0f) return;
+    }
+}
+
+// Waits for a key; a key without a character code is judged by its second
+// code. "Q" or "q" ends the program with the screen as it is.
+void key_step() {
+    uint8_t key = rt::read_key();
+    rt::check_io();
+    if (key == 0) {
+        key = rt::read_key();
+        rt::check_io();
+    }
+    if (key == 'Q' || key == 'q') rt::halt_program(0);
+}
+
+void write_report() {
+    num_sines = ((int32_t{order} + 1) / 2) * (int32_t{max_x} + 1);
+    rt::write_text("Timings for ");
+    rt::check_io();
+    rt::write_integer(num_sines);
+    rt::check_io();
+    rt::write_text(" sine calculations are:");
+    rt::check_io();
+    rt::write_line();
+    rt::check_io();
+    rt::write_text("  Runtime library \"sin\" : ");
+    rt::check_io();
+    rt::write_fixed(real48_to_extended(lib_time));
+    rt::check_io();
+    rt::write_text(" seconds.");
+    rt::check_io();
+    rt::write_line();
+    rt::check_io();
+    rt::write_text("  FPUPACK \"s_sin\"       : ");
+    rt::check_io();
+    rt::write_fixed(real48_to_extended(fast_time));
+    rt::check_io();
+    rt::write_text(" seconds.");
+    rt::check_io();
+    rt::write_line();
+    rt::check_io();
+}
+
+void run_pass() {
+    write_introduction();
+    read_order();
+    read_x_max();
+    blank_line();
+    line(" >>>> The first (top) graph is drawn using the runtime library \"sin\"");
+    blank_line();
+    line(" >>>> The second (bottom) graph is drawn using FPUPACKX \"s_sin\"");
+    blank_line();
+    line("Press any key to draw graphs (Q to quit) ...");
+    key_step();
+    draw_panels();
+    write_report();
+    blank_line();
+    line("Press any key to continue (Q to quit) ...");
+    key_step();
+}
+
+} // namespace
+
+int main() {
+    rt::runtime_start();
+    rt::fp_start();
+    rt::console_start();
+    graphics::graphics_start();
+    fpupack::fpupack_init();
+
+    if (!fpupack::is_387) fpupack::check_387();
+
+    for (;;)
+        run_pass();
+}
