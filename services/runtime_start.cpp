@@ -14,6 +14,14 @@ namespace rt {
 
 namespace {
 
+void install(int sig, void (*handler)(int), int flags) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;
+    ::sigaction(sig, &sa, nullptr);
+}
+
 // Ctrl+C: the program ends with 255, whatever it was doing.
 void on_interrupt(int) {
     terminal_restore();
@@ -29,29 +37,21 @@ void on_fatal_signal(int sig) {
     _exit(128 + sig);
 }
 
-// Ctrl+Z: the shell gets its terminal settings back while we are stopped.
+// Ctrl+Z: the shell gets its terminal settings back while we are stopped,
+// and raw mode returns when we go on. When the stop does not happen (the
+// kernel discards it in an orphaned process group) we go on at once.
 void on_stop(int) {
     terminal_suspend();
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(SIGTSTP, &dfl, nullptr);
+    install(SIGTSTP, SIG_DFL, 0);
     ::raise(SIGTSTP); // stops here until SIGCONT
-}
-
-void on_continue(int);
-
-void install(int sig, void (*handler)(int), int flags) {
-    struct sigaction sa {};
-    sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = flags;
-    ::sigaction(sig, &sa, nullptr);
-}
-
-void on_continue(int) {
     terminal_resume();
     install(SIGTSTP, on_stop, SA_RESTART | SA_NODEFER);
+}
+
+// Going on after any stop (also SIGSTOP, which cannot be caught): raw mode
+// again, whatever the shell did to the terminal meanwhile.
+void on_continue(int) {
+    terminal_resume();
 }
 
 // A normal exit (return from main, exit()) writes what is still buffered;

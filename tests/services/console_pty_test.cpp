@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -82,6 +83,21 @@ TEST(ConsolePty, LeaveSequenceAndOpenStringOnInterrupt) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
     std::string after = s.output().substr(s.output().find("ready"));
     EXPECT_NE(after.find("\x18\x1b\\\x1b[?25h"), std::string::npos);
+    EXPECT_TRUE(test_support::same_terminal_settings(s.settings(), s.initial_settings()));
+}
+
+// Ctrl+Z puts the shell's settings back for the stop; where the stop does
+// not happen (this session has no shell: its process group is orphaned, so
+// the kernel discards the stop) the program goes on in raw mode.
+TEST(ConsolePty, CtrlZWithoutAStopKeepsRawMode) {
+    pty_session s = start({"raw", "text:ready", "flush", "key"});
+    ASSERT_TRUE(s.wait_for("ready", 5000));
+    s.type("\x1a");
+    ::usleep(200 * 1000);
+    EXPECT_FALSE(s.settings().c_lflag & ICANON);
+    s.type("x");
+    ASSERT_TRUE(s.wait_for("key 120", 5000)) << s.output();
+    EXPECT_EQ(s.wait_exit(5000), 0);
     EXPECT_TRUE(test_support::same_terminal_settings(s.settings(), s.initial_settings()));
 }
 
