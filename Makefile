@@ -18,7 +18,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/bin/oddsum ]; then $(BUILD)/bin/oddsum; else $(BUILD)/bin/sinbench; fi
+	@$(BUILD)/bin/oddsum
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
