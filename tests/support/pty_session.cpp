@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,9 @@ pty_session::pty_session(const std::vector<std::string> &argv, int rows, int col
         // Default dispositions, whatever the test runner set.
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP})
             ::signal(sig, SIG_DFL);
+        // A program that tests make crash leaves no core file behind.
+        rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
         ::execve(args[0], args.data(), environment.data());
         ::_exit(127);
     }
