@@ -299,3 +299,97 @@ TEST(OddsumScripted, PipedDialogueEndsInTheGraphicsFailureReport) {
 }
 
 } // namespace
+
+namespace {
+
+// Screen columns of a captured line: one per UTF-8 character.
+int line_columns(const std::string &line) {
+    int n = 0;
+    for (char c : line)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// A 250 x 60 pane: 500 x 240 dots, max_x 499, half_y 119 (cell row 29). At
+// order 32765 the library panel evaluates 500 x 16383 sines and takes well
+// over the half second after which the drawing shows as it grows.
+constexpr int long_cols = 250;
+constexpr int long_rows = 60;
+
+// Dotted cells strictly inside a panel's frame: cell rows from..to, without
+// the first and last cell of a row, where the frame's vertical edges lie.
+int inside_dots(const std::string &screen, int from, int to) {
+    auto lines = lines_of(screen);
+    int n = 0;
+    for (int r = from; r <= to && r < static_cast<int>(lines.size()); ++r) {
+        // Cut the first cell (one UTF-8 character) and the last screen column.
+        const std::string &line = lines[r];
+        if (line.empty()) continue;
+        size_t start = 1;
+        while (start < line.size() && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80)
+            ++start;
+        std::string middle = line.substr(start);
+        if (line_columns(line) == long_cols && !middle.empty()) {
+            size_t last = middle.size() - 1;
+            while (last > 0 && (static_cast<unsigned char>(middle[last]) & 0xC0) == 0x80)
+                --last;
+            middle.resize(last);
+        }
+        n += dotted_cells(middle);
+    }
+    return n;
+}
+
+class OddsumLongDrawing : public OddsumTerminal {
+  protected:
+    void start_long_drawing() {
+        session = std::make_unique<tmux_session>(ODDSUM_BIN, long_cols, long_rows);
+        ASSERT_TRUE(session->wait_for(order_prompt)) << session->screen();
+        enter("32765");
+        ASSERT_TRUE(session->wait_for(x_prompt));
+        enter("25");
+        ASSERT_TRUE(session->wait_for(draw_prompt));
+        session->type(" ");
+    }
+    int upper(const std::string &s) { return inside_dots(s, 1, 28); }
+    int lower(const std::string &s) { return inside_dots(s, 30, long_rows - 2); }
+};
+
+TEST_F(OddsumLongDrawing, UpperPanelShowsAsItGrows) {
+    start_long_drawing();
+    std::string first, second;
+    ASSERT_TRUE(session->wait_until([&](const std::string &s) {
+        first = s;
+        return upper(s) > 0;
+    })) << session->screen();
+    ASSERT_TRUE(session->wait_until([&](const std::string &s) {
+        second = s;
+        return upper(s) > upper(first);
+    })) << session->screen();
+    // Both captures were taken while the upper panel was still being drawn.
+    EXPECT_EQ(lower(second), 0) << second;
+    EXPECT_GT(upper(first), 0);
+    EXPECT_GT(upper(second), upper(first));
+
+    // The finished plot has both curves; then the report.
+    ASSERT_TRUE(session->wait_until([&](const std::string &s) { return lower(s) > 0; },
+                                    std::chrono::seconds(120)));
+    session->press("C-c");
+    expect_ended_with(255);
+}
+
+// Ctrl-C while the frame is being shown over and over: nothing is left half
+// written and the terminal is as it was.
+TEST_F(OddsumLongDrawing, CtrlCDuringTheShowingLeavesTheTerminalSound) {
+    start_long_drawing();
+    ASSERT_TRUE(session->wait_until([&](const std::string &s) { return upper(s) > 0; }))
+        << session->screen();
+    session->press("C-c");
+    expect_ended_with(255);
+    // The shell's next output lands on a clean main screen.
+    auto lines = lines_of(session->screen());
+    for (const auto &line : lines)
+        EXPECT_EQ(dotted_cells(line), 0) << line;
+}
+
+} // namespace
