@@ -1,4 +1,4 @@
-// Kitty graphics protocol image of a frame: RGB pixels, zlib compressed,
+// Kitty graphics protocol image of a frame: a one-bit greyscale PNG,
 // base64 in chunks.
 #pragma once
 
@@ -10,7 +10,7 @@
 namespace graphics {
 
 // The APC strings that transmit and show the whole frame as image `id` at
-// the cursor (a=T, f=24, o=z, q=2, C=1). An image sent again with the same
+// the cursor (a=T, f=100, q=2, C=1). An image sent again with the same
 // id replaces the earlier one. Chunks hold at most 4096 base64 characters,
 // all but the last a multiple of 4. Throws std::bad_alloc when zlib has no
 // memory.

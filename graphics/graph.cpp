@@ -54,7 +54,16 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
     if (state.open) closegraph();
 
     adapter found;
-    if (state.offscreen_width > 0 || state.offscreen_height > 0) {
+    if (state.fixed_driver != 0) {
+        found.driver = state.fixed_driver;
+        found.width = state.fixed_width;
+        found.height = state.fixed_height;
+        found.cell_height = state.fixed_cell_height;
+        const bool braille = found.driver == driver_braille;
+        const bool ascii = found.driver == driver_ascii;
+        found.cols = braille ? found.width / 2 : ascii ? found.width : 0;
+        found.rows = braille ? found.height / 4 : ascii ? found.height : 0;
+    } else if (state.offscreen_width > 0 || state.offscreen_height > 0) {
         found.driver = driver_offscreen;
         found.width = state.offscreen_width;
         found.height = state.offscreen_height;
@@ -173,6 +182,13 @@ void closegraph() {
 void use_offscreen_adapter(int width, int height) {
     state.offscreen_width = width;
     state.offscreen_height = height;
+}
+
+void use_fixed_adapter(int16_t driver, int width, int height, int cell_height) {
+    state.fixed_driver = driver;
+    state.fixed_width = width;
+    state.fixed_height = height;
+    state.fixed_cell_height = cell_height;
 }
 
 bool getpixel(int x, int y) {

@@ -76,6 +76,14 @@ void closegraph();
 // to detection.
 void use_offscreen_adapter(int width, int height);
 
+// Test and benchmark support: the next initgraph opens the built-in terminal
+// driver `driver` (driver_kitty, driver_sixel, driver_braille or
+// driver_ascii) on a screen of width x height pixels without asking the
+// terminal, and writes its bytes to standard output as usual; the sixel image
+// is placed on text rows of cell_height pixels. Takes precedence over
+// use_offscreen_adapter. Driver 0 goes back to detection.
+void use_fixed_adapter(int16_t driver, int width, int height, int cell_height);
+
 // Test support: the pixel at (x, y) of the open frame (false outside it).
 bool getpixel(int x, int y);
 

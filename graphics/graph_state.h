@@ -25,6 +25,9 @@ struct graph_state {
     long long show_at_ns = 0;   // monotonic time of the next showing
     // The in-process adapter of the tests (0 x 0: none).
     int offscreen_width = 0, offscreen_height = 0;
+    // A terminal driver opened without detection (0: none).
+    int16_t fixed_driver = 0;
+    int fixed_width = 0, fixed_height = 0, fixed_cell_height = 0;
 };
 
 extern graph_state state;

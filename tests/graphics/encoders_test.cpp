@@ -1,5 +1,5 @@
 // The drivers' encoders on a small frame: exact bytes for sixel, braille and
-// ASCII; kitty checked by decoding its chunks and decompressing them.
+// ASCII; kitty checked by decoding its chunks and the PNG they carry.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,21 +78,51 @@ std::vector<kitty_chunk> split_apc(const std::string &bytes) {
     return chunks;
 }
 
-std::string rgb_of(const frame &f) {
-    std::string rgb;
-    for (uint8_t p : f.pixels)
-        rgb.append(3, p ? '\xff' : '\0');
-    return rgb;
+uint32_t be32(const std::string &s, std::size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(s[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(s[at + 3]));
 }
 
-std::string inflate_all(const std::string &packed, std::size_t expected_size) {
-    std::string out(expected_size + 16, '\0');
-    uLongf size = out.size();
-    EXPECT_EQ(uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
-                         reinterpret_cast<const Bytef *>(packed.data()), packed.size()),
+// The pixels of a one-bit greyscale PNG (0 or 1 each, row by row), checking
+// the signature, the header, every chunk's CRC and the filter bytes.
+std::vector<uint8_t> pixels_of_png(const std::string &png, int width, int height) {
+    std::vector<uint8_t> pixels;
+    EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    std::string idat;
+    std::vector<std::string> types;
+    for (std::size_t pos = 8; pos + 12 <= png.size();) {
+        const uint32_t size = be32(png, pos);
+        const std::string type = png.substr(pos + 4, 4);
+        const std::string data = png.substr(pos + 8, size);
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0),
+                                reinterpret_cast<const Bytef *>(png.data() + pos + 4), size + 4);
+        EXPECT_EQ(be32(png, pos + 8 + size), crc) << type;
+        types.push_back(type);
+        if (type == "IHDR") {
+            EXPECT_EQ(be32(data, 0), static_cast<uint32_t>(width));
+            EXPECT_EQ(be32(data, 4), static_cast<uint32_t>(height));
+            EXPECT_EQ(data.substr(8), std::string("\x01\0\0\0\0", 5)); // 1 bit, grey
+        }
+        if (type == "IDAT") idat += data;
+        pos += 12 + size;
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    const std::size_t row_bytes = (static_cast<std::size_t>(width) + 7) / 8;
+    std::string raw(height * (row_bytes + 1) + 16, '\0');
+    uLongf size = raw.size();
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef *>(raw.data()), &size,
+                         reinterpret_cast<const Bytef *>(idat.data()), idat.size()),
               Z_OK);
-    out.resize(size);
-    return out;
+    EXPECT_EQ(size, height * (row_bytes + 1));
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = y * (row_bytes + 1);
+        EXPECT_EQ(raw[row], '\0') << "filter of row " << y;
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(static_cast<unsigned char>(raw[row + 1 + x / 8]) >> (7 - x % 8) & 1);
+    }
+    return pixels;
 }
 
 } // namespace
@@ -174,8 +204,8 @@ TEST(Kitty, SmallFrameOneChunkRoundTrip) {
     const std::string bytes = graphics::encode_kitty(f, 7301);
     const auto chunks = split_apc(bytes);
     ASSERT_EQ(chunks.size(), 1u);
-    EXPECT_EQ(chunks[0].keys, "a=T,f=24,s=8,v=12,i=7301,q=2,C=1,o=z,m=0");
-    EXPECT_EQ(inflate_all(base64_decode(chunks[0].data), 8 * 12 * 3), rgb_of(f));
+    EXPECT_EQ(chunks[0].keys, "a=T,f=100,i=7301,q=2,C=1,m=0");
+    EXPECT_EQ(pixels_of_png(base64_decode(chunks[0].data), 8, 12), f.pixels);
 }
 
 TEST(Kitty, LargeFrameChunkedRoundTrip) {
@@ -197,10 +227,10 @@ TEST(Kitty, LargeFrameChunkedRoundTrip) {
             EXPECT_EQ(chunks[i].data.size() % 4, 0u) << "chunk " << i;
         }
         const std::string more = last ? "m=0" : "m=1";
-        EXPECT_EQ(chunks[i].keys, i == 0 ? "a=T,f=24,s=300,v=200,i=9,q=2,C=1,o=z," + more : more);
+        EXPECT_EQ(chunks[i].keys, i == 0 ? "a=T,f=100,i=9,q=2,C=1," + more : more);
         data += chunks[i].data;
     }
-    EXPECT_EQ(inflate_all(base64_decode(data), 300 * 200 * 3), rgb_of(f));
+    EXPECT_EQ(pixels_of_png(base64_decode(data), 300, 200), f.pixels);
 }
 
 TEST(Kitty, Base64AndDelete) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fake_terminal.h"
+#include "graphics/encode_kitty.h"
 #include "graphics/graph.h"
 #include "graphics/present.h"
 #include "services/console.h"
@@ -63,8 +64,15 @@ TEST(GraphicsScreen, KittyDeletesItsImageOnLeaving) {
     setup.reply = "\x1b_Gi=31;OK\x1b\\\x1b[?62c";
     const fake_terminal_run run = run_on_fake_terminal(setup, open_draw_close);
     EXPECT_EQ(run.report, "1");
-    const std::size_t shown = run.written.find("<drawn>\x1b[H\x1b_Ga=T,f=24,s=800,v=480,i=7301,");
-    EXPECT_NE(shown, std::string::npos);
+    // The PNG's first 24 bytes (signature, IHDR with 800 x 480) are the first
+    // 32 base64 characters.
+    const std::string png_start("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x03\x20\0\0\x01\xe0", 24);
+    const std::string keys = "<drawn>\x1b[H\x1b_Ga=T,f=100,i=7301,q=2,C=1,m=";
+    const std::size_t shown = run.written.find(keys);
+    ASSERT_NE(shown, std::string::npos);
+    EXPECT_EQ(
+        run.written.substr(shown + keys.size() + 2, 32),
+        graphics::base64_encode(reinterpret_cast<const unsigned char *>(png_start.data()), 24));
     const std::string tail = "<shown><again>" + kitty_delete + leave + blank + "<closed>";
     EXPECT_EQ(run.written.substr(run.written.size() - tail.size()), tail);
 }
