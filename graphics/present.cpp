@@ -4,6 +4,7 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "graphics/encode_ascii.h"
 #include "graphics/encode_braille.h"
@@ -26,10 +27,18 @@ long long now_ns() {
     return static_cast<long long>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+// The last, empty chunk of a kitty transfer: a transfer cut off between or
+// inside its chunks is ended with it, so that the terminal waits for no more.
+// q=2: no reply, also where no transfer was open.
+constexpr char kitty_transfer_end[] = "\x1b_Gq=2,m=0;\x1b\\";
+
 // A DCS or APC string: marked open while it is written, so that a signal
-// arriving in the middle closes it before the terminal is restored.
-void write_string_image(const std::string &head, const std::string &image) {
+// arriving in the middle closes it (and ends a kitty transfer with `end`)
+// before the terminal is restored.
+void write_string_image(const std::string &head, const std::string &image,
+                        std::string_view end = {}) {
     rt::write_bytes(head.data(), head.size());
+    rt::terminal_set_string_end(end.data(), end.size());
     rt::terminal_mark_string_open(true);
     rt::write_bytes(image.data(), image.size());
     rt::flush_output();
@@ -76,7 +85,7 @@ void present_changes() {
         present_sixel(f);
         break;
     case driver_kitty:
-        write_string_image("\x1b[H", encode_kitty(f, kitty_image_id));
+        write_string_image("\x1b[H", encode_kitty(f, kitty_image_id), kitty_transfer_end);
         break;
     case driver_braille:
     case driver_ascii: {

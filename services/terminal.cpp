@@ -18,13 +18,15 @@ namespace {
 constexpr std::size_t leave_capacity = 256;
 
 struct terminal_state {
-    termios saved;                     // settings of standard input before raw mode
-    termios raw_settings;              // the settings raw mode put in force
-    volatile sig_atomic_t have_saved;  // 1 once `saved` holds the original settings
-    volatile sig_atomic_t raw;         // 1 while raw mode is in force and must be undone
-    volatile sig_atomic_t string_open; // 1 while a DCS/APC string may be half written
-    char leave[leave_capacity];        // bytes that undo what the program switched on
-    volatile sig_atomic_t leave_size;  // bytes used in leave; 0 while it is being changed
+    termios saved;                         // settings of standard input before raw mode
+    termios raw_settings;                  // the settings raw mode put in force
+    volatile sig_atomic_t have_saved;      // 1 once `saved` holds the original settings
+    volatile sig_atomic_t raw;             // 1 while raw mode is in force and must be undone
+    volatile sig_atomic_t string_open;     // 1 while a DCS/APC string may be half written
+    char leave[leave_capacity];            // bytes that undo what the program switched on
+    volatile sig_atomic_t leave_size;      // bytes used in leave; 0 while it is being changed
+    char string_end[64];                   // ends what a cut-off string belonged to
+    volatile sig_atomic_t string_end_size; // bytes used in string_end; 0 while changed
 };
 
 terminal_state state{};
@@ -74,6 +76,14 @@ void terminal_mark_string_open(bool open) {
     state.string_open = open ? 1 : 0;
 }
 
+void terminal_set_string_end(const char *bytes, std::size_t size) {
+    state.string_end_size = 0;
+    if (size > sizeof state.string_end) size = sizeof state.string_end;
+    for (std::size_t i = 0; i < size; ++i)
+        state.string_end[i] = bytes[i];
+    state.string_end_size = static_cast<sig_atomic_t>(size);
+}
+
 void terminal_restore() {
     int saved_errno = errno;
     if (state.string_open) {
@@ -81,6 +91,7 @@ void terminal_restore() {
         // CAN aborts the string, ST closes it for terminals that ignore CAN.
         static const char close_string[] = {0x18, 0x1b, '\\'};
         write_all(STDOUT_FILENO, close_string, sizeof close_string);
+        write_all(STDOUT_FILENO, state.string_end, static_cast<std::size_t>(state.string_end_size));
     }
     std::size_t size = static_cast<std::size_t>(state.leave_size);
     if (size > 0) {

@@ -34,6 +34,12 @@ void terminal_restore();
 // that terminal_restore closes it first.
 void terminal_mark_string_open(bool open);
 
+// The bytes that terminal_restore writes after closing a cut-off string, to
+// end what the string belonged to: a kitty image goes in chunks, and a
+// terminal left inside a chunked transfer waits for the rest, so a last empty
+// chunk ends it. At most 64 bytes; none by default. Not for signal handlers.
+void terminal_set_string_end(const char *bytes, std::size_t size);
+
 // Around a stop by Ctrl+Z (SIGTSTP) and the continuation (SIGCONT): puts
 // the saved settings back while stopped, raw mode again afterwards, when raw
 // mode is in force. Async-signal-safe.
