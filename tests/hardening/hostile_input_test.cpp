@@ -1,0 +1,259 @@
+// Hostile input at ODDSUM's prompts and key waits, and hostile terminals:
+// each gives the documented behaviour or a clear error, never a crash, a hang
+// or a broken terminal. On an 80 x 24 terminal without pixel graphics the
+// braille screen has 160 columns, so the report's count of sines shows which
+// order was taken.
+#include "tests/hardening/programs.h"
+
+#include <sys/wait.h>
+
+namespace hardening {
+namespace {
+
+constexpr int braille_columns = 160;
+
+int exit_status(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status;
+}
+
+// From the draw prompt: draws, closes the graphics screen with a key and
+// waits for the report; true when its first line is `expected`.
+bool report_shows(terminal_player &p, const std::string &expected) {
+    const std::size_t at = p.output().size();
+    p.type(" ");
+    if (!p.wait_for(image_start(plain_reply), 10000, at)) return false;
+    p.type("x");
+    return p.wait_for(continue_prompt, 10000, at) &&
+           p.output().find(expected, at) != std::string::npos;
+}
+
+// Quits at the continue prompt; the program ends with 0 and a sound terminal.
+void quit_cleanly(terminal_player &p) {
+    p.type("q");
+    EXPECT_EQ(exit_status(p.wait_exit(10000)), 0);
+    expect_terminal_sound(p);
+}
+
+TEST(HostileInput, PastedLineOfAMillionCharacters) {
+    struct case_ {
+        const char *what;
+        std::string line;
+        int order; // the order taken, 0: the read fails with 106
+    };
+    const case_ cases[] = {
+        // A typed line keeps its first 126 characters; the rest is ignored.
+        {"a number and blanks", "7" + std::string(999999, ' '), 7},
+        {"a million digits: out of range", std::string(1000000, '9'), 0},
+        {"a million letters", std::string(1000000, 'a'), 0},
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.what);
+        terminal_player p(oddsum_on(plain_reply, false));
+        ASSERT_TRUE(p.wait_for(order_prompt, 10000));
+        p.type(c.line + "\r");
+        if (c.order == 0) {
+            EXPECT_EQ(exit_status(p.wait_exit(20000)), 106);
+            EXPECT_NE(p.output().find("Runtime error 106"), std::string::npos);
+            expect_terminal_sound(p);
+            continue;
+        }
+        ASSERT_TRUE(p.wait_for(x_prompt, 20000));
+        // Only what the line holds was echoed.
+        EXPECT_LT(p.output().size(), 2000u);
+        p.type("25\r");
+        ASSERT_TRUE(p.wait_for(draw_prompt, 10000));
+        EXPECT_TRUE(report_shows(p, timings_line(c.order, braille_columns))) << p.output();
+        quit_cleanly(p);
+    }
+}
+
+// Bytes that are no characters of a number: NUL and the other control bytes
+// (but Ctrl-C, Ctrl-Z and Ctrl-\, which are signals, and Backspace and Enter),
+// invalid UTF-8, unknown, malformed and cut-off escape sequences, terminal
+// strings. None is echoed, none ends the line, none reaches the number.
+TEST(HostileInput, JunkInANumberLineIsIgnored) {
+    std::string controls;
+    for (char c = 0; c < 0x20; ++c)
+        if (c != 0x03 && c != 0x08 && c != 0x0a && c != 0x0d && c != 0x1a && c != 0x1b && c != 0x1c)
+            controls += c;
+    const std::string bad_utf8 = "\xff\xfe\xc0\xaf\xc3"
+                                 "\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82\xf8\x88\x80\x80\x80";
+    const std::string escapes = "\x1b[99~\x1b[1;2;3;4;5;6;7;8;9;10;11;12z\x1b[?2004h"
+                                "\x1bP1$r0m\x1b\\\x1b]11;rgb:0/0/0\x07\x1b_Gi=31;OK\x1b\\"
+                                "\x1b[?62;4c\x1b[4;480;800t\x1bO\x1b[";
+    terminal_player p(oddsum_on(plain_reply, false));
+    ASSERT_TRUE(p.wait_for(order_prompt, 10000));
+    p.type("1" + controls + "5" + bad_utf8 + escapes);
+    p.pump(200); // the cut-off "ESC [" is dropped after its short wait
+    p.type("\x1b[12");
+    p.pump(200);
+    p.type("\r");
+    ASSERT_TRUE(p.wait_for(x_prompt, 10000)) << p.output();
+    EXPECT_NE(p.output().find(std::string(order_prompt) + "15\r\r\n"), std::string::npos)
+        << "only the digits are echoed";
+    p.type("25\r");
+    ASSERT_TRUE(p.wait_for(draw_prompt, 10000));
+    EXPECT_TRUE(report_shows(p, timings_line(15, braille_columns))) << p.output();
+    quit_cleanly(p);
+}
+
+// At a key prompt and at the graphics key wait, bytes that make no key are
+// consumed whole and never taken as a key.
+TEST(HostileInput, JunkAtKeyWaitsIsNoKey) {
+    const std::vector<std::string> junk = {
+        "\x1b[99~",
+        "\x1b[1;2;3;4;5;6;7;8;9;10z",
+        "\x1bP1$r0m\x1b\\",
+        "\x1b[?62;4c",
+        "\x1b_Gi=31;OK\x1b\\",
+        "\xff\xfe\xc0\xaf",
+        "\xed\xa0\x80",
+        "\x1b[1;",                          // cut off: dropped after the short wait
+        "\xe2\x82",                         // a character cut off
+        "\x1b[" + std::string(100000, '1'), // a sequence that never ends
+    };
+    terminal_player p(oddsum_on(plain_reply, false));
+    ASSERT_TRUE(enter_values(p, "7", "25"));
+    for (const std::string &j : junk) {
+        p.type(j);
+        p.pump(150);
+    }
+    EXPECT_EQ(p.output().find(enter_graphics), std::string::npos) << "junk started the drawing";
+
+    p.type(" ");
+    ASSERT_TRUE(p.wait_for(image_start(plain_reply), 10000));
+    const std::size_t at = p.output().size();
+    for (const std::string &j : junk) {
+        p.type(j);
+        p.pump(150);
+    }
+    EXPECT_EQ(p.output().find(continue_prompt, at), std::string::npos)
+        << "junk closed the graphics screen";
+    p.type("x");
+    ASSERT_TRUE(p.wait_for(timings_line(7, braille_columns), 10000)) << p.output().substr(at);
+    quit_cleanly(p);
+}
+
+// Replies that come after the detection's deadline: consumed as replies,
+// never taken as the key that ends the graphics key wait.
+TEST(HostileTerminal, LateRepliesAreNoKeys) {
+    for (const std::string *reply : {&kitty_reply, &sixel_reply}) {
+        player_setup s = oddsum_on(*reply);
+        s.reply_delay_ms = 800;
+        terminal_player p(s);
+        ASSERT_TRUE(enter_values(p, "7", "25"));
+        p.type(" ");
+        // The detection gave up: the text-cell screen is drawn.
+        ASSERT_TRUE(p.wait_for(image_start(plain_reply), 10000)) << p.output();
+        p.pump(1200); // the reply arrives meanwhile
+        EXPECT_EQ(p.output().find(continue_prompt), std::string::npos)
+            << "the late reply was taken as a key";
+        p.type("x");
+        ASSERT_TRUE(p.wait_for(timings_line(7, braille_columns), 10000));
+        quit_cleanly(p);
+    }
+}
+
+// A terminal that never answers: the detection gives up after its deadline
+// and the text-cell screen is drawn.
+TEST(HostileTerminal, NeverAnswering) {
+    terminal_player p(oddsum_on(""));
+    ASSERT_TRUE(enter_values(p, "7", "25"));
+    EXPECT_TRUE(report_shows(p, timings_line(7, braille_columns))) << p.output();
+    quit_cleanly(p);
+}
+
+// Terminals without a display adapter: the graphics error report, one key,
+// exit status 1, and no escape sequence written at all.
+TEST(HostileTerminal, DumbOrUnsetTermReportsNoGraphics) {
+    for (const char *term : {"TERM=dumb", ""}) {
+        SCOPED_TRACE(*term ? term : "TERM unset");
+        player_setup s = oddsum_on(plain_reply, false);
+        s.env = environment(term);
+        terminal_player p(s);
+        ASSERT_TRUE(enter_values(p, "7", "25"));
+        p.type("\x1b[A"); // the key decoder still knows xterm's cursor keys
+        ASSERT_TRUE(p.wait_for("**** Error selecting graphics : \"Graphics hardware not "
+                               "detected\"\r\n     Program aborted ...\r\n",
+                               10000))
+            << p.output();
+        p.type("x");
+        EXPECT_EQ(exit_status(p.wait_exit(10000)), 1);
+        EXPECT_EQ(p.output().find('\x1b'), std::string::npos);
+        expect_terminal_sound(p);
+    }
+}
+
+// Terminals of 1 x 1 and 2 x 1 cells: a pass that ends normally where the
+// driver's screen has at least two columns, else the graphics error report
+// and status 1.
+TEST(HostileTerminal, TinyTerminals) {
+    struct case_ {
+        const char *what;
+        int cols, rows, xpixel, ypixel;
+        const char *lang;
+        const std::string &reply;
+        int columns; // max_x + 1 of the screen; 0: graphics cannot open
+    };
+    const case_ cases[] = {
+        {"1 x 1 braille", 1, 1, 0, 0, "LANG=C.UTF-8", plain_reply, 2},
+        {"2 x 1 braille", 2, 1, 0, 0, "LANG=C.UTF-8", plain_reply, 4},
+        {"1 x 1 ascii", 1, 1, 0, 0, "LANG=C", plain_reply, 0},
+        {"2 x 1 ascii", 2, 1, 0, 0, "LANG=C", plain_reply, 2},
+        {"1 x 1 kitty", 1, 1, 10, 20, "LANG=C.UTF-8", kitty_reply, 10},
+        {"2 x 1 kitty", 2, 1, 20, 20, "LANG=C.UTF-8", kitty_reply, 20},
+        {"1 x 1 sixel: no row left above the last text row", 1, 1, 10, 20, "LANG=C.UTF-8",
+         sixel_reply, 0},
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.what);
+        player_setup s = oddsum_on(c.reply);
+        s.cols = c.cols;
+        s.rows = c.rows;
+        s.xpixel = c.xpixel;
+        s.ypixel = c.ypixel;
+        s.env = environment("TERM=xterm", c.lang);
+        terminal_player p(s);
+        ASSERT_TRUE(enter_values(p, "7", "25"));
+        const std::size_t at = p.output().size();
+        p.type(" ");
+        if (c.columns == 0) {
+            ASSERT_TRUE(p.wait_for("     Program aborted ...", 10000, at)) << p.output();
+            EXPECT_NE(p.output().find("**** Error selecting graphics : \"", at), std::string::npos);
+            p.type("x");
+            EXPECT_EQ(exit_status(p.wait_exit(10000)), 1);
+            expect_terminal_sound(p);
+            continue;
+        }
+        ASSERT_TRUE(p.wait_for(enter_graphics, 10000, at)) << p.output().substr(at);
+        p.pump(100);
+        p.type("x");
+        ASSERT_TRUE(p.wait_for(timings_line(7, c.columns), 10000, at)) << p.output().substr(at);
+        quit_cleanly(p);
+    }
+}
+
+// A resize while the graphics screen is open changes nothing until the
+// next opening, which sees the new size.
+TEST(HostileTerminal, ResizeWhileTheGraphicsScreenIsOpen) {
+    terminal_player p(oddsum_on(plain_reply, false));
+    ASSERT_TRUE(enter_values(p, "7", "25"));
+    p.type(" ");
+    ASSERT_TRUE(p.wait_for(image_start(plain_reply), 10000));
+    p.resize(30, 100);
+    p.pump(200);
+    p.resize(1, 1);
+    p.pump(200);
+    p.resize(30, 100);
+    p.pump(200);
+    p.type("x");
+    ASSERT_TRUE(p.wait_for(timings_line(7, braille_columns), 10000)) << p.output();
+    ASSERT_TRUE(p.wait_for(continue_prompt, 10000));
+    p.type(" ");
+    ASSERT_TRUE(enter_values(p, "7", "25"));
+    EXPECT_TRUE(report_shows(p, timings_line(7, 200))) << p.output();
+    quit_cleanly(p);
+}
+
+} // namespace
+} // namespace hardening

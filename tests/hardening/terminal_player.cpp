@@ -1,0 +1,338 @@
+// Playing the terminal of a program on a pseudo-terminal, and replaying what
+// it wrote to see what state a terminal is left in.
+#include "tests/hardening/terminal_player.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace hardening {
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+int remaining_ms(clock_type::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+void write_fully(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("write to the program failed");
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
+terminal_player::terminal_player(const player_setup &setup) : setup_(setup) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(setup.rows);
+    size.ws_col = static_cast<unsigned short>(setup.cols);
+    size.ws_xpixel = static_cast<unsigned short>(setup.xpixel);
+    size.ws_ypixel = static_cast<unsigned short>(setup.ypixel);
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+        throw std::runtime_error("openpty failed");
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    ::tcgetattr(slave_, &initial_);
+
+    int in[2] = {-1, -1};
+    if (setup.stdin_pipe && ::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    int out = -1;
+    if (!setup.stdout_path.empty()) {
+        out = ::open(setup.stdout_path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (out < 0) throw std::runtime_error("cannot open " + setup.stdout_path);
+    }
+
+    std::vector<char *> args, environment;
+    for (const std::string &a : setup.argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string &e : setup.env)
+        environment.push_back(const_cast<char *>(e.c_str()));
+    environment.push_back(nullptr);
+
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        ::setsid();
+        ::ioctl(slave_, TIOCSCTTY, 0);
+        ::dup2(setup.stdin_pipe ? in[0] : slave_, STDIN_FILENO);
+        ::dup2(out >= 0 ? out : slave_, STDOUT_FILENO);
+        ::dup2(slave_, STDERR_FILENO);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGWINCH})
+            ::signal(sig, SIG_DFL);
+        rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::execve(args[0], args.data(), environment.data());
+        ::_exit(127);
+    }
+    if (in[0] >= 0) ::close(in[0]);
+    pipe_ = in[1];
+    if (out >= 0) ::close(out);
+}
+
+terminal_player::~terminal_player() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {master_, slave_, pipe_})
+        if (fd >= 0) ::close(fd);
+}
+
+void terminal_player::type(std::string_view bytes) {
+    // Written in pieces while the output is read, so that a program that
+    // echoes never blocks us both.
+    while (!bytes.empty()) {
+        pollfd p{master_, POLLOUT, 0};
+        if (::poll(&p, 1, 20) > 0 && (p.revents & POLLOUT)) {
+            const std::size_t piece = std::min<std::size_t>(bytes.size(), 256);
+            ssize_t n = ::write(master_, bytes.data(), piece);
+            if (n < 0 && errno != EINTR && errno != EAGAIN)
+                throw std::runtime_error("typing failed");
+            if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        if (!paused_) read_some(0);
+        send_due_replies();
+    }
+}
+
+void terminal_player::write_pipe(std::string_view bytes) {
+    write_fully(pipe_, bytes);
+}
+
+void terminal_player::close_pipe() {
+    if (pipe_ >= 0) ::close(pipe_);
+    pipe_ = -1;
+}
+
+void terminal_player::send_due_replies() {
+    // Each DA1 query (ESC [ c) gets one reply, sent when it is due.
+    for (std::size_t at = output_.find("\x1b[c", queries_seen_); at != std::string::npos;
+         at = output_.find("\x1b[c", queries_seen_)) {
+        queries_seen_ = at + 3;
+        if (!setup_.reply.empty())
+            replies_due_.push_back(clock_type::now() +
+                                   std::chrono::milliseconds(setup_.reply_delay_ms));
+    }
+    const auto now = clock_type::now();
+    while (!replies_due_.empty() && replies_due_.front() <= now && master_ >= 0) {
+        replies_due_.erase(replies_due_.begin());
+        write_fully(master_, setup_.reply);
+    }
+}
+
+void terminal_player::read_some(int timeout_ms) {
+    if (master_ < 0) return;
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0 || !(p.revents & POLLIN)) return;
+    char bytes[65536];
+    ssize_t n = ::read(master_, bytes, sizeof bytes);
+    if (n > 0) output_.append(bytes, static_cast<std::size_t>(n));
+}
+
+void terminal_player::pump(int ms) {
+    const auto deadline = clock_type::now() + std::chrono::milliseconds(ms);
+    do {
+        if (paused_)
+            ::usleep(5000);
+        else
+            read_some(std::min(remaining_ms(deadline), 5));
+        send_due_replies();
+    } while (remaining_ms(deadline) > 0);
+}
+
+bool terminal_player::wait_for(std::string_view text, int timeout_ms, std::size_t from) {
+    const auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (output_.size() > from && output_.find(text, from) != std::string::npos) return true;
+        if (remaining_ms(deadline) == 0) return false;
+        pump(std::min(remaining_ms(deadline), 10));
+    }
+}
+
+std::size_t terminal_player::count(std::string_view text) const {
+    std::size_t n = 0;
+    for (std::size_t at = output_.find(text); at != std::string::npos;
+         at = output_.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+void terminal_player::resize(int rows, int cols) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void terminal_player::hang_up() {
+    ::close(master_);
+    master_ = -1;
+}
+
+bool terminal_player::running() {
+    if (pid_ < 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        status_ = status;
+        return false;
+    }
+    return true;
+}
+
+int terminal_player::wait_exit(int timeout_ms) {
+    const auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    paused_ = false;
+    while (running()) {
+        if (remaining_ms(deadline) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            return -1;
+        }
+        pump(10);
+    }
+    // What the program wrote last is still in the terminal's buffer.
+    for (std::size_t before = ~std::size_t{0}; before != output_.size();) {
+        before = output_.size();
+        read_some(20);
+    }
+    return status_;
+}
+
+termios terminal_player::settings() const {
+    termios t{};
+    if (::tcgetattr(slave_, &t) != 0) throw std::runtime_error("tcgetattr failed");
+    return t;
+}
+
+terminal_state replay_terminal(std::string_view b) {
+    terminal_state s;
+    std::size_t last_leave = std::string_view::npos;
+    std::size_t i = 0;
+    const std::size_t n = b.size();
+    while (i < n) {
+        if (b[i] != '\x1b') {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= n) {
+            s.in_sequence = true;
+            break;
+        }
+        const char kind = b[i + 1];
+        if (kind == '[') {
+            std::size_t j = i + 2;
+            while (j < n && static_cast<unsigned char>(b[j]) >= 0x20 &&
+                   static_cast<unsigned char>(b[j]) <= 0x3F)
+                ++j;
+            if (j >= n) {
+                s.in_sequence = true;
+                break;
+            }
+            const std::string_view body = b.substr(i + 2, j - (i + 2));
+            const char final = b[j];
+            if (body == "?1049" && final == 'h') {
+                s.alternate_screen = true;
+                ++s.alternate_entries;
+            }
+            if (body == "?1049" && final == 'l') {
+                s.alternate_screen = false;
+                last_leave = j;
+            }
+            if (body == "?25" && final == 'l') s.cursor_hidden = true;
+            if (body == "?25" && final == 'h') s.cursor_hidden = false;
+            i = j + 1;
+        } else if (kind == 'P' || kind == '_' || kind == ']' || kind == '^' || kind == 'X') {
+            // A string: up to ST, BEL for OSC; CAN or SUB abort it.
+            std::size_t j = i + 2;
+            bool closed = false, aborted = false;
+            for (; j < n; ++j) {
+                const char c = b[j];
+                if (c == '\x18' || c == '\x1a') {
+                    aborted = true;
+                    break;
+                }
+                if (kind == ']' && c == '\x07') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\x1b' && j + 1 < n && b[j + 1] == '\\') {
+                    closed = true;
+                    ++j;
+                    break;
+                }
+            }
+            if (!closed && !aborted) {
+                s.in_string = true;
+                break;
+            }
+            if (aborted) ++s.strings_aborted;
+            const std::string_view body = b.substr(i + 2, j - (i + 2));
+            if (kind == 'P' || (kind == '_' && !body.empty() && body[0] == 'G')) {
+                if (last_leave != std::string_view::npos && kind == 'P')
+                    s.image_after_leaving = true;
+            }
+            if (kind == '_' && !body.empty() && body[0] == 'G') {
+                const std::string_view keys = body.substr(1, body.find(';') - 1);
+                auto has = [&](std::string_view key) {
+                    std::size_t at = 0;
+                    while (at < keys.size()) {
+                        std::size_t end = keys.find(',', at);
+                        if (end == std::string_view::npos) end = keys.size();
+                        if (keys.substr(at, end - at) == key) return true;
+                        at = end + 1;
+                    }
+                    return false;
+                };
+                // While a transfer in chunks is open (m=1 on all chunks but
+                // the last), the next command is its next chunk, whatever
+                // else it says.
+                if (!s.kitty_transfer_open) {
+                    if (has("a=T") || has("a=p")) {
+                        s.kitty_images = 1;
+                        if (last_leave != std::string_view::npos) s.image_after_leaving = true;
+                    }
+                    if (has("a=d")) s.kitty_images = 0;
+                }
+                s.kitty_transfer_open = has("m=1");
+            }
+            i = j + 1;
+        } else {
+            i += 2;
+        }
+    }
+    return s;
+}
+
+std::string unsound(const terminal_state &s) {
+    std::string wrong;
+    if (s.alternate_screen) wrong += "still in the alternate screen; ";
+    if (s.cursor_hidden) wrong += "cursor hidden; ";
+    if (s.in_string) wrong += "a DCS/APC string left open; ";
+    if (s.in_sequence) wrong += "an escape sequence cut off; ";
+    if (s.kitty_images != 0) wrong += "a kitty image left; ";
+    if (s.kitty_transfer_open) wrong += "a kitty transfer left unfinished; ";
+    if (s.image_after_leaving) wrong += "an image sent after leaving the alternate screen; ";
+    return wrong;
+}
+
+} // namespace hardening
