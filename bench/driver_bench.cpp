@@ -1,0 +1,103 @@
+// Each terminal driver's encoding of a typical two-panel plot (order 601,
+// maximum x 25): the whole frame, as it is sent when the plot is first shown.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/panel_loop.h"
+#include "bench/sinks.h"
+#include "graphics/encode_ascii.h"
+#include "graphics/encode_braille.h"
+#include "graphics/encode_kitty.h"
+#include "graphics/encode_sixel.h"
+#include "graphics/frame.h"
+
+namespace {
+
+enum class driver { sixel, kitty, braille, ascii };
+
+// The plot as draw_panels leaves it: both frames and both curves.
+const graphics::frame &two_panel_plot(int width, int height) {
+    static std::map<std::pair<int, int>, graphics::frame> plots;
+    auto [it, fresh] = plots.try_emplace({width, height});
+    graphics::frame &f = it->second;
+    if (!fresh) return f;
+    graphics::frame_init(f, width, height);
+    const int max_col = width - 1;
+    const int h = (height - 1) / 2;
+    const int corners[2][4] = {{0, 0, max_col, h}, {0, h, max_col, 2 * h}};
+    for (const auto &c : corners) {
+        graphics::frame_line(f, c[0], c[1], c[2], c[1]);
+        graphics::frame_line(f, c[2], c[1], c[2], c[3]);
+        graphics::frame_line(f, c[2], c[3], c[0], c[3]);
+        graphics::frame_line(f, c[0], c[3], c[0], c[1]);
+    }
+    for (const panel_kind kind : {panel_kind::library, panel_kind::coprocessor}) {
+        const std::vector<int16_t> rows = panel_rows(kind, 601, 25.0f, width, height);
+        for (int c = 1; c < static_cast<int>(rows.size()); ++c)
+            graphics::frame_line(f, c - 1, rows[c - 1], c, rows[c]);
+    }
+    return f;
+}
+
+void encode_benchmark(benchmark::State &st, driver d, int width, int height) {
+    const graphics::frame &f = two_panel_plot(width, height);
+    // The text drivers send only cells that differ from what is on the
+    // screen: a blank screen, so the whole plot.
+    const std::size_t cells = d == driver::braille
+                                  ? static_cast<std::size_t>(width / 2) * (height / 4)
+                              : d == driver::ascii ? static_cast<std::size_t>(width) * height
+                                                   : 0;
+    std::vector<uint8_t> shown(cells, 0);
+    std::size_t bytes = 0;
+    for (auto _ : st) {
+        std::string out;
+        switch (d) {
+        case driver::sixel:
+            out = graphics::encode_sixel(f, 0, f.height - 1);
+            break;
+        case driver::kitty:
+            out = graphics::encode_kitty(f, 7301);
+            break;
+        case driver::braille:
+            out = graphics::encode_braille(f, shown, 0, height / 4 - 1);
+            break;
+        case driver::ascii:
+            out = graphics::encode_ascii(f, shown, 0, height - 1);
+            break;
+        }
+        bytes = out.size();
+        row_sink = static_cast<int16_t>(out.back());
+        if (cells > 0) {
+            st.PauseTiming();
+            std::fill(shown.begin(), shown.end(), 0);
+            st.ResumeTiming();
+        }
+    }
+    st.counters["bytes"] = static_cast<double>(bytes);
+}
+
+[[maybe_unused]] const bool registered = [] {
+    struct size {
+        int w, h;
+    };
+    const std::pair<driver, const char *> drivers[] = {{driver::sixel, "SIXEL"},
+                                                       {driver::kitty, "KITTY"},
+                                                       {driver::braille, "BRAILLE"},
+                                                       {driver::ascii, "ASCII"}};
+    for (const auto &[d, label] : drivers)
+        for (const size s : {size{640, 480}, size{1920, 1080}}) {
+            const std::string name = std::string("encode/") + label + "/" + std::to_string(s.w) +
+                                     "x" + std::to_string(s.h);
+            benchmark::RegisterBenchmark(name.c_str(), encode_benchmark, d, s.w, s.h)
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
+        }
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,94 @@
+// run-benchmarks: the Google Benchmark measurements, then the whole-process
+// and terminal measurements and the machine code, then the summary on
+// standard output and docs/PERFORMANCE.md. Benchmark flags (e.g.
+// --benchmark_filter=REGEX) pass through; with a filter the document is not
+// written, since it would lack figures. The measurements outside Google
+// Benchmark (processes, terminals, machine code) take a few seconds and
+// always run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "bench/report.h"
+#include "bench/results.h"
+#include "fpupack/fpupack.h"
+#include "services/console.h"
+#include "services/fpservices.h"
+
+namespace {
+
+bool has_flag(int argc, char **argv, const char *prefix) {
+    for (int k = 1; k < argc; ++k)
+        if (std::strncmp(argv[k], prefix, std::strlen(prefix)) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // The programs' own start-up: the x87 environment the sines run under.
+    rt::runtime_start();
+    rt::fp_start();
+    fpupack::fpupack_init();
+    if (!fpupack::is_387) fpupack::check_387();
+
+    // Repetitions interleaved at random, so that a slow spell of the shared
+    // machine does not fall on one benchmark only.
+    std::vector<char *> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (!has_flag(argc, argv, "--benchmark_enable_random_interleaving"))
+        args.push_back(interleave.data());
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    const bool filtered = has_flag(argc, argv, "--benchmark_filter");
+
+    collecting_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    outside_figures outside;
+    {
+        std::cerr << "SINBENCH as a process, and its bare loops ...\n";
+        outside.sinbench = time_program_against_bare_loops(SINBENCH_PATH, 25);
+        std::cerr << "initgraph in tmux and on a silent terminal ...\n";
+        outside.tmux = time_detection_in_tmux(PROBE_PATH, 5);
+        outside.silent = time_detection_silent_terminal(PROBE_PATH, 3);
+    }
+    const std::string self = "/proc/self/exe";
+    const std::string bench_binary = [&] {
+        char path[4096];
+        const ssize_t n = readlink(self.c_str(), path, sizeof path - 1);
+        return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+    }();
+    outside.coprocessor_run = disassemble(SINBENCH_PATH, "coprocessor_run()");
+    outside.library_run = disassemble(SINBENCH_PATH, "library_run()");
+    outside.wave_sum_387 = disassemble(ODDSUM_PATH, "wave_sum_387(short, float)");
+    outside.wave_sum_lib = disassemble(ODDSUM_PATH, "wave_sum_lib(short, float)");
+    outside.bench_x_sin = disassemble(bench_binary, "(anonymous namespace)::x_sin_at_1_3(");
+    outside.bench_s_sin = disassemble(bench_binary, "(anonymous namespace)::s_sin_at_1_3(");
+    outside.bench_library_sine =
+        disassemble(bench_binary, "(anonymous namespace)::library_sine_at_1_3(");
+    outside.bare_fsin = disassemble(bench_binary, "bare_fsin_loop()");
+    outside.bare_sinl = disassemble(bench_binary, "bare_sinl_loop()");
+
+    std::cout << report(outside, false) << std::flush;
+    if (filtered) {
+        std::cerr << "A filtered run: docs/PERFORMANCE.md left as it was.\n";
+        return 0;
+    }
+    const std::string doc_path = std::string(SOURCE_DIR) + "/docs/PERFORMANCE.md";
+    std::ofstream doc(doc_path);
+    doc << report(outside, true);
+    if (!doc) {
+        std::cerr << "cannot write " << doc_path << "\n";
+        return 1;
+    }
+    std::cout << "\nWritten: " << doc_path << "\n";
+    return 0;
+}

@@ -1,0 +1,396 @@
+#include "bench/report.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "bench/results.h"
+
+namespace {
+
+std::string fixed(double v, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    return buffer;
+}
+
+// Nanoseconds, microseconds or milliseconds, whichever reads best.
+std::string duration(double ns) {
+    if (ns <= 0) return "n/a";
+    if (ns < 1e4) return fixed(ns, 1) + " ns";
+    if (ns < 1e7) return fixed(ns / 1e3, 1) + " µs";
+    return fixed(ns / 1e6, 1) + " ms";
+}
+
+std::string ms(double v) {
+    return fixed(v, v < 10 ? 2 : 1) + " ms";
+}
+
+std::string ratio(double a, double b) {
+    return b > 0 && a > 0 ? fixed(a / b, 2) + " x" : "n/a";
+}
+
+std::string percent(double v) {
+    return (v >= 0 ? "+" : "") + fixed(v, 2) + " %";
+}
+
+std::string verdict(bool measured, bool met) {
+    return !measured ? "not measured" : met ? "met" : "**missed**";
+}
+
+double cpu(const std::string &name) {
+    return figure_of(name).cpu_ns;
+}
+
+double counter(const std::string &name, const std::string &key) {
+    const auto &c = figure_of(name).counters;
+    const auto it = c.find(key);
+    return it == c.end() ? 0 : it->second;
+}
+
+struct table {
+    std::vector<std::string> head;
+    std::vector<std::vector<std::string>> rows;
+};
+
+std::string markdown(const table &t) {
+    std::string out = "|";
+    for (const auto &h : t.head)
+        out += " " + h + " |";
+    out += "\n|";
+    for (std::size_t k = 0; k < t.head.size(); ++k)
+        out += k == 0 ? "---|" : "---:|";
+    out += "\n";
+    for (const auto &row : t.rows) {
+        out += "|";
+        for (const auto &cell : row)
+            out += " " + cell + " |";
+        out += "\n";
+    }
+    return out;
+}
+
+std::string command_output(const char *command) {
+    std::string out;
+    if (FILE *p = popen(command, "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+std::string machine() {
+    std::string model = command_output("lscpu | sed -n 's/^Model name: *//p' | head -n 1");
+    if (model.empty()) model = "unknown processor";
+    const std::string mhz = command_output("lscpu | sed -n 's/^CPU max MHz: *//p' | head -n 1");
+    std::string out =
+        model + ", " + std::to_string(std::thread::hardware_concurrency()) + " logical cores";
+    if (!mhz.empty()) out += ", up to " + mhz + " MHz";
+    out += "; " + command_output("uname -sr") + "; GCC " + __VERSION__;
+    return out;
+}
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buffer[64];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M UTC", &utc);
+    return buffer;
+}
+
+std::string sines_section() {
+    table t{{"argument", "library sin (rt::sin)", "x_sin", "s_sin", "library / x_sin"}, {}};
+    for (const auto &[label, suffix] :
+         {std::pair{"1.3", "_at_1_3"}, std::pair{"0 to 25 x 601, 4096 values", "_over_range"}}) {
+        const double lib = cpu(std::string("library_sine") + suffix);
+        const double x = cpu(std::string("x_sin") + suffix);
+        const double s = cpu(std::string("s_sin") + suffix);
+        t.rows.push_back({label, duration(lib), duration(x), duration(s), ratio(lib, x)});
+    }
+    return "### 1. One sine call (CPU time per call)\n\n" + markdown(t);
+}
+
+std::string wave_sums_section() {
+    table t{{"order", "sines per column", "wave_sum_lib", "wave_sum_387", "lib / 387"}, {}};
+    for (const int order : {1, 601, 32765}) {
+        const double lib = cpu("wave_sum_lib/" + std::to_string(order));
+        const double fast = cpu("wave_sum_387/" + std::to_string(order));
+        t.rows.push_back({std::to_string(order), std::to_string((order + 1) / 2), duration(lib),
+                          duration(fast), ratio(lib, fast)});
+    }
+    return "### 2. The square-wave sum of one pixel column (CPU time per call)\n\n" + markdown(t);
+}
+
+const char *sizes[] = {"640x480", "1920x1080"};
+
+std::string panels_section(std::string &status) {
+    bool all_met = true, all_measured = true;
+    table t{{"screen", "panel", "loop with lineto", "loop without", "lineto alone", "drawing share",
+             "with - without", "goal < 1 %"},
+            {}};
+    for (const char *size : sizes)
+        for (const char *panel : {"lib", "387"}) {
+            const std::string tail = std::string("/") + panel + "/" + size;
+            const double drawn = cpu("panel_drawn" + tail);
+            const double bare = cpu("panel_not_drawn" + tail);
+            const double lines = cpu("panel_lines_only" + tail);
+            const bool measured = drawn > 0 && bare > 0 && lines > 0;
+            const double share = measured ? 100.0 * lines / bare : 0;
+            all_met = all_met && share < 1.0;
+            all_measured = all_measured && measured;
+            t.rows.push_back({size, panel, duration(drawn), duration(bare), duration(lines),
+                              measured ? fixed(share, 3) + " %" : "n/a",
+                              measured ? percent(100.0 * (drawn - bare) / bare) : "n/a",
+                              verdict(measured, share < 1.0)});
+        }
+    status = verdict(all_measured, all_met);
+    return "### 3. One panel's column loop at order 601, maximum x 25, off-screen adapter\n\n" +
+           markdown(t) +
+           "\nThe drawing share is the time of the panel's lineto calls alone (the same rows, "
+           "replayed) over the loop without drawing; \"with - without\" is the difference of two "
+           "separately measured loops and carries their noise.\n";
+}
+
+std::string drivers_section(std::string &status) {
+    bool all_met = true, all_measured = true;
+    table t{{"driver", "640x480", "bytes", "1920x1080", "bytes", "goal < 10 ms at 1920x1080"}, {}};
+    for (const char *driver : {"SIXEL", "KITTY", "BRAILLE", "ASCII"}) {
+        const std::string small = std::string("encode/") + driver + "/640x480";
+        const std::string big = std::string("encode/") + driver + "/1920x1080";
+        const double big_ns = cpu(big);
+        const bool met = big_ns > 0 && big_ns < 10e6;
+        all_met = all_met && met;
+        all_measured = all_measured && big_ns > 0;
+        t.rows.push_back({driver, duration(cpu(small)), fixed(counter(small, "bytes"), 0),
+                          duration(big_ns), fixed(counter(big, "bytes"), 0),
+                          verdict(big_ns > 0, met)});
+    }
+    status = verdict(all_measured, all_met);
+    return "### 4. Encoding a typical two-panel plot (order 601, maximum x 25), whole frame\n\n" +
+           markdown(t) +
+           "\nBRAILLE and ASCII encode the frame as text cells of 2 x 4 and 1 x 1 pixels, so "
+           "their 1920x1080 rows stand for terminals of 960 x 270 and 1920 x 1080 cells.\n";
+}
+
+std::string process_section(const outside_figures &o, std::string &status) {
+    const auto &runs = o.sinbench;
+    const double program_cpu = median_cpu(runs.program);
+    const double loops_cpu = median_cpu(runs.loops);
+    const double program_wall = median_wall(runs.program);
+    const double loops_wall = median_wall(runs.loops);
+    // Each program run is paired with the loops run right after it; the
+    // median of the pairs' ratios is steadier than the ratio of the medians.
+    std::vector<double> cpu_ratios, wall_ratios;
+    for (std::size_t k = 0; k < runs.program.size() && k < runs.loops.size(); ++k)
+        if (runs.loops[k].cpu_ms > 0 && runs.loops[k].wall_ms > 0) {
+            cpu_ratios.push_back(runs.program[k].cpu_ms / runs.loops[k].cpu_ms);
+            wall_ratios.push_back(runs.program[k].wall_ms / runs.loops[k].wall_ms);
+        }
+    const double cpu_ratio = median(cpu_ratios);
+    const double wall_ratio = median(wall_ratios);
+    const bool measured = program_cpu > 0 && loops_cpu > 0 && cpu_ratio > 0;
+    const bool met = measured && cpu_ratio <= 1.10;
+    status = verdict(measured, met);
+    table t{{"what", "CPU time", "wall clock", "runs", "ratio (CPU)", "ratio (wall)",
+             "goal within 10 % (CPU)"},
+            {{"SINBENCH, exec to exit", ms(program_cpu), ms(program_wall),
+              std::to_string(runs.program.size()), fixed(cpu_ratio, 2) + " x",
+              fixed(wall_ratio, 2) + " x", verdict(measured, met)},
+             {"bare loops: 300000 sinl + 300000 fsin, each stored", ms(loops_cpu), ms(loops_wall),
+              std::to_string(runs.loops.size()), "1.00 x", "1.00 x", ""}}};
+    return "### 5. SINBENCH as a whole process (medians; each run paired with a run of the bare "
+           "loops)\n\n" +
+           markdown(t) +
+           "\nThe ratios are the medians of the pairs' ratios. The goal is judged on CPU time "
+           "(user and system time of the process, of the "
+           "measuring thread for the loops): the wall clock also counts the time other work on "
+           "the shared machine takes the processor away.\n";
+}
+
+std::string detection_row(const detection_timing &d, double bound_ms, bool &met) {
+    if (!d.ran) {
+        met = false;
+        return "not measured (" + d.how + ")";
+    }
+    double worst = 0;
+    for (double v : d.ms)
+        worst = v > worst ? v : worst;
+    met = worst <= bound_ms;
+    static const char *names[] = {"none", "KITTY", "SIXEL", "BRAILLE", "ASCII", "off-screen"};
+    const std::string driver =
+        d.driver >= 0 && d.driver <= 5 ? names[d.driver] : std::to_string(d.driver);
+    return driver + " " + std::to_string(d.width) + "x" + std::to_string(d.height) + " | " +
+           ms(median(d.ms)) + " | " + ms(worst) + " | " + std::to_string(d.ms.size()) + " | " +
+           "at most " + fixed(bound_ms, 0) + " ms: " + verdict(true, met);
+}
+
+std::string detection_section(const outside_figures &o, std::string &status) {
+    bool in_tmux = false, silent = false;
+    std::string out = "### 6. Graphics detection: initgraph (wall-clock time)\n\n"
+                      "| terminal | adapter found | median | slowest | runs | goal |\n"
+                      "|---|---|---:|---:|---:|---|\n";
+    // tmux answers DA1 itself at once; a silent terminal costs the deadline
+    // (about 300 ms) and no more.
+    out += "| tmux 120 x 40, answers at once | " + detection_row(o.tmux, 100, in_tmux) + " |\n";
+    out +=
+        "| pseudo-terminal that never answers | " + detection_row(o.silent, 400, silent) + " |\n";
+    status = verdict(o.tmux.ran && o.silent.ran, in_tmux && silent);
+    return out;
+}
+
+std::string showing_section(std::string &status_601, std::string &status_32765) {
+    bool met_601 = true, met_32765 = true, measured_601 = true, measured_32765 = true;
+    table t{{"order", "screen", "panel", "not shown (off-screen)", "SIXEL", "showings", "KITTY",
+             "showings", "goal"},
+            {}};
+    struct ratios {
+        std::string label;
+        double off_lib = 0, off_387 = 0, sixel_lib = 0, sixel_387 = 0, kitty_lib = 0, kitty_387 = 0;
+    };
+    std::vector<ratios> all;
+    for (const auto &[order, size] :
+         {std::pair{601, "640x480"}, std::pair{601, "1920x1080"}, std::pair{32765, "640x480"}}) {
+        ratios r;
+        r.label = std::to_string(order) + " at " + size;
+        for (const char *panel : {"lib", "387"}) {
+            const std::string tail =
+                std::string("/") + panel + "/" + std::to_string(order) + "/" + size;
+            const double off = cpu("showing/off" + tail);
+            const double sixel = cpu("showing/SIXEL" + tail);
+            const double kitty = cpu("showing/KITTY" + tail);
+            const double sixel_shows = counter("showing/SIXEL" + tail, "showings");
+            const double kitty_shows = counter("showing/KITTY" + tail, "showings");
+            const bool measured = off > 0 && sixel > 0 && kitty > 0;
+            const double sixel_added = measured ? 100.0 * (sixel - off) / off : 0;
+            const double kitty_added = measured ? 100.0 * (kitty - off) / off : 0;
+            std::string goal;
+            if (order == 601) {
+                const bool met = measured && sixel_shows == 0 && kitty_shows == 0;
+                met_601 = met_601 && met;
+                measured_601 = measured_601 && measured;
+                goal = "no showing: " + verdict(measured, met);
+            } else {
+                const bool met = measured && sixel_added < 3.0 && kitty_added < 3.0;
+                met_32765 = met_32765 && met;
+                measured_32765 = measured_32765 && measured;
+                goal = "adds < 3 %: " + verdict(measured, met);
+            }
+            t.rows.push_back(
+                {std::to_string(order), size, panel, duration(off),
+                 duration(sixel) + " (" + percent(sixel_added) + ")", fixed(sixel_shows, 0),
+                 duration(kitty) + " (" + percent(kitty_added) + ")", fixed(kitty_shows, 0), goal});
+            (panel[0] == 'l' ? r.off_lib : r.off_387) = off;
+            (panel[0] == 'l' ? r.sixel_lib : r.sixel_387) = sixel;
+            (panel[0] == 'l' ? r.kitty_lib : r.kitty_387) = kitty;
+        }
+        all.push_back(r);
+    }
+    status_601 = verdict(measured_601, met_601);
+    status_32765 = verdict(measured_32765, met_32765);
+    table q{{"order and screen", "lib / 387, not shown", "with SIXEL", "with KITTY"}, {}};
+    for (const ratios &r : all)
+        q.rows.push_back({r.label, ratio(r.off_lib, r.off_387), ratio(r.sixel_lib, r.sixel_387),
+                          ratio(r.kitty_lib, r.kitty_387)});
+    return "### 7. A long drawing shows as it grows: one panel with and without the showing\n\n"
+           "The drivers write real bytes into a pipe that a thread empties; \"showings\" counts "
+           "the images sent during one panel.\n\n" +
+           markdown(t) + "\nThe ratio of the two panels' times:\n\n" + markdown(q);
+}
+
+std::string check(bool ok) {
+    return ok ? "yes" : "**no**";
+}
+
+std::string machine_code_section(const outside_figures &o) {
+    const disassembly coprocessor_loop = o.coprocessor_run.loop();
+    const disassembly library_loop = o.library_run.loop();
+    const disassembly sum_387_loop = o.wave_sum_387.loop();
+    const disassembly sum_lib_loop = o.wave_sum_lib.loop();
+    const bool load = coprocessor_loop.has("fld") || coprocessor_loop.has("fldt");
+    table t{{"function", "what must hold", "holds"},
+            {{"SINBENCH coprocessor_run()",
+              "its loop: a load onto the x87 stack, fsin, a store (fstpt), no call",
+              check(coprocessor_loop.found && load && coprocessor_loop.has("fsin") &&
+                    coprocessor_loop.has("fstpt") && !coprocessor_loop.calls())},
+             {"SINBENCH library_run()", "its loop: a call of rt::sin and a store",
+              check(library_loop.calls_to("rt::sin") && library_loop.has("fstpt"))},
+             {"ODDSUM wave_sum_387(short, float)", "its loop: fsin and a division, no call",
+              check(sum_387_loop.found && sum_387_loop.has("fsin") && !sum_387_loop.calls() &&
+                    (sum_387_loop.has("fdivr") || sum_387_loop.has("fdiv") ||
+                     sum_387_loop.has("fdivrp") || sum_387_loop.has("fdivp")))},
+             {"ODDSUM wave_sum_lib(short, float)", "its loop: a call of rt::sin",
+              check(sum_lib_loop.calls_to("rt::sin"))},
+             {"benchmark x_sin_at_1_3", "timed loop: fsin and a store, no call",
+              check(o.bench_x_sin.loop().has("fsin") && o.bench_x_sin.loop().has("fstpt") &&
+                    !o.bench_x_sin.loop().calls())},
+             {"benchmark s_sin_at_1_3", "timed loop: fsin and a store, no call",
+              check(o.bench_s_sin.loop().has("fsin") && o.bench_s_sin.loop().has("fstpt") &&
+                    !o.bench_s_sin.loop().calls())},
+             {"benchmark library_sine_at_1_3", "timed loop: a call of rt::sin and a store",
+              check(o.bench_library_sine.loop().calls_to("rt::sin") &&
+                    o.bench_library_sine.loop().has("fstpt"))},
+             {"bare_fsin_loop()", "loop: fsin and a store",
+              check(o.bare_fsin.loop().has("fsin") && o.bare_fsin.loop().has("fstpt"))},
+             {"bare_sinl_loop()", "loop: a call of sinl and a store",
+              check(o.bare_sinl.loop().calls_to("sinl") && o.bare_sinl.loop().has("fstpt"))}}};
+    std::string out = "### Machine code\n\n" + markdown(t);
+    out += "\nSINBENCH's co-processor run (`objdump -d -C --no-show-raw-insn "
+           "build-bench/bin/sinbench`). The argument is a constant, so the compiler keeps it on "
+           "the x87 stack: the load in the loop is `fld %st(0)`, a copy of it, which FSIN then "
+           "replaces; the counter is the volatile global `loop_index`, increased and compared in "
+           "memory.\n\n```\n" +
+           o.coprocessor_run.text +
+           "```\n\nODDSUM's `wave_sum_387` (build-bench/bin/oddsum): "
+           "the loop rounds the product to single (`fstps`/`flds`), applies FSIN, divides for the "
+           "reciprocal and rounds the running sum to single, with no call.\n\n```\n" +
+           o.wave_sum_387.text + "```\n";
+    return out;
+}
+
+} // namespace
+
+std::string report(const outside_figures &o, bool full) {
+    std::string panels_met, drivers_met, process_met, detection_met, showing_601, showing_32765;
+    std::string tables;
+    tables += sines_section() + "\n";
+    tables += wave_sums_section() + "\n";
+    tables += panels_section(panels_met) + "\n";
+    tables += drivers_section(drivers_met) + "\n";
+    tables += process_section(o, process_met) + "\n";
+    tables += detection_section(o, detection_met) + "\n";
+    tables += showing_section(showing_601, showing_32765) + "\n";
+
+    table goals{{"goal", "result"},
+                {{"3. drawing adds under 1 % to a panel", panels_met},
+                 {"4. every driver under 10 ms per 1920x1080 frame", drivers_met},
+                 {"5. SINBENCH within 10 % of its bare loops", process_met},
+                 {"6. initgraph at once in tmux, bounded on a silent terminal", detection_met},
+                 {"7. order 601: no showing during a panel", showing_601},
+                 {"7. order 32765: the showing adds under 3 %", showing_32765}}};
+    const std::string summary = "### Goals\n\n" + markdown(goals) + "\n";
+    if (!full) return summary + tables;
+
+    std::string doc = "# Performance\n\n";
+    doc += "Generated by `make bench` (bench/, Release build in build-bench, then "
+           "`build-bench/bin/run-benchmarks`); the whole run takes a few minutes. Run it again to "
+           "reproduce the figures; `build-bench/bin/run-benchmarks --benchmark_filter=REGEX` "
+           "measures a part.\n\n";
+    doc += "- Machine: " + machine() + "\n";
+    doc += "- Date: " + today() + "\n";
+    doc += "- Command: `make bench`\n";
+    doc += "- Build: CMAKE_BUILD_TYPE=Release, flags `" + std::string(BUILD_FLAGS) +
+           "` plus the project's `-ffp-contract=off -fno-fast-math`\n";
+    doc += "- In-process figures are the median of three repetitions (interleaved at random) "
+           "of CPU time of the measuring thread; processes and terminals are timed by the wall "
+           "clock. The machine is shared, so differences of a few percent between two separately "
+           "measured figures are noise.\n\n";
+    doc += summary + tables + machine_code_section(o);
+    return doc;
+}

@@ -1,0 +1,24 @@
+// The summary of a run: tables of the figures with their ratios and goals,
+// the machine, and what the machine code shows. Printed on standard output
+// and written to docs/PERFORMANCE.md.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bench/machine_code.h"
+#include "bench/process_timing.h"
+
+// What run-benchmarks measured besides the Google Benchmark figures.
+struct outside_figures {
+    program_against_loops sinbench; // SINBENCH, exec to exit, against its bare loops
+    detection_timing tmux;
+    detection_timing silent;
+    disassembly coprocessor_run, library_run, wave_sum_387, wave_sum_lib;
+    // The benchmarks' own loops: each must still hold its sine.
+    disassembly bench_x_sin, bench_s_sin, bench_library_sine, bare_fsin, bare_sinl;
+};
+
+// The tables alone (for the terminal); with `full`, the whole document:
+// machine, date, command, tables and the machine-code excerpts.
+std::string report(const outside_figures &outside, bool full);
