@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/panel_loop.h"
+#include "bench/repetitions.h"
 #include "bench/sinks.h"
 #include "graphics/encode_ascii.h"
 #include "graphics/encode_braille.h"
@@ -94,8 +95,7 @@ void encode_benchmark(benchmark::State &st, driver d, int width, int height) {
                                      "x" + std::to_string(s.h);
             benchmark::RegisterBenchmark(name.c_str(), encode_benchmark, d, s.w, s.h)
                 ->Unit(benchmark::kMillisecond)
-                ->Repetitions(3)
-                ->ReportAggregatesOnly(true);
+                ->Apply(repeated_usually);
         }
     return true;
 }();

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -83,6 +84,8 @@ int main(int argc, char **argv) {
         return 0;
     }
     const std::string doc_path = std::string(SOURCE_DIR) + "/docs/PERFORMANCE.md";
+    std::error_code ignored;
+    std::filesystem::create_directories(std::string(SOURCE_DIR) + "/docs", ignored);
     std::ofstream doc(doc_path);
     doc << report(outside, true);
     if (!doc) {

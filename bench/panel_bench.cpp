@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/panel_loop.h"
+#include "bench/repetitions.h"
 #include "graphics/graph.h"
 #include "oddsum/plotter_state.h"
 
@@ -65,8 +66,7 @@ void panel_benchmark(benchmark::State &st, panel_kind kind, variant v, int width
                     std::to_string(s.h);
                 benchmark::RegisterBenchmark(name.c_str(), panel_benchmark, kind, v, s.w, s.h)
                     ->Unit(benchmark::kMillisecond)
-                    ->Repetitions(3)
-                    ->ReportAggregatesOnly(true);
+                    ->Apply(repeated_usually);
             }
     return true;
 }();

@@ -387,10 +387,12 @@ std::string report(const outside_figures &o, bool full) {
     doc += "- Command: `make bench`\n";
     doc += "- Build: CMAKE_BUILD_TYPE=Release, flags `" + std::string(BUILD_FLAGS) +
            "` plus the project's `-ffp-contract=off -fno-fast-math`\n";
-    doc += "- In-process figures are the median of three repetitions (interleaved at random) "
-           "of CPU time of the measuring thread; processes and terminals are timed by the wall "
-           "clock. The machine is shared, so differences of a few percent between two separately "
-           "measured figures are noise.\n\n";
+    doc += "- In-process figures are CPU time of the measuring thread, the fastest of five "
+           "repetitions (three for the panels of order 32765), the repetitions of all benchmarks "
+           "interleaved at random; each repetition runs at least half a second (one panel at order "
+           "32765). Processes and terminals are timed as stated in their sections. The machine is "
+           "a virtual one shared with other jobs, so two separately measured figures differ by a "
+           "few percent of noise.\n\n";
     doc += summary + tables + machine_code_section(o);
     return doc;
 }

@@ -13,9 +13,9 @@ void collecting_reporter::ReportRuns(const std::vector<Run> &runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
         if (run.error_occurred) continue;
-        // With repetitions only the median counts; without, the one run.
+        // With repetitions only the fastest counts; without, the one run.
         const bool aggregate = run.run_type == Run::RT_Aggregate;
-        if (aggregate && run.aggregate_name != "median") continue;
+        if (aggregate && run.aggregate_name != "min") continue;
         figure f;
         const double iterations = run.iterations > 0 ? static_cast<double>(run.iterations) : 1;
         // Times come per iteration in the run's time unit; keep nanoseconds.

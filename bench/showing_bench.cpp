@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/panel_loop.h"
+#include "bench/repetitions.h"
 #include "bench/stdout_drain.h"
 #include "graphics/graph.h"
 
@@ -75,9 +76,13 @@ void showing_benchmark(benchmark::State &st, panel_kind kind, int16_t driver, in
                                          "x" + std::to_string(s.h);
                 auto *b = benchmark::RegisterBenchmark(name.c_str(), showing_benchmark, kind,
                                                        driver, order_value, s.w, s.h);
-                b->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-                // A panel of order 32765 runs for seconds: one at a time.
-                if (order_value > 601) b->Iterations(1);
+                b->Unit(benchmark::kMillisecond);
+                // A panel of order 32765 runs for seconds: one at a time,
+                // three times.
+                if (order_value > 601)
+                    repeated(b->Iterations(1), 3);
+                else
+                    repeated_usually(b);
             }
     return true;
 }();

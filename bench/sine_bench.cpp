@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bench/opaque.h"
+#include "bench/repetitions.h"
 #include "bench/sinks.h"
 #include "fpupack/fpupack.h"
 #include "oddsum/wave_sums.h"
@@ -97,11 +98,21 @@ template <float (*Sum)(int16_t, float)> void wave_sum_per_column(benchmark::Stat
 
 } // namespace
 
-BENCHMARK(library_sine_at_1_3);
-BENCHMARK(x_sin_at_1_3);
-BENCHMARK(s_sin_at_1_3);
-BENCHMARK(library_sine_over_range);
-BENCHMARK(x_sin_over_range);
-BENCHMARK(s_sin_over_range);
-BENCHMARK(wave_sum_per_column<wave_sum_lib>)->Name("wave_sum_lib")->Arg(1)->Arg(601)->Arg(32765);
-BENCHMARK(wave_sum_per_column<wave_sum_387>)->Name("wave_sum_387")->Arg(1)->Arg(601)->Arg(32765);
+BENCHMARK(library_sine_at_1_3)->Apply(repeated_usually);
+BENCHMARK(x_sin_at_1_3)->Apply(repeated_usually);
+BENCHMARK(s_sin_at_1_3)->Apply(repeated_usually);
+BENCHMARK(library_sine_over_range)->Apply(repeated_usually);
+BENCHMARK(x_sin_over_range)->Apply(repeated_usually);
+BENCHMARK(s_sin_over_range)->Apply(repeated_usually);
+BENCHMARK(wave_sum_per_column<wave_sum_lib>)
+    ->Name("wave_sum_lib")
+    ->Arg(1)
+    ->Arg(601)
+    ->Arg(32765)
+    ->Apply(repeated_usually);
+BENCHMARK(wave_sum_per_column<wave_sum_387>)
+    ->Name("wave_sum_387")
+    ->Arg(1)
+    ->Arg(601)
+    ->Arg(32765)
+    ->Apply(repeated_usually);

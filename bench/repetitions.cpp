@@ -1,0 +1,16 @@
+#include "bench/repetitions.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+double smallest(const std::vector<double> &values) {
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+} // namespace
+
+void repeated(benchmark::internal::Benchmark *b, int repetitions) {
+    b->Repetitions(repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", smallest);
+}

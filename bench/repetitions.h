@@ -1,0 +1,16 @@
+// How every benchmark is repeated and summarised. The machine is shared:
+// another job's burst only ever makes a repetition slower, so the fastest
+// repetition is the figure least disturbed, and the one compared.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+constexpr int usual_repetitions = 5;
+
+// Repetitions, reported as their aggregates, with the minimum among them.
+void repeated(benchmark::internal::Benchmark *b, int repetitions);
+
+// The usual case, for Apply().
+inline void repeated_usually(benchmark::internal::Benchmark *b) {
+    repeated(b, usual_repetitions);
+}
