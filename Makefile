@@ -4,7 +4,7 @@ PREFIX  ?= /usr/local
 WERROR  ?= OFF
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test bench install clean
+.PHONY: all deps configure build run test test-sanitize fuzz bench install clean
 
 all: build
 
@@ -23,6 +23,30 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The unit, end-to-end and hardening tests again, built with AddressSanitizer
+# and UndefinedBehaviorSanitizer. Left out there: the machine-code checks of
+# SINBENCH's loops (they read the instructions of an uninstrumented build) and
+# the out-of-memory test of the graphics frame (it limits the address space,
+# which the sanitizer's shadow memory needs). The programs' own handlers
+# restore the terminal on a crash, so the sanitizer leaves SIGSEGV, SIGBUS,
+# SIGABRT and SIGFPE to them.
+SAN_BUILD   ?= $(BUILD)-asan
+SAN_FLAGS   := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+SAN_EXCLUDE := CoprocessorLoopIsLoadFsinStoreAndTheCounter|LibraryLoopCallsTheLibrarySine|OutOfMemoryForTheFrameIsCodeMinus5
+SAN_ENV     := ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:detect_leaks=1 \
+               UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+test-sanitize: deps
+	@cmake -S . -B $(SAN_BUILD) -DWERROR=$(WERROR) -DBUILD_TESTS=ON \
+	    -DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SAN_FLAGS)" >/dev/null
+	@cmake --build $(SAN_BUILD) -j $(JOBS)
+	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '$(SAN_EXCLUDE)'
+
+# libFuzzer targets (clang-14), each run for FUZZ_SECONDS seconds.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_BUILD=$(CURDIR)/$(BUILD)-fuzz fuzz/run.sh
+
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF -DBUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS)
@@ -32,4 +56,4 @@ install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-bench
+	@rm -rf $(BUILD) $(BUILD)-bench $(SAN_BUILD) $(BUILD)-fuzz

@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          zlib1g-dev libncurses-dev tmux ncurses-bin binutils)
+          zlib1g-dev libncurses-dev tmux ncurses-bin binutils
+          clang-14 libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

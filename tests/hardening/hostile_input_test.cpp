@@ -118,6 +118,10 @@ TEST(HostileInput, JunkAtKeyWaitsIsNoKey) {
         p.type(j);
         p.pump(150);
     }
+    // A key that came while a cut-off sequence still waits for its end
+    // would join it; the short wait must be over first, also on a busy
+    // machine.
+    p.pump(500);
     EXPECT_EQ(p.output().find(enter_graphics), std::string::npos) << "junk started the drawing";
 
     p.type(" ");
@@ -127,6 +131,7 @@ TEST(HostileInput, JunkAtKeyWaitsIsNoKey) {
         p.type(j);
         p.pump(150);
     }
+    p.pump(500);
     EXPECT_EQ(p.output().find(continue_prompt, at), std::string::npos)
         << "junk closed the graphics screen";
     p.type("x");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ inline std::vector<std::string> environment(const std::string &term = "TERM=xter
     std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
     if (!term.empty()) env.push_back(term);
     if (!lang.empty()) env.push_back(lang);
+    // The sanitizer build's settings reach the programs under test.
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char *value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     return env;
 }
 
