@@ -385,7 +385,9 @@ std::string report(const outside_figures &o, bool full) {
     doc += "- Machine: " + machine() + "\n";
     doc += "- Date: " + today() + "\n";
     doc += "- Command: `make bench`\n";
-    doc += "- Build: CMAKE_BUILD_TYPE=Release, flags `" + std::string(BUILD_FLAGS) +
+    std::string flags = BUILD_FLAGS;
+    flags.erase(0, flags.find_first_not_of(' '));
+    doc += "- Build: CMAKE_BUILD_TYPE=Release, flags `" + flags +
            "` plus the project's `-ffp-contract=off -fno-fast-math`\n";
     doc += "- In-process figures are CPU time of the measuring thread, the fastest of five "
            "repetitions (three for the panels of order 32765), the repetitions of all benchmarks "
