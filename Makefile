@@ -32,13 +32,16 @@ test: build
 # SIGABRT and SIGFPE to them.
 SAN_BUILD   ?= $(BUILD)-asan
 SAN_FLAGS   := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+# GCC 12 with the sanitizers reports uninitialised values inside std::regex
+# and std::function that are not there; the plain build keeps the warning.
+SAN_CFLAGS  := $(SAN_FLAGS) -Wno-maybe-uninitialized
 SAN_EXCLUDE := CoprocessorLoopIsLoadFsinStoreAndTheCounter|LibraryLoopCallsTheLibrarySine|OutOfMemoryForTheFrameIsCodeMinus5
 SAN_ENV     := ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:detect_leaks=1 \
                UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 test-sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -DWERROR=$(WERROR) -DBUILD_TESTS=ON \
-	    -DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SAN_FLAGS)" >/dev/null
+	    -DCMAKE_CXX_FLAGS="$(SAN_CFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SAN_FLAGS)" >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '$(SAN_EXCLUDE)'
 
