@@ -90,6 +90,19 @@ void key_step() {
     if (key == 'Q' || key == 'q') rt::halt_program(0);
 }
 
+// One line of the report: the label, the seconds widened exactly from the
+// six-byte real, two decimals in eight columns.
+void write_time_line(const char *label, const real48 &seconds) {
+    rt::write_text(label);
+    rt::check_io();
+    rt::write_fixed(real48_to_extended(seconds));
+    rt::check_io();
+    rt::write_text(" seconds.");
+    rt::check_io();
+    rt::write_line();
+    rt::check_io();
+}
+
 void write_report() {
     num_sines = ((int32_t{order} + 1) / 2) * (int32_t{max_x} + 1);
     rt::write_text("Timings for ");
@@ -100,22 +113,8 @@ void write_report() {
     rt::check_io();
     rt::write_line();
     rt::check_io();
-    rt::write_text("  Runtime library \"sin\" : ");
-    rt::check_io();
-    rt::write_fixed(real48_to_extended(lib_time));
-    rt::check_io();
-    rt::write_text(" seconds.");
-    rt::check_io();
-    rt::write_line();
-    rt::check_io();
-    rt::write_text("  FPUPACK \"s_sin\"       : ");
-    rt::check_io();
-    rt::write_fixed(real48_to_extended(fast_time));
-    rt::check_io();
-    rt::write_text(" seconds.");
-    rt::check_io();
-    rt::write_line();
-    rt::check_io();
+    write_time_line("  Runtime library \"sin\" : ", lib_time);
+    write_time_line("  FPUPACK \"s_sin\"       : ", fast_time);
 }
 
 void run_pass() {

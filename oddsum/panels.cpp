@@ -46,6 +46,25 @@ void compute_plot_x() {
                                 static_cast<long double>(x_min));
 }
 
+// One panel's curve for base row `base`: the first point, evaluated before
+// the timer starts, then the timed column loop, which holds only plot_x, the
+// sum, the row and the line. Returns the seconds of the column loop. The
+// bound is taken once; the loop tests after the body, like a counted loop,
+// so a bound of 32767 cannot overflow the column.
+real48 draw_curve(float (*wave_sum)(int16_t, float), int16_t base) {
+    graphics::moveto(0, panel_row(wave_sum(order, x_min), base));
+    const int16_t last = max_x;
+    start_timer();
+    if (last >= 0) {
+        for (column = 0;; ++column) {
+            compute_plot_x();
+            graphics::lineto(column, panel_row(wave_sum(order, plot_x), base));
+            if (column == last) break;
+        }
+    }
+    return stop_timer();
+}
+
 } // namespace
 
 void draw_panels() {
@@ -61,40 +80,13 @@ void draw_panels() {
     // Upper panel: library sine.
     compute_geometry();
     graphics::rectangle(0, 0, max_x, half_y);
-    graphics::moveto(0, panel_row(wave_sum_lib(order, x_min), half_y));
-    {
-        // The bound is taken once; the loop tests after the body, like a
-        // counted loop, so a bound of 32767 cannot overflow the column.
-        const int16_t last = max_x;
-        start_timer();
-        if (last >= 0) {
-            for (column = 0;; ++column) {
-                compute_plot_x();
-                graphics::lineto(column, panel_row(wave_sum_lib(order, plot_x), half_y));
-                if (column == last) break;
-            }
-        }
-        lib_time = stop_timer();
-    }
+    lib_time = draw_curve(wave_sum_lib, half_y);
 
     // Lower panel: FSIN, its frame sharing the upper panel's bottom row.
     y_offset = half_y;
     compute_geometry();
     graphics::rectangle(0, y_offset, max_x, static_cast<int16_t>(half_y + y_offset));
-    {
-        const int16_t base = static_cast<int16_t>(y_offset + half_y);
-        graphics::moveto(0, panel_row(wave_sum_387(order, x_min), base));
-        const int16_t last = max_x;
-        start_timer();
-        if (last >= 0) {
-            for (column = 0;; ++column) {
-                compute_plot_x();
-                graphics::lineto(column, panel_row(wave_sum_387(order, plot_x), base));
-                if (column == last) break;
-            }
-        }
-        fast_time = stop_timer();
-    }
+    fast_time = draw_curve(wave_sum_387, static_cast<int16_t>(y_offset + half_y));
 
     // Any key ends the drawing; a key without a character code sends a
     // second code, which is taken too.
