@@ -6,7 +6,9 @@
 //   divide     1 / 0 in extended: the x87 zero-divide trap (error 200)
 //   overflow   the largest extended times 2: the overflow trap (205)
 //   invalid    0 / 0: the invalid-operation trap (207)
-//   segv       a store through a null pointer
+//   segv       a store into a page that may not be written (a real fault,
+//              which the undefined-behaviour sanitizer does not intercept
+//              as it would a null pointer)
 //   abort      std::abort
 //   key        waits for a key, closes the graphics screen, status 0
 //
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "graphics/graph.h"
@@ -30,7 +33,6 @@ namespace {
 volatile long double zero = 0.0L;
 volatile long double largest = LDBL_MAX;
 volatile long double result;
-int *volatile nowhere = nullptr;
 
 void draw_something() {
     const int16_t w = graphics::getmaxx(), h = graphics::getmaxy();
@@ -86,7 +88,8 @@ int main(int argc, char **argv) {
     } else if (std::strcmp(how, "invalid") == 0) {
         result = zero / zero;
     } else if (std::strcmp(how, "segv") == 0) {
-        *nowhere = 1;
+        void *page = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int *>(page) = 1;
     } else if (std::strcmp(how, "abort") == 0) {
         std::abort();
     } else {
