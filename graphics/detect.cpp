@@ -222,8 +222,10 @@ int16_t detect_adapter(adapter &found) {
         received.append(buffer, static_cast<std::size_t>(got));
         replies = parse_replies(received);
     }
-    // Replies that come after the deadline reach the key decoder, which
-    // consumes DA1, CSI ... t and APC strings whole.
+    // What was read goes on to the console: keys typed during the wait stay
+    // typed-ahead keys, and the replies, with those that come after the
+    // deadline, are consumed whole by the key decoding.
+    rt::return_input(received.data(), received.size());
     found = choose_adapter(facts, replies, true);
     return grOk;
 }

@@ -57,6 +57,10 @@ bool fail_at_end() {
 
 } // namespace
 
+void return_input(const char *data, std::size_t size) {
+    decoder().feed(data, size);
+}
+
 void set_wait_hook(wait_hook h) {
     hook = h;
 }

@@ -9,6 +9,7 @@
 #include "fake_terminal.h"
 #include "graphics/detect.h"
 #include "graphics/graph.h"
+#include "services/console.h"
 
 namespace g = graphics;
 
@@ -184,4 +185,20 @@ TEST(DetectOnFakeTerminal, InputNotATerminalGivesTextCellsWithoutQueries) {
     EXPECT_EQ(without_time(run.report), "4 99 29 0");
     EXPECT_EQ(run.written.find("\x1b[c"), std::string::npos);
     EXPECT_EQ(run.written.rfind("\x1b[?1049h", 0), 0u) << "the screen opens at once";
+}
+
+// Keys typed while the terminal answers are kept for the next key read; the
+// replies around them never come out as keys.
+TEST(DetectOnFakeTerminal, KeysTypedDuringTheQueriesAreKept) {
+    fake_terminal_setup setup;
+    setup.reply = "x\x1b[4;480;800tq\x1b[?62;4;22c";
+    const fake_terminal_run run = run_on_fake_terminal(setup, [] {
+        int16_t driver = g::DETECT, mode = 0;
+        g::initgraph(driver, mode, "");
+        std::string keys = std::to_string(rt::read_key());
+        keys += " " + std::to_string(rt::read_key());
+        g::closegraph();
+        return keys;
+    });
+    EXPECT_EQ(run.report, "120 113");
 }
