@@ -2,6 +2,10 @@
 // it wrote to see what state a terminal is left in.
 #include "tests/hardening/terminal_player.h"
 
+#include "tests/support/deadline.h"
+#include "tests/support/reap.h"
+#include "tests/support/write_fully.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -19,22 +23,12 @@ namespace hardening {
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
+using test_support::clock_type;
+using test_support::remaining_ms;
 
-int remaining_ms(clock_type::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
-    return left.count() < 0 ? 0 : static_cast<int>(left.count());
-}
-
-void write_fully(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("write to the program failed");
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+void write_to_program(int fd, std::string_view bytes) {
+    if (!test_support::write_fully(fd, bytes))
+        throw std::runtime_error("write to the program failed");
 }
 
 } // namespace
@@ -88,10 +82,7 @@ terminal_player::terminal_player(const player_setup &setup) : setup_(setup) {
 }
 
 terminal_player::~terminal_player() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0) test_support::kill_and_reap(pid_);
     for (int fd : {master_, slave_, pipe_})
         if (fd >= 0) ::close(fd);
 }
@@ -114,7 +105,7 @@ void terminal_player::type(std::string_view bytes) {
 }
 
 void terminal_player::write_pipe(std::string_view bytes) {
-    write_fully(pipe_, bytes);
+    write_to_program(pipe_, bytes);
 }
 
 void terminal_player::close_pipe() {
@@ -134,7 +125,7 @@ void terminal_player::send_due_replies() {
     const auto now = clock_type::now();
     while (!replies_due_.empty() && replies_due_.front() <= now && master_ >= 0) {
         replies_due_.erase(replies_due_.begin());
-        write_fully(master_, setup_.reply);
+        write_to_program(master_, setup_.reply);
     }
 }
 
@@ -148,7 +139,7 @@ void terminal_player::read_some(int timeout_ms) {
 }
 
 void terminal_player::pump(int ms) {
-    const auto deadline = clock_type::now() + std::chrono::milliseconds(ms);
+    const auto deadline = test_support::deadline_after(ms);
     do {
         if (paused_)
             ::usleep(5000);
@@ -159,12 +150,9 @@ void terminal_player::pump(int ms) {
 }
 
 bool terminal_player::wait_for(std::string_view text, int timeout_ms, std::size_t from) {
-    const auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        if (output_.size() > from && output_.find(text, from) != std::string::npos) return true;
-        if (remaining_ms(deadline) == 0) return false;
-        pump(std::min(remaining_ms(deadline), 10));
-    }
+    return test_support::wait_until(
+        [&] { return output_.size() > from && output_.find(text, from) != std::string::npos; },
+        timeout_ms, 10, [&](int ms) { pump(ms); });
 }
 
 std::size_t terminal_player::count(std::string_view text) const {
@@ -199,16 +187,12 @@ bool terminal_player::running() {
 }
 
 int terminal_player::wait_exit(int timeout_ms) {
-    const auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
     paused_ = false;
-    while (running()) {
-        if (remaining_ms(deadline) == 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-            return -1;
-        }
-        pump(10);
+    if (pid_ >= 0) {
+        const int status = test_support::reap_within(pid_, timeout_ms, [&] { pump(10); });
+        pid_ = -1;
+        if (status < 0) return -1;
+        status_ = status;
     }
     // What the program wrote last is still in the terminal's buffer.
     for (std::size_t before = ~std::size_t{0}; before != output_.size();) {

@@ -1,25 +1,19 @@
 // Running a program with pipes for tests.
 #include "tests/support/child_process.h"
 
-#include <cerrno>
-#include <chrono>
+#include "tests/support/deadline.h"
+#include "tests/support/reap.h"
+#include "tests/support/write_fully.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace test_support {
 
 namespace {
-
-using clock_type = std::chrono::steady_clock;
-
-int remaining_ms(clock_type::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
-    return left.count() < 0 ? 0 : static_cast<int>(left.count());
-}
 
 void make_pipe(int fds[2]) {
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -65,10 +59,7 @@ child_process::child_process(const std::vector<std::string> &argv, const std::st
 }
 
 child_process::~child_process() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0) kill_and_reap(pid_);
     for (int fd : {in_, out_fd_, err_fd_})
         if (fd >= 0) ::close(fd);
 }
@@ -76,14 +67,8 @@ child_process::~child_process() {
 void child_process::write_input(std::string_view bytes) {
     // The test's own SIGPIPE must not end it if the program already left.
     ::signal(SIGPIPE, SIG_IGN);
-    while (!bytes.empty() && in_ >= 0) {
-        ssize_t n = ::write(in_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    // A program that left early simply misses the rest.
+    if (in_ >= 0) write_fully(in_, bytes);
 }
 
 void child_process::close_input() {
@@ -113,36 +98,20 @@ void child_process::read_available(int timeout_ms) {
 }
 
 bool child_process::wait_for_output(std::string_view text, int timeout_ms) {
-    auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
-    while (out_.find(text) == std::string::npos) {
-        int left = remaining_ms(deadline);
-        if (left == 0) return false;
-        read_available(std::min(left, 20));
-    }
-    return true;
+    return wait_until([&] { return out_.find(text) != std::string::npos; }, timeout_ms, 20,
+                      [&](int ms) { read_available(ms); });
 }
 
 int child_process::wait_exit(int timeout_ms) {
     if (pid_ < 0) return status_;
-    auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            status_ = status;
-            // What is left in the pipes; their write ends are closed now.
-            while (out_fd_ >= 0 || err_fd_ >= 0)
-                read_available(100);
-            return status;
-        }
-        if (remaining_ms(deadline) == 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-            return -1;
-        }
-        read_available(10);
-    }
+    const int status = reap_within(pid_, timeout_ms, [&] { read_available(10); });
+    pid_ = -1;
+    if (status < 0) return -1;
+    status_ = status;
+    // What is left in the pipes; their write ends are closed now.
+    while (out_fd_ >= 0 || err_fd_ >= 0)
+        read_available(100);
+    return status;
 }
 
 int run_with_input(const std::vector<std::string> &argv, std::string_view input, std::string &out,

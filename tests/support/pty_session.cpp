@@ -1,8 +1,10 @@
 // Running a program in a pseudo-terminal for tests.
 #include "tests/support/pty_session.h"
 
-#include <cerrno>
-#include <chrono>
+#include "tests/support/deadline.h"
+#include "tests/support/reap.h"
+#include "tests/support/write_fully.h"
+
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -11,21 +13,9 @@
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace test_support {
-
-namespace {
-
-using clock_type = std::chrono::steady_clock;
-
-int remaining_ms(clock_type::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
-    return left.count() < 0 ? 0 : static_cast<int>(left.count());
-}
-
-} // namespace
 
 pty_session::pty_session(const std::vector<std::string> &argv, int rows, int cols,
                          const std::vector<std::string> &env) {
@@ -66,23 +56,14 @@ pty_session::pty_session(const std::vector<std::string> &argv, int rows, int col
 }
 
 pty_session::~pty_session() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0) kill_and_reap(pid_);
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
 }
 
 void pty_session::type(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(master_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("writing to the pseudo-terminal failed");
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (!write_fully(master_, bytes))
+        throw std::runtime_error("writing to the pseudo-terminal failed");
 }
 
 void pty_session::read_available(int timeout_ms) {
@@ -95,36 +76,19 @@ void pty_session::read_available(int timeout_ms) {
 }
 
 bool pty_session::wait_for(std::string_view text, int timeout_ms) {
-    auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
-    while (output_.find(text) == std::string::npos) {
-        int left = remaining_ms(deadline);
-        if (left == 0) return false;
-        read_available(std::min(left, 20));
-    }
-    return true;
+    return wait_until([&] { return output_.find(text) != std::string::npos; }, timeout_ms, 20,
+                      [&](int ms) { read_available(ms); });
 }
 
 int pty_session::wait_exit(int timeout_ms) {
     if (pid_ < 0) return status_;
-    auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        int status = 0;
-        pid_t r = ::waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
-            pid_ = -1;
-            status_ = status;
-            read_available(0);
-            read_available(0);
-            return status;
-        }
-        if (remaining_ms(deadline) == 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-            return -1;
-        }
-        read_available(10);
-    }
+    const int status = reap_within(pid_, timeout_ms, [&] { read_available(10); });
+    pid_ = -1;
+    if (status < 0) return -1;
+    status_ = status;
+    read_available(0);
+    read_available(0);
+    return status;
 }
 
 termios pty_session::settings() const {
