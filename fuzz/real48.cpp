@@ -8,22 +8,11 @@
 
 #include "fuzz/fuzz_check.h"
 #include "oddsum/real48.h"
+#include "tests/support/extended_bits.h"
 
 namespace {
 
-struct extended_bits {
-    uint64_t significand;
-    uint16_t sign_exponent;
-};
-
-long double from_bits(extended_bits b) {
-    unsigned char raw[sizeof(long double)] = {};
-    std::memcpy(raw, &b.significand, 8);
-    std::memcpy(raw + 8, &b.sign_exponent, 2);
-    long double v;
-    std::memcpy(&v, raw, sizeof v);
-    return v;
-}
+using test_support::extended_bits;
 
 // The largest six-byte real and the smallest: (2 - 2^-39) * 2^126, 2^-128.
 const long double largest = std::ldexp(2.0L - std::ldexp(1.0L, -39), 126);
@@ -50,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     // about them beyond not crashing).
     const int exponent = b.sign_exponent & 0x7FFF;
     const bool normal = exponent != 0x7FFF && exponent != 0 && (b.significand >> 63) != 0;
-    const long double v = from_bits(b);
+    const long double v = test_support::extended_from(b.sign_exponent, b.significand);
     if (!normal) {
         // Bringing an unnormal to normal form only lowers its exponent, so
         // below the largest exponent byte it cannot overflow.

@@ -3,8 +3,8 @@
 // the calls of the library exponential.
 #include "fpupack/fpupack.h"
 #include "services/fpservices.h"
-#include "tests/fpupack/extended_bits.h"
 #include "tests/fpupack/x87_state.h"
+#include "tests/support/extended_bits.h"
 
 #include <bit>
 #include <cmath>

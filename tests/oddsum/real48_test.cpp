@@ -6,19 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "oddsum/real48.h"
+#include "tests/support/extended_bits.h"
 
 namespace {
 
 // An extended value built from its parts: sign, unbiased exponent and the
 // 64-bit significand with its explicit leading one.
 long double extended(bool negative, int exponent, uint64_t significand) {
-    unsigned char raw[sizeof(long double)] = {};
     const uint16_t se = static_cast<uint16_t>((negative ? 0x8000 : 0) | (exponent + 16383));
-    std::memcpy(raw, &significand, 8);
-    std::memcpy(raw + 8, &se, 2);
-    long double v;
-    std::memcpy(&v, raw, sizeof v);
-    return v;
+    return test_support::extended_from(se, significand);
 }
 
 constexpr uint64_t one = uint64_t{1} << 63;

@@ -3,7 +3,7 @@
 // without it.
 #include "fpupack/fpupack.h"
 #include "sinbench/sine_runs.h"
-#include "tests/fpupack/extended_bits.h"
+#include "tests/support/extended_bits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// The bit fields of an x87 80-bit extended value.
+// The bit fields of an x87 80-bit extended value, read from a long double and
+// put together into one.
 #pragma once
 
 #include <cstdint>
