@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -279,13 +280,10 @@ namespace {
 // output not a terminal there is no display adapter.
 TEST(OddsumScripted, PipedDialogueEndsInTheGraphicsFailureReport) {
     std::string command = std::string("printf '601\\n25\\nxy' | ") + ODDSUM_BIN + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    int status = pclose(pipe);
+    const test_support::command_result run = test_support::run_command(command);
+    ASSERT_TRUE(run.started);
+    const std::string &out = run.out;
+    const int status = run.status;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string tail = std::string(draw_prompt) +

@@ -1,5 +1,7 @@
 #include "tests/e2e/tmux_session.h"
 
+#include "tests/support/run_command.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -11,15 +13,9 @@
 namespace {
 
 std::string run_capture(const std::string &command) {
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("popen failed: " + command);
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    test_support::command_result run = test_support::run_command(command);
+    if (!run.started) throw std::runtime_error("popen failed: " + command);
+    return run.out;
 }
 
 // Single quotes for the shell.

@@ -1,6 +1,7 @@
 // The built SINBENCH: what it writes and how it ends, and its machine code,
 // which proves what each of the two loops executes per evaluation.
 #include "tests/fpupack/child_process.h"
+#include "tests/support/run_command.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -99,15 +100,7 @@ std::vector<instruction> loop_of(const std::vector<instruction> &code) {
 std::string disassembly() {
     const std::string command =
         std::string(OBJDUMP_PATH) + " -d -C --no-show-raw-insn -M suffix " SINBENCH_PATH " 2>&1";
-    std::string listing;
-    if (FILE *pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            listing.append(buffer, n);
-        pclose(pipe);
-    }
-    return listing;
+    return test_support::run_command(command).out;
 }
 
 std::string describe(const std::vector<instruction> &code) {

@@ -1,0 +1,16 @@
+// A shell command run to its end with its standard output captured.
+#pragma once
+
+#include <string>
+
+namespace test_support {
+
+struct command_result {
+    bool started = false; // false when the shell could not be started
+    std::string out;      // everything the command wrote to standard output
+    int status = -1;      // the shell's wait status, as pclose gives it
+};
+
+command_result run_command(const std::string &command);
+
+} // namespace test_support
