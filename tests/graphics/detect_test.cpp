@@ -9,6 +9,7 @@
 #include "fake_terminal.h"
 #include "graphics/detect.h"
 #include "graphics/graph.h"
+#include "open_detected.h"
 #include "services/console.h"
 
 namespace g = graphics;
@@ -193,8 +194,7 @@ TEST(DetectOnFakeTerminal, KeysTypedDuringTheQueriesAreKept) {
     fake_terminal_setup setup;
     setup.reply = "x\x1b[4;480;800tq\x1b[?62;4;22c";
     const fake_terminal_run run = run_on_fake_terminal(setup, [] {
-        int16_t driver = g::DETECT, mode = 0;
-        g::initgraph(driver, mode, "");
+        open_detected_screen();
         std::string keys = std::to_string(rt::read_key());
         keys += " " + std::to_string(rt::read_key());
         g::closegraph();

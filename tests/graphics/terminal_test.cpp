@@ -11,6 +11,7 @@
 #include "graphics/encode_kitty.h"
 #include "graphics/graph.h"
 #include "graphics/present.h"
+#include "open_detected.h"
 #include "services/console.h"
 #include "services/terminal.h"
 
@@ -97,8 +98,7 @@ TEST(GraphicsScreen, LeaveSequenceIsInForceWhileOpen) {
     setup.ypixel = 480;
     setup.reply = "\x1b_Gi=31;OK\x1b\\\x1b[?62c";
     const fake_terminal_run run = run_on_fake_terminal(setup, [] {
-        int16_t driver = g::DETECT, mode = 0;
-        g::initgraph(driver, mode, "");
+        open_detected_screen();
         mark("<open>");
         rt::terminal_restore(); // what a signal handler does
         return std::string();
@@ -112,8 +112,7 @@ TEST(GraphicsScreen, LongDrawingShowsAsItGrowsShortOneDoesNot) {
     fake_terminal_setup setup;
     setup.reply = "\x1b[?62c";
     const fake_terminal_run run = run_on_fake_terminal(setup, [] {
-        int16_t driver = g::DETECT, mode = 0;
-        g::initgraph(driver, mode, "");
+        open_detected_screen();
         // A short drawing: 0.2 s of linetos.
         g::moveto(0, 0);
         g::lineto(1, 0);
