@@ -4,22 +4,14 @@
 #include "fpupack/fpupack.h"
 #include "services/fpservices.h"
 #include "tests/fpupack/x87_state.h"
+#include "tests/support/counted_wrap.h"
 #include "tests/support/extended_bits.h"
 
 #include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
 
-extern "C" long double __real_expl(long double x);
-
-namespace {
-int expl_calls = 0;
-}
-
-extern "C" long double __wrap_expl(long double x) {
-    ++expl_calls;
-    return __real_expl(x);
-}
+TEST_SUPPORT_COUNTED_WRAP(expl, expl_calls)
 
 namespace {
 

@@ -3,20 +3,12 @@
 // without it.
 #include "fpupack/fpupack.h"
 #include "sinbench/sine_runs.h"
+#include "tests/support/counted_wrap.h"
 #include "tests/support/extended_bits.h"
 
 #include <gtest/gtest.h>
 
-extern "C" long double __real_sinl(long double x);
-
-namespace {
-long sinl_calls = 0;
-}
-
-extern "C" long double __wrap_sinl(long double x) {
-    ++sinl_calls;
-    return __real_sinl(x);
-}
+TEST_SUPPORT_COUNTED_WRAP(sinl, sinl_calls)
 
 namespace {
 
