@@ -4,6 +4,9 @@ PREFIX  ?= /usr/local
 WERROR  ?= OFF
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
+# cmake --build runs make again; its directory messages are noise here.
+MAKEFLAGS += --no-print-directory
+
 .PHONY: all deps configure build run test test-sanitize fuzz bench install clean
 
 all: build
@@ -17,7 +20,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program: the tests are built by `make test`.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target oddsum
 	@$(BUILD)/bin/oddsum
 
 test: build
