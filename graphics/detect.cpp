@@ -22,6 +22,8 @@ namespace {
 
 constexpr char kitty_query[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr char pixel_size_query[] = "\x1b[14t";
+// XTSMGRAPHICS: read the sixel graphics geometry, the largest image shown.
+constexpr char sixel_limit_query[] = "\x1b[?2;1;0S";
 constexpr char da1_query[] = "\x1b[c";
 constexpr int reply_deadline_ms = 300;
 constexpr int largest_screen = 32767; // coordinates are signed 16-bit
@@ -94,6 +96,12 @@ terminal_replies parse_replies(std::string_view b) {
                     if (params[k] == 4) r.sixel = true;
                 return r;
             }
+            // Sixel geometry read successfully: 2 ; 0 ; width ; height.
+            if (private_mode && final == 'S' && params.size() >= 4 && params[0] == 2 &&
+                params[1] == 0) {
+                r.sixel_max_width = static_cast<int>(params[2]);
+                r.sixel_max_height = static_cast<int>(params[3]);
+            }
             if (!private_mode && final == 't' && params.size() >= 3 && params[0] == 4) {
                 r.text_height_px = static_cast<int>(params[1]);
                 r.text_width_px = static_cast<int>(params[2]);
@@ -112,9 +120,12 @@ terminal_replies parse_replies(std::string_view b) {
     return r;
 }
 
-std::string query_bytes(bool kitty, bool ask_pixel_size) {
+std::string query_bytes(bool kitty_and_sixel, bool ask_pixel_size) {
     std::string q;
-    if (kitty) q += kitty_query;
+    if (kitty_and_sixel) {
+        q += kitty_query;
+        q += sixel_limit_query;
+    }
     if (ask_pixel_size) q += pixel_size_query;
     q += da1_query; // every terminal answers DA1, so its reply ends the wait
     return q;
@@ -143,6 +154,10 @@ adapter choose_adapter(const terminal_facts &facts, const terminal_replies &repl
             a.driver = driver_sixel;
             a.width = px_w;
             a.height = px_h - a.cell_height;
+            if (replies.sixel_max_width > 0 && a.width > replies.sixel_max_width)
+                a.width = replies.sixel_max_width;
+            if (replies.sixel_max_height > 0 && a.height > replies.sixel_max_height)
+                a.height = replies.sixel_max_height;
         }
     }
     if (a.driver == 0) {
@@ -204,7 +219,8 @@ int16_t detect_adapter(adapter &found) {
 
     rt::terminal_enter_raw();
     const bool size_known = facts.xpixel >= 2 * facts.cols && facts.ypixel >= 4 * facts.rows;
-    // The Linux console would print the APC string as text.
+    // The Linux console would print the APC string as text, and it has no
+    // sixel graphics to ask about.
     const std::string query = query_bytes(std::strcmp(term, "linux") != 0, !size_known);
     rt::flush_output();
     rt::write_bytes(query.data(), query.size());

@@ -15,6 +15,8 @@ struct terminal_replies {
     bool kitty = false;    // the kitty query was answered OK before DA1
     int text_width_px = 0; // from CSI 4 ; height ; width t, 0 when not given
     int text_height_px = 0;
+    int sixel_max_width = 0;  // largest sixel image, from CSI ? 2 ; 0 ; W ; H S
+    int sixel_max_height = 0; // (xterm's default is 1000 x 1000), 0 when not given
 };
 
 // Reads the replies in `bytes` (everything received so far). Stops at the
@@ -41,12 +43,14 @@ struct terminal_facts {
 
 // The adapter for a terminal with these facts and replies (replies ignored
 // when `asked` is false). Pixel drivers need a plausible pixel size: at
-// least 2 x columns by 4 x rows.
+// least 2 x columns by 4 x rows. A sixel screen is no larger than the image
+// limit the terminal reported: a larger image would not be shown at all.
 adapter choose_adapter(const terminal_facts &facts, const terminal_replies &replies, bool asked);
 
-// The query bytes: the kitty query unless the terminal is the Linux console,
-// CSI 14 t when the pixel size is not known, DA1 last.
-std::string query_bytes(bool kitty_query, bool ask_pixel_size);
+// The query bytes: the kitty query and the sixel image limit (XTSMGRAPHICS)
+// unless the terminal is the Linux console, CSI 14 t when the pixel size is
+// not known, DA1 last.
+std::string query_bytes(bool kitty_and_sixel_queries, bool ask_pixel_size);
 
 // Full detection on standard input and output. Returns 0 and fills `found`,
 // or grNotDetected when standard output is not a terminal or TERM is unset

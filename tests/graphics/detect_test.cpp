@@ -49,6 +49,29 @@ TEST(ReplyParser, Table) {
     }
 }
 
+// The sixel image limit: XTSMGRAPHICS's reply for the graphics geometry,
+// taken only when it reports success.
+TEST(ReplyParser, SixelImageLimit) {
+    struct limit_case {
+        std::string bytes;
+        int width, height;
+    };
+    const std::vector<limit_case> cases = {
+        {"\x1b[?2;0;1000;1000S\x1b[?63;1;4c", 1000, 1000},
+        {"\x1b[?2;0;4096;2048S\x1b[?62;4c", 4096, 2048},
+        {"\x1b[?2;3;0S\x1b[?62;4c", 0, 0},         // the terminal failed to read it
+        {"\x1b[?1;0;256S\x1b[?62;4c", 0, 0},       // colour registers, not geometry
+        {"\x1b[2;0;1000;1000S\x1b[?62;4c", 0, 0},  // not a private reply
+        {"\x1b[?62;4c\x1b[?2;0;1000;1000S", 0, 0}, // after DA1: not a reply
+    };
+    for (const limit_case &c : cases) {
+        const g::terminal_replies r = g::parse_replies(c.bytes);
+        EXPECT_TRUE(r.da1) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(r.sixel_max_width, c.width) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(r.sixel_max_height, c.height) << testing::PrintToString(c.bytes);
+    }
+}
+
 TEST(ChooseAdapter, Table) {
     g::terminal_replies none;
     g::terminal_replies sixel;
@@ -62,11 +85,17 @@ TEST(ChooseAdapter, Table) {
     sixel_sized.text_height_px = 480;
     g::terminal_replies kitty_no_da1;
     kitty_no_da1.kitty = true;
+    g::terminal_replies sixel_limited = sixel;
+    sixel_limited.sixel_max_width = 1000;
+    sixel_limited.sixel_max_height = 1000;
+    g::terminal_replies kitty_limited = sixel_limited;
+    kitty_limited.kitty = true;
 
     const g::terminal_facts px{80, 24, 800, 480, true};
     const g::terminal_facts no_px{80, 24, 0, 0, true};
     const g::terminal_facts small_px{80, 24, 100, 40, false}; // below 2 x cols, 4 x rows
     const g::terminal_facts no_px_ascii{80, 24, 0, 0, false};
+    const g::terminal_facts big_px{220, 70, 1760, 1120, true};
     struct choose_case {
         const char *name;
         g::terminal_facts facts;
@@ -86,6 +115,9 @@ TEST(ChooseAdapter, Table) {
         {"implausible size", small_px, sixel, true, g::driver_ascii, 80, 24},
         {"timeout", px, none, true, g::driver_braille, 160, 96},
         {"kitty without DA1", no_px_ascii, kitty_no_da1, true, g::driver_ascii, 80, 24},
+        {"sixel within its limit", px, sixel_limited, true, g::driver_sixel, 800, 460},
+        {"sixel beyond its limit", big_px, sixel_limited, true, g::driver_sixel, 1000, 1000},
+        {"the limit is sixel's only", big_px, kitty_limited, true, g::driver_kitty, 1760, 1120},
     };
     for (const choose_case &c : cases) {
         const g::adapter a = g::choose_adapter(c.facts, c.replies, c.asked);
@@ -121,6 +153,7 @@ long time_of(const std::string &report) {
 }
 
 const std::string kitty_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+const std::string sixel_limit_query = "\x1b[?2;1;0S";
 
 } // namespace
 
@@ -139,17 +172,21 @@ TEST(DetectOnFakeTerminal, AnswersChooseTheDriver) {
     kitty_px.reply = "\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c";
     fake_terminal_setup sized_by_reply;
     sized_by_reply.reply = "\x1b[4;480;800t\x1b[?62;4c";
+    fake_terminal_setup sixel_limited = sixel_px;
+    sixel_limited.reply = "\x1b[?2;0;640;400S\x1b[?62;4;22c";
     fake_terminal_setup console;
     console.term = "linux";
     console.reply = "\x1b[?6c";
     fake_terminal_setup silent_utf8;
     silent_utf8.lc_all = "C.UTF-8";
     const std::vector<terminal_case> cases = {
-        {"sixel", sixel_px, kitty_query + "\x1b[c", "2 799 459 0"},
-        {"kitty", kitty_px, kitty_query + "\x1b[c", "1 799 479 0"},
-        {"size asked", sized_by_reply, kitty_query + "\x1b[14t\x1b[c", "2 799 459 0"},
+        {"sixel", sixel_px, kitty_query + sixel_limit_query + "\x1b[c", "2 799 459 0"},
+        {"sixel limited", sixel_limited, kitty_query + sixel_limit_query + "\x1b[c", "2 639 399 0"},
+        {"kitty", kitty_px, kitty_query + sixel_limit_query + "\x1b[c", "1 799 479 0"},
+        {"size asked", sized_by_reply, kitty_query + sixel_limit_query + "\x1b[14t\x1b[c",
+         "2 799 459 0"},
         {"linux console", console, "\x1b[14t\x1b[c", "4 79 23 0"},
-        {"silent", silent_utf8, kitty_query + "\x1b[14t\x1b[c", "3 159 95 0"},
+        {"silent", silent_utf8, kitty_query + sixel_limit_query + "\x1b[14t\x1b[c", "3 159 95 0"},
     };
     for (const terminal_case &c : cases) {
         const fake_terminal_run run = run_on_fake_terminal(c.setup, open_and_report);
