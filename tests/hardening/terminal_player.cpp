@@ -4,6 +4,7 @@
 
 #include "tests/support/deadline.h"
 #include "tests/support/reap.h"
+#include "tests/support/spawn_on_terminal.h"
 #include "tests/support/write_fully.h"
 
 #include <algorithm>
@@ -39,10 +40,7 @@ terminal_player::terminal_player(const player_setup &setup) : setup_(setup) {
     size.ws_col = static_cast<unsigned short>(setup.cols);
     size.ws_xpixel = static_cast<unsigned short>(setup.xpixel);
     size.ws_ypixel = static_cast<unsigned short>(setup.ypixel);
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
-        throw std::runtime_error("openpty failed");
-    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    test_support::open_test_terminal(size, master_, slave_);
     ::tcgetattr(slave_, &initial_);
 
     int in[2] = {-1, -1};
@@ -53,29 +51,8 @@ terminal_player::terminal_player(const player_setup &setup) : setup_(setup) {
         if (out < 0) throw std::runtime_error("cannot open " + setup.stdout_path);
     }
 
-    std::vector<char *> args, environment;
-    for (const std::string &a : setup.argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string &e : setup.env)
-        environment.push_back(const_cast<char *>(e.c_str()));
-    environment.push_back(nullptr);
-
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-        ::setsid();
-        ::ioctl(slave_, TIOCSCTTY, 0);
-        ::dup2(setup.stdin_pipe ? in[0] : slave_, STDIN_FILENO);
-        ::dup2(out >= 0 ? out : slave_, STDOUT_FILENO);
-        ::dup2(slave_, STDERR_FILENO);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGWINCH})
-            ::signal(sig, SIG_DFL);
-        rlimit no_core{0, 0};
-        ::setrlimit(RLIMIT_CORE, &no_core);
-        ::execve(args[0], args.data(), environment.data());
-        ::_exit(127);
-    }
+    pid_ = test_support::spawn_on_terminal(setup.argv, setup.env, slave_,
+                                           setup.stdin_pipe ? in[0] : -1, out);
     if (in[0] >= 0) ::close(in[0]);
     pipe_ = in[1];
     if (out >= 0) ::close(out);

@@ -3,6 +3,7 @@
 
 #include "tests/support/deadline.h"
 #include "tests/support/reap.h"
+#include "tests/support/spawn_on_terminal.h"
 #include "tests/support/write_fully.h"
 
 #include <csignal>
@@ -22,37 +23,9 @@ pty_session::pty_session(const std::vector<std::string> &argv, int rows, int col
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(cols);
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
-        throw std::runtime_error("openpty failed");
-    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    open_test_terminal(size, master_, slave_);
     ::tcgetattr(slave_, &initial_);
-
-    std::vector<char *> args, environment;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string &e : env)
-        environment.push_back(const_cast<char *>(e.c_str()));
-    environment.push_back(nullptr);
-
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-        ::setsid();
-        ::ioctl(slave_, TIOCSCTTY, 0);
-        ::dup2(slave_, STDIN_FILENO);
-        ::dup2(slave_, STDOUT_FILENO);
-        ::dup2(slave_, STDERR_FILENO);
-        // Default dispositions, whatever the test runner set.
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP})
-            ::signal(sig, SIG_DFL);
-        // A program that tests make crash leaves no core file behind.
-        rlimit no_core{0, 0};
-        ::setrlimit(RLIMIT_CORE, &no_core);
-        ::execve(args[0], args.data(), environment.data());
-        ::_exit(127);
-    }
+    pid_ = spawn_on_terminal(argv, env, slave_);
 }
 
 pty_session::~pty_session() {
