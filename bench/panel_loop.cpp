@@ -1,6 +1,7 @@
 #include "bench/panel_loop.h"
 
 #include "graphics/graph.h"
+#include "oddsum/panel_geometry.h"
 #include "oddsum/panel_rows.h"
 #include "oddsum/plotter_state.h"
 #include "oddsum/wave_sums.h"
@@ -9,13 +10,6 @@ namespace {
 
 int16_t base_row(panel_kind kind) {
     return kind == panel_kind::library ? half_y : static_cast<int16_t>(y_offset + half_y);
-}
-
-// plot_x of the current column: column * x_step + x_min in extended, rounded
-// once to single.
-inline void compute_plot_x() {
-    plot_x = static_cast<float>(static_cast<long double>(column) * x_step +
-                                static_cast<long double>(x_min));
 }
 
 // The sum function is a template argument, so the loop calls it directly, as
@@ -51,12 +45,7 @@ bool panel_open(panel_kind kind, int16_t order_value, float x_max_value) {
     graph_error = graphics::graphresult();
     if (graph_error != graphics::grOk) return false;
 
-    max_x = graphics::getmaxx();
-    half_y = static_cast<int16_t>(graphics::getmaxy() / 2);
-    y_scale = static_cast<float>(static_cast<long double>(half_y) /
-                                 (static_cast<long double>(y_max) - y_min));
-    x_step = static_cast<float>(
-        (static_cast<long double>(x_max) - static_cast<long double>(x_min)) / max_x);
+    compute_geometry();
     y_offset = half_y;
     if (kind == panel_kind::library) {
         graphics::rectangle(0, 0, max_x, half_y);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graphics/graph.h"
+#include "oddsum/panel_geometry.h"
 #include "oddsum/panel_rows.h"
 #include "oddsum/plotter_state.h"
 #include "oddsum/timer.h"
@@ -27,23 +28,6 @@ namespace {
     rt::read_key();
     rt::check_io();
     rt::halt_program(1);
-}
-
-// Screen geometry and scales, the same for both panels.
-void compute_geometry() {
-    max_x = graphics::getmaxx();
-    half_y = static_cast<int16_t>(graphics::getmaxy() / 2);
-    y_scale = static_cast<float>(static_cast<long double>(half_y) /
-                                 (static_cast<long double>(y_max) - y_min));
-    x_step = static_cast<float>(
-        (static_cast<long double>(x_max) - static_cast<long double>(x_min)) / max_x);
-}
-
-// x of the current column: column * x_step + x_min in extended, rounded once
-// to single.
-void compute_plot_x() {
-    plot_x = static_cast<float>(static_cast<long double>(column) * x_step +
-                                static_cast<long double>(x_min));
 }
 
 // One panel's curve for base row `base`: the first point, evaluated before
