@@ -1,8 +1,9 @@
 // run-benchmarks: the Google Benchmark measurements, then the whole-process
 // and terminal measurements and the machine code, then the summary on
 // standard output and docs/PERFORMANCE.md. Benchmark flags (e.g.
-// --benchmark_filter=REGEX) pass through; with a filter the document is not
-// written, since it would lack figures. The measurements outside Google
+// --benchmark_filter=REGEX) pass through; with a filter, or when the
+// benchmarks are only listed, the document is not written, since it would
+// lack figures. The measurements outside Google
 // Benchmark (processes, terminals, machine code) take a few seconds and
 // always run.
 #include <benchmark/benchmark.h>
@@ -47,7 +48,8 @@ int main(int argc, char **argv) {
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    const bool filtered = has_flag(argc, argv, "--benchmark_filter");
+    const bool filtered = has_flag(argc, argv, "--benchmark_filter") ||
+                          has_flag(argc, argv, "--benchmark_list_tests");
 
     collecting_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -80,7 +82,7 @@ int main(int argc, char **argv) {
 
     std::cout << report(outside, false) << std::flush;
     if (filtered) {
-        std::cerr << "A filtered run: docs/PERFORMANCE.md left as it was.\n";
+        std::cerr << "A partial run: docs/PERFORMANCE.md left as it was.\n";
         return 0;
     }
     const std::string doc_path = std::string(SOURCE_DIR) + "/docs/PERFORMANCE.md";
