@@ -54,8 +54,9 @@ TEST(GraphicsScreen, AsciiEnterShowLeave) {
     setup.reply = "\x1b[?62;22c";
     const fake_terminal_run run = run_on_fake_terminal(setup, open_draw_close);
     EXPECT_EQ(run.report, "4");
-    EXPECT_EQ(run.written, kitty_query + "\x1b[?2;1;0S\x1b[14t\x1b[c" + enter + "<drawn>" +
-                               "\x1b[101;1H####<shown><again>" + leave + blank + "<closed>");
+    EXPECT_EQ(run.written, kitty_query + "\x1b[?2;1;0S\x1b[?2026$p\x1b[>0q\x1b[14t\x1b[c" + enter +
+                               "<drawn>" + "\x1b[101;1H####<shown><again>" + leave + blank +
+                               "<closed>");
 }
 
 TEST(GraphicsScreen, KittyDeletesItsImageOnLeaving) {

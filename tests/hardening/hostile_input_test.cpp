@@ -144,13 +144,14 @@ TEST(HostileInput, JunkAtKeyWaitsIsNoKey) {
 TEST(HostileTerminal, LateRepliesAreNoKeys) {
     for (const std::string *reply : {&kitty_reply, &sixel_reply}) {
         player_setup s = oddsum_on(*reply);
-        s.reply_delay_ms = 800;
+        // Later than the detection's long deadline of two seconds.
+        s.reply_delay_ms = 2600;
         terminal_player p(s);
         ASSERT_TRUE(enter_values(p, "7", "25"));
         p.type(" ");
         // The detection gave up: the text-cell screen is drawn.
         ASSERT_TRUE(p.wait_for(image_start(plain_reply), 10000)) << p.output();
-        p.pump(1200); // the reply arrives meanwhile
+        p.pump(1500); // the reply arrives meanwhile
         EXPECT_EQ(p.output().find(continue_prompt), std::string::npos)
             << "the late reply was taken as a key";
         p.type("x");
