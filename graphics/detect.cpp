@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <langinfo.h>
 #include <locale.h>
 #include <strings.h>
@@ -28,12 +29,14 @@ namespace {
 
 // What this run has learned about the terminal.
 struct terminal_memory {
-    bool listening = false;   // the reply handler is installed
-    bool silent = false;      // a detection got no reply at all: the short deadline
-    bool inside_tmux = false; // XTVERSION named tmux
-    bool any_reply = false;   // some reply came since the last queries went out
-    std::string round;        // replies since the last DA1 reply
-    terminal_replies known;   // what the last complete set of replies said
+    bool listening = false;       // the reply handler is installed
+    bool silent = false;          // a detection got no reply at all: the short deadline
+    bool inside_tmux = false;     // XTVERSION named tmux
+    bool any_reply = false;       // some reply came since the last queries went out
+    bool identified = false;      // XTVERSION was answered: inside_tmux is known
+    std::string round;            // replies since the last DA1 reply
+    std::deque<query_plan> asked; // the query writes whose DA1 reply is to come, oldest first
+    terminal_replies known;       // what the replies said, each answer the latest
     detection_observer observer;
 };
 
@@ -49,9 +52,33 @@ void take_reply(std::string_view reply) {
     if (memory.observer.reply != nullptr) memory.observer.reply(reply);
     memory.round += reply;
     if (!is_da1_reply(reply)) return;
-    memory.known = parse_replies(memory.round);
+    // The set is complete: what it answers replaces what was known.
+    const terminal_replies r = parse_replies(memory.round);
     memory.round.clear();
-    if (memory.known.tmux) memory.inside_tmux = true;
+    query_plan plan;
+    plan.kitty = plan.sixel_limit = plan.sync = plan.version = plan.text_area = true;
+    if (!memory.asked.empty()) {
+        plan = memory.asked.front();
+        memory.asked.pop_front();
+    }
+    terminal_replies &k = memory.known;
+    k.da1 = true;
+    k.sixel = r.sixel;
+    if (plan.kitty) k.kitty = r.kitty;
+    if (plan.sixel_limit) {
+        k.sixel_max_width = r.sixel_max_width;
+        k.sixel_max_height = r.sixel_max_height;
+    }
+    if (plan.sync) k.sync = r.sync;
+    if (plan.version) {
+        k.tmux = r.tmux;
+        memory.identified = true;
+        if (r.tmux) memory.inside_tmux = true;
+    }
+    if (plan.text_area) {
+        k.text_width_px = r.text_width_px;
+        k.text_height_px = r.text_height_px;
+    }
 }
 
 bool names_utf8(const char *s) {
@@ -72,6 +99,26 @@ terminal_facts read_facts() {
     }
     facts.utf8 = locale_is_utf8();
     return facts;
+}
+
+// One write of queries, DA1 last, and the wait for the DA1 reply. True when
+// every DA1 reply to come has come.
+bool ask(const query_plan &plan) {
+    const std::string query = query_bytes(plan);
+    const int wait_ms = memory.silent ? short_deadline_ms : long_deadline_ms;
+    rt::flush_output();
+    const long long deadline = rt::monotonic_ms() + wait_ms;
+    memory.any_reply = false;
+    memory.asked.push_back(plan);
+    rt::replies_expect(deadline);
+    if (memory.observer.sent != nullptr) memory.observer.sent(query, wait_ms);
+    rt::write_bytes(query.data(), query.size());
+    rt::flush_output();
+    // Keys typed meanwhile stay typed-ahead keys; replies come to
+    // take_reply, also those of an earlier write that were late.
+    const bool answered = rt::replies_await(deadline);
+    if (!answered && !memory.any_reply) memory.silent = true;
+    return answered;
 }
 
 } // namespace
@@ -137,20 +184,22 @@ int16_t detect_adapter(adapter &found) {
     context.inside_tmux = memory.inside_tmux || environment_says_tmux(term);
     context.size_known = facts.xpixel >= 2 * facts.cols && facts.ypixel >= 4 * facts.rows;
     context.forced = forced;
-    const std::string query = query_bytes(plan_queries(context));
-
-    const int wait_ms = memory.silent ? short_deadline_ms : long_deadline_ms;
-    rt::flush_output();
-    const long long deadline = rt::monotonic_ms() + wait_ms;
-    memory.any_reply = false;
-    rt::replies_expect(deadline);
-    if (memory.observer.sent != nullptr) memory.observer.sent(query, wait_ms);
-    rt::write_bytes(query.data(), query.size());
-    rt::flush_output();
-    // Keys typed meanwhile stay typed-ahead keys; replies come to
-    // take_reply, also those of an earlier detection that were late.
-    const bool answered = rt::replies_await(deadline);
-    if (!answered && !memory.any_reply) memory.silent = true;
+    const query_plan plan = plan_queries(context);
+    if (plan.kitty && !memory.identified) {
+        // The first time, the terminal names itself before the kitty query
+        // goes out: tmux takes an APC string as its pane's title, and TMUX
+        // and TERM do not always say that tmux is there (ssh from a pane
+        // with another TERM).
+        query_plan first = plan;
+        first.kitty = false;
+        if (ask(first) && !memory.inside_tmux) {
+            query_plan kitty;
+            kitty.kitty = true;
+            ask(kitty);
+        }
+    } else {
+        ask(plan);
+    }
     // Fresh replies, or what the last complete set said.
     found = choose_adapter(facts, memory.known, true, forced);
     return grOk;

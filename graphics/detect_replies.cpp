@@ -1,4 +1,5 @@
 // Reading the replies to the detection's queries.
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -88,14 +89,17 @@ terminal_replies parse_replies(std::string_view b) {
             }
             i = j + 1;
         } else if (kind == '_' || kind == 'P' || kind == ']' || kind == '^') {
-            // A string up to ST: the kitty reply (APC "G...") and XTVERSION's
-            // (DCS "> | name version").
+            // A string up to ST, or BEL (which ends an OSC string too): the
+            // kitty reply (APC "G...") and XTVERSION's (DCS "> | name
+            // version").
             const std::size_t st = b.find("\x1b\\", i + 2);
-            if (st == std::string_view::npos) break; // incomplete
-            const std::string_view payload = b.substr(i + 2, st - (i + 2));
+            const std::size_t bel = b.find('\x07', i + 2);
+            const std::size_t end = std::min(st, bel);
+            if (end == std::string_view::npos) break; // incomplete
+            const std::string_view payload = b.substr(i + 2, end - (i + 2));
             if (kind == '_' && kitty_ok(payload)) r.kitty = true;
             if (kind == 'P' && payload.substr(0, 6) == ">|tmux") r.tmux = true;
-            i = st + 2;
+            i = end + (end == bel ? 1 : 2);
         } else {
             i += 2;
         }

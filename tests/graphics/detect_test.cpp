@@ -33,6 +33,7 @@ TEST(ReplyParser, Table) {
         {"\x1b_Gi=7;OK\x1b\\\x1b[?62c", true, false, false, 0, 0}, // another image's id
         {"\x1b[4;480;800t\x1b[?62;4c", true, true, false, 800, 480},
         {"\x1b[6;20;10t\x1b[?62c", true, false, false, 0, 0}, // cell size is not the text area
+        {"\x1b]0;t\x07\x1b_Gi=31;OK\x1b\\\x1b[?62c", true, false, true, 0, 0}, // BEL ends OSC
         {"xy\x01\x1b]11;rgb:0/0/0\x1b\\z\x1bOP\x1b[?6c", true, false, false, 0, 0},
         {"", false, false, false, 0, 0},
         {"\x1b[?62;4", false, false, false, 0, 0},         // cut off
@@ -197,9 +198,10 @@ const std::string kitty_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 const std::string sixel_limit_query = "\x1b[?2;1;0S";
 // DECRQM 2026 (synchronized output) and XTVERSION.
 const std::string sync_and_version = "\x1b[?2026$p\x1b[>0q";
-// What a terminal is asked before its pixel size, other than the Linux
-// console.
-const std::string asked = kitty_query + sixel_limit_query + sync_and_version;
+// What a terminal other than the Linux console is asked first, before its
+// pixel size; and then, once it has not named itself tmux, the kitty query.
+const std::string asked = sixel_limit_query + sync_and_version;
+const std::string kitty_write = kitty_query + "\x1b[c";
 
 } // namespace
 
@@ -226,17 +228,17 @@ TEST(DetectOnFakeTerminal, AnswersChooseTheDriver) {
     fake_terminal_setup silent_utf8;
     silent_utf8.lc_all = "C.UTF-8";
     const std::vector<terminal_case> cases = {
-        {"sixel", sixel_px, asked + "\x1b[c", "2 799 459 0"},
-        {"sixel limited", sixel_limited, asked + "\x1b[c", "2 639 399 0"},
-        {"kitty", kitty_px, asked + "\x1b[c", "1 799 479 0"},
-        {"size asked", sized_by_reply, asked + "\x1b[14t\x1b[c", "2 799 459 0"},
+        {"sixel", sixel_px, asked + "\x1b[c" + kitty_write, "2 799 459 0"},
+        {"sixel limited", sixel_limited, asked + "\x1b[c" + kitty_write, "2 639 399 0"},
+        {"kitty", kitty_px, asked + "\x1b[c" + kitty_write, "1 799 479 0"},
+        {"size asked", sized_by_reply, asked + "\x1b[14t\x1b[c" + kitty_write, "2 799 459 0"},
         {"linux console", console, "\x1b[14t\x1b[c", "4 79 23 0"},
         {"silent", silent_utf8, asked + "\x1b[14t\x1b[c", "3 159 95 0"},
     };
     for (const terminal_case &c : cases) {
         const fake_terminal_run run = run_on_fake_terminal(c.setup, open_and_report);
         EXPECT_EQ(without_time(run.report), c.report) << c.name;
-        // The queries go out first, in one piece, DA1 last.
+        // The queries go out first, each write with DA1 last.
         EXPECT_EQ(run.written.substr(0, c.query.size()), c.query) << c.name;
         // No hang: a silent terminal costs one deadline of about two
         // seconds.
@@ -412,13 +414,13 @@ TEST(DetectOnFakeTerminal, InsideTmuxNoApcIsSent) {
         EXPECT_EQ(without_time(run.report.substr(0, run.report.find('|'))), "3 159 95 0");
     }
 
-    // Where neither says so, tmux's XTVERSION reply does, for every later
-    // opening.
+    // Where neither says so, tmux's XTVERSION reply does, before the kitty
+    // query would go out.
     fake_terminal_setup by_reply = by_variable;
     by_reply.tmux = nullptr;
     const fake_terminal_run run = run_on_fake_terminal(by_reply, [] { return open_twice(0); });
     const std::size_t first_da1 = run.written.find("\x1b[c");
     ASSERT_NE(first_da1, std::string::npos);
     ASSERT_NE(run.written.find("\x1b[c", first_da1 + 3), std::string::npos) << "asked again";
-    EXPECT_EQ(run.written.find("\x1b_", first_da1), std::string::npos);
+    EXPECT_EQ(run.written.find("\x1b_"), std::string::npos);
 }
