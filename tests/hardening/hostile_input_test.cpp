@@ -261,6 +261,25 @@ TEST(HostileTerminal, DumbOrUnsetTermReportsNoGraphics) {
     }
 }
 
+// An unknown GRAPHICS_DRIVER: the graphics error -4 naming it, made
+// harmless (upper case, cut short, control bytes as "?"), one key, status 1.
+TEST(HostileTerminal, UnknownGraphicsDriverIsMinus4) {
+    player_setup s = oddsum_on(plain_reply);
+    s.env.push_back("GRAPHICS_DRIVER=vga\x1b[31mred");
+    terminal_player p(s);
+    ASSERT_TRUE(enter_values(p, "7", "25"));
+    p.type(" ");
+    ASSERT_TRUE(p.wait_for("**** Error selecting graphics : \"Invalid device driver file "
+                           "(VGA?[31MRED.DRV)\"\r\n     Program aborted ...\r\n",
+                           10000))
+        << p.output();
+    p.type("x");
+    EXPECT_EQ(exit_status(p.wait_exit(10000)), 1);
+    EXPECT_EQ(p.output().find("\x1b[31m"), std::string::npos);
+    EXPECT_EQ(p.output().find(enter_graphics), std::string::npos);
+    expect_terminal_sound(p);
+}
+
 // Terminals of 1 x 1 and 2 x 1 cells: a pass that ends normally where the
 // driver's screen has at least two columns, else the graphics error report
 // and status 1.
