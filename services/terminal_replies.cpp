@@ -48,10 +48,6 @@ int replies_outstanding() {
     return outstanding;
 }
 
-bool replies_due() {
-    return outstanding > 0 && monotonic_ms() < due_at_ms;
-}
-
 void reply_arrived(std::string_view reply) {
     if (is_da1_reply(reply) && outstanding > 0) outstanding = outstanding - 1;
     if (handler != nullptr) handler(reply);

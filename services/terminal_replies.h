@@ -25,10 +25,6 @@ void replies_expect(long long due_ms);
 // DA1 replies still to come (they may never come).
 int replies_outstanding();
 
-// True while an outstanding reply is still due: an incomplete reply in the
-// input is held until then rather than taken as keys.
-bool replies_due();
-
 // Called by the console's input for every reply it takes out of the input:
 // counts a DA1 reply as arrived and hands the reply on.
 void reply_arrived(std::string_view reply);
