@@ -4,9 +4,11 @@
 #include <string>
 
 #include "graphics/detect.h"
+#include "graphics/encode_braille.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/graph_state.h"
 #include "graphics/present.h"
+#include "graphics/reshow.h"
 #include "services/console.h"
 #include "services/terminal.h"
 
@@ -18,10 +20,13 @@ namespace {
 
 constexpr int16_t grInvalidMode = -10;
 
-// Alternate screen, cursor hidden, white on black, cleared, cursor home.
-constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?25l\x1b[40;97m\x1b[2J\x1b[H";
-// Undoes it: attributes reset, cleared, cursor shown, alternate screen left.
-constexpr char leave_sequence[] = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
+// Alternate screen, cursor hidden, no wrap at the right margin (a window
+// made narrower clips the picture instead of scrolling it), white on black,
+// cleared, cursor home.
+constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[40;97m\x1b[2J\x1b[H";
+// Undoes it: attributes reset, cleared, wrapping on, cursor shown, alternate
+// screen left.
+constexpr char leave_sequence[] = "\x1b[0m\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
 // The text screen after closegraph: blank, cursor at the top left.
 constexpr char blank_text_screen[] = "\x1b[H\x1b[2J";
 
@@ -48,6 +53,7 @@ bool drawing_allowed() {
 
 void graphics_start() {
     rt::set_wait_hook(present_before_wait);
+    rt::set_repaint_hook(reshow_whole_screen);
 }
 
 void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/) {
@@ -88,7 +94,9 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         frame_init(state.fr, found.width, found.height);
         state.shown.clear();
         if (found.driver == driver_braille)
-            state.shown.assign(static_cast<std::size_t>(found.width / 2) * (found.height / 4), 0);
+            state.shown.assign(static_cast<std::size_t>(braille_columns(state.fr)) *
+                                   static_cast<std::size_t>(braille_rows(state.fr)),
+                               0);
         else if (found.driver == driver_ascii)
             state.shown.assign(static_cast<std::size_t>(found.width) * found.height, 0);
     } catch (const std::bad_alloc &) {
@@ -115,8 +123,11 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         // here too keeps that working in a program that never called
         // graphics_start.
         rt::set_wait_hook(present_before_wait);
+        rt::set_repaint_hook(reshow_whole_screen);
         const std::string leave = leave_bytes(state.driver);
         rt::terminal_set_leave_sequence(leave.data(), leave.size());
+        // After a stop the screen comes back (the whole frame follows).
+        rt::terminal_set_reenter_sequence(enter_sequence, sizeof enter_sequence - 1);
         rt::write_bytes(enter_sequence, sizeof enter_sequence - 1);
         rt::flush_output();
     }
@@ -170,6 +181,7 @@ void closegraph() {
         rt::write_bytes(bytes.data(), bytes.size());
         rt::flush_output();
         rt::terminal_set_leave_sequence(nullptr, 0);
+        rt::terminal_set_reenter_sequence(nullptr, 0);
     }
     frame_free(state.fr);
     std::vector<uint8_t>().swap(state.shown);

@@ -11,6 +11,7 @@
 #include "graphics/encode_kitty.h"
 #include "graphics/encode_sixel.h"
 #include "graphics/graph.h"
+#include "graphics/reshow.h"
 #include "services/console.h"
 #include "services/terminal.h"
 
@@ -79,7 +80,9 @@ void changed_text_rows(const frame &f, int pixels_per_row, int &first, int &last
 
 void present_changes() {
     frame &f = state.fr;
-    if (!state.open || !f.changed) return;
+    // Stopped and continued in the background: the terminal is the shell's
+    // until fg, which shows the whole frame.
+    if (!state.open || !f.changed || rt::terminal_suspended()) return;
     switch (state.driver) {
     case driver_sixel:
         present_sixel(f);
@@ -127,6 +130,10 @@ void progressive_check() {
     if (!state.open || state.driver == driver_offscreen) return;
     if (state.restart_clock) {
         progressive_start();
+        return;
+    }
+    if (reshow_after_terminal_events()) {
+        state.show_at_ns = now_ns() + show_every_ns;
         return;
     }
     const long long now = now_ns();

@@ -46,6 +46,7 @@ class key_decoder {
     };
     std::vector<entry> table_; // known key sequences, xterm/VT100 and terminfo
     std::string buffer_;       // bytes received and not yet decoded
+    bool after_cr_ = false;    // a CR was the last byte taken: an LF next is its line end
 };
 
 } // namespace rt

@@ -212,8 +212,11 @@ terminal_state replay_terminal(std::string_view b) {
             const std::string_view body = b.substr(i + 2, j - (i + 2));
             const char final = b[j];
             if (body == "?1049" && final == 'h') {
+                // Images on a screen entered again (after a stop, or the next
+                // opening) are that screen's.
                 s.alternate_screen = true;
                 ++s.alternate_entries;
+                last_leave = std::string_view::npos;
             }
             if (body == "?1049" && final == 'l') {
                 s.alternate_screen = false;
