@@ -175,11 +175,15 @@ void closegraph() {
         state.result = grNoInitGraph;
         return;
     }
-    if (terminal_driver(state.driver)) {
+    // Stopped and continued in the background: the stop left the graphics
+    // screen already, and the terminal is the shell's.
+    if (terminal_driver(state.driver) && !rt::terminal_suspended()) {
         std::string bytes = leave_bytes(state.driver);
         bytes += blank_text_screen;
         rt::write_bytes(bytes.data(), bytes.size());
         rt::flush_output();
+    }
+    if (terminal_driver(state.driver)) {
         rt::terminal_set_leave_sequence(nullptr, 0);
         rt::terminal_set_reenter_sequence(nullptr, 0);
     }

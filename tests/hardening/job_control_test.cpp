@@ -176,27 +176,42 @@ TEST(JobControl, StopAndFgDuringADrawing) {
     }
 }
 
-// Ctrl-Z while a number is half typed, then fg: the prompt's line shows
-// again with the digits, and they are still there.
+// Ctrl-Z while a number is half typed, then fg (or bg first: continued in
+// the background, the program waits stopped again, touching nothing, until
+// fg): the prompt's line shows again with the digits, and they are still
+// there.
 TEST(JobControl, StopAndFgWhileTypingShowTheLineAgain) {
-    terminal_player p(shell_on(plain_reply));
-    ASSERT_TRUE(start_oddsum(p)) << p.output();
-    p.type("6");
-    ASSERT_TRUE(p.wait_for(std::string(order_prompt) + "6", 10000));
-    ASSERT_TRUE(stop_it(p));
-    const std::size_t resumed = p.output().size();
-    p.type("fg\r");
-    ASSERT_TRUE(p.wait_for(std::string(order_prompt) + "6", 10000, resumed))
-        << p.output().substr(resumed);
-    p.type("01\r");
-    ASSERT_TRUE(p.wait_for(x_prompt, 10000, resumed));
-    p.type("25\r");
-    ASSERT_TRUE(p.wait_for(draw_prompt, 10000, resumed));
-    p.type("q");
-    ASSERT_TRUE(p.wait_for("job$ ", 10000, p.output().rfind(draw_prompt)));
-    EXPECT_EQ(p.output().find("Runtime error"), std::string::npos) << p.output();
-    p.type("exit\r");
-    EXPECT_NE(p.wait_exit(10000), -1);
+    for (const char *between : {"", "bg\r"}) {
+        SCOPED_TRACE(*between != 0 ? "bg, then fg" : "fg");
+        terminal_player p(shell_on(plain_reply));
+        ASSERT_TRUE(start_oddsum(p)) << p.output();
+        p.type("6");
+        ASSERT_TRUE(p.wait_for(std::string(order_prompt) + "6", 10000));
+        ASSERT_TRUE(stop_it(p));
+        if (*between != 0) {
+            const std::size_t at = p.output().size();
+            p.type(between);
+            ASSERT_TRUE(p.wait_for("job$ ", 10000, at));
+            p.pump(300);
+            EXPECT_EQ(p.output().find(order_prompt, at), std::string::npos)
+                << "wrote to the terminal from the background";
+        }
+        const std::size_t resumed = p.output().size();
+        p.type("fg\r");
+        ASSERT_TRUE(p.wait_for(std::string(order_prompt) + "6", 10000, resumed))
+            << p.output().substr(resumed);
+        p.type("01\r");
+        ASSERT_TRUE(p.wait_for(x_prompt, 10000, resumed));
+        EXPECT_EQ(p.output().find("01\r\n01", resumed), std::string::npos)
+            << "the terminal echoed: raw mode did not come back";
+        p.type("25\r");
+        ASSERT_TRUE(p.wait_for(draw_prompt, 10000, resumed));
+        p.type("q");
+        ASSERT_TRUE(p.wait_for("job$ ", 10000, p.output().rfind(draw_prompt)));
+        EXPECT_EQ(p.output().find("Runtime error"), std::string::npos) << p.output();
+        p.type("exit\r");
+        EXPECT_NE(p.wait_exit(10000), -1);
+    }
 }
 
 // `kill %1` of a stopped ODDSUM: the shell sends SIGTERM and SIGCONT; the
