@@ -40,6 +40,7 @@ void answer_terminal_events() {
     }
     output_flush();
 }
+
 key_decoder &decoder() {
     static key_decoder d(stdin_is_terminal() ? std::getenv("TERM") : nullptr);
     return d;

@@ -28,8 +28,8 @@ void on_interrupt(int) {
     _exit(err_break);
 }
 
-// Termination, hang-up, quit, crashes and the other deadly signals: restore, then die of the same
-// signal so that the parent sees why. The handler was reset to the default
+// Termination, hang-up, quit, crashes and the other deadly signals: restore,
+// then die of the same signal so that the parent sees why. The handler was reset to the default
 // on entry (SA_RESETHAND) and the signal is not blocked (SA_NODEFER).
 void on_fatal_signal(int sig) {
     terminal_restore();
