@@ -148,5 +148,35 @@ TEST(FieldInput, ResizeAtThePictureShowsItWhole) {
     }
 }
 
+// A resize during a long drawing: the next showing clears the screen and
+// sends the whole frame, and the drawing goes on. The screen is 3200 pixels
+// wide, so that the drawing lasts many seconds: the clear must come long
+// before its end (where the key wait would answer the resize too).
+TEST(FieldInput, ResizeDuringADrawingShowsTheWholeFrameNext) {
+    for (const std::string *reply : {&plain_reply, &kitty_reply}) {
+        SCOPED_TRACE(*reply == plain_reply ? "braille" : "kitty");
+        player_setup s = oddsum_on(*reply);
+        if (*reply == plain_reply) {
+            s.cols = 1600;
+        } else {
+            s.xpixel = 3200;
+        }
+        terminal_player p(s);
+        ASSERT_TRUE(enter_values(p, "32765", "25"));
+        const std::size_t opened = p.output().size();
+        p.type(" ");
+        ASSERT_TRUE(p.wait_for(image_start(*reply), 20000, opened));
+        const std::size_t resized = p.output().size();
+        p.resize(20, 70);
+        ASSERT_TRUE(p.wait_for("\x1b[2J\x1b[H", 3000, resized)) << "no clear after the resize";
+        const std::size_t cleared = p.output().find("\x1b[2J\x1b[H", resized);
+        ASSERT_TRUE(p.wait_for(image_start(*reply), 10000, cleared)) << "no showing after it";
+        EXPECT_EQ(p.output().find(continue_prompt), std::string::npos) << "drawing ended";
+        p.type("\x03");
+        EXPECT_EQ(exit_status(p.wait_exit(10000)), 255);
+        expect_terminal_sound(p);
+    }
+}
+
 } // namespace
 } // namespace hardening

@@ -222,6 +222,8 @@ terminal_state replay_terminal(std::string_view b) {
                 s.alternate_screen = false;
                 last_leave = j;
             }
+            if (body == "?7" && final == 'l') s.autowrap_off = true;
+            if (body == "?7" && final == 'h') s.autowrap_off = false;
             if (body == "?25" && final == 'l') s.cursor_hidden = true;
             if (body == "?25" && final == 'h') s.cursor_hidden = false;
             i = j + 1;
@@ -291,6 +293,7 @@ std::string unsound(const terminal_state &s) {
     std::string wrong;
     if (s.alternate_screen) wrong += "still in the alternate screen; ";
     if (s.cursor_hidden) wrong += "cursor hidden; ";
+    if (s.autowrap_off) wrong += "wrapping at the right margin left off; ";
     if (s.in_string) wrong += "a DCS/APC string left open; ";
     if (s.in_sequence) wrong += "an escape sequence cut off; ";
     if (s.kitty_images != 0) wrong += "a kitty image left; ";

@@ -91,6 +91,7 @@ class terminal_player {
 struct terminal_state {
     bool alternate_screen = false;
     bool cursor_hidden = false;
+    bool autowrap_off = false;        // ESC [ ? 7 l not undone
     bool in_string = false;           // a DCS/APC/OSC string still open at the end
     bool in_sequence = false;         // an escape or control sequence cut off at the end
     int strings_aborted = 0;          // strings ended by CAN or SUB
