@@ -264,7 +264,11 @@ TEST(JobControl, KillOfAStoppedOddsumEndsItBySigterm) {
         }
         EXPECT_EQ(p.output().find("(tty output)", killed), std::string::npos);
         EXPECT_EQ(unsound(replay_terminal(p.output())), "");
+        // A shell that has not yet seen the death still counts a stopped
+        // job and wants a second exit.
+        const std::size_t leaving = p.output().size();
         p.type("exit\r");
+        if (p.wait_for("stopped jobs", 2000, leaving)) p.type("exit\r");
         EXPECT_NE(p.wait_exit(10000), -1);
     }
 }
