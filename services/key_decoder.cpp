@@ -219,6 +219,7 @@ bool key_decoder::next(std::vector<uint8_t> &codes, bool at_timeout) {
     const std::size_t size = buffer_.size();
     auto byte = [this](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
     auto take = [&](std::size_t n, std::initializer_list<uint8_t> give) {
+        after_cr_ = false;
         buffer_.erase(0, n);
         codes.insert(codes.end(), give);
         return true;
@@ -227,7 +228,17 @@ bool key_decoder::next(std::vector<uint8_t> &codes, bool at_timeout) {
 
     if (first != ESC) {
         if (first == 0) return take(1, {0, 3}); // Ctrl+@
-        if (first == '\r' || first == '\n') return take(1, {13});
+        // CR LF (telnet, serial lines, newline mode) is one Enter: the LF
+        // right after a CR, in the buffer or at the start of the next bytes
+        // fed, gives nothing. A lone LF is Enter.
+        if (first == '\n' && after_cr_) return take(1, {});
+        if (first == '\r') {
+            if (size > 1 && byte(1) == '\n') return take(2, {13});
+            take(1, {13});
+            after_cr_ = size == 1; // the LF may come with the next bytes
+            return true;
+        }
+        if (first == '\n') return take(1, {13});
         if (first == 0x7f || first == 0x08) return take(1, {8});
         if (first < 0x80) return take(1, {first});
         // UTF-8: the whole character is consumed; it gives its code page 437

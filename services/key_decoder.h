@@ -58,6 +58,7 @@ class key_decoder {
     std::string buffer_;       // bytes received and not yet decoded
     reply_sink reply_sink_ = nullptr;
     bool take_reply(std::size_t n); // consumes n bytes, a reply, giving no key
+    bool after_cr_ = false;         // a CR was the last byte taken: an LF next is its line end
 };
 
 } // namespace rt

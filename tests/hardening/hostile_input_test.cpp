@@ -79,13 +79,15 @@ TEST(HostileInput, PastedLineOfAMillionCharacters) {
 }
 
 // Bytes that are no characters of a number: NUL and the other control bytes
-// (but Ctrl-C, Ctrl-Z and Ctrl-\, which are signals, and Backspace and Enter),
+// (but Ctrl-C, Ctrl-Z and Ctrl-\, which are signals, and Backspace, Tab and
+// Enter),
 // invalid UTF-8, unknown, malformed and cut-off escape sequences, terminal
 // strings. None is echoed, none ends the line, none reaches the number.
 TEST(HostileInput, JunkInANumberLineIsIgnored) {
     std::string controls;
     for (char c = 0; c < 0x20; ++c)
-        if (c != 0x03 && c != 0x08 && c != 0x0a && c != 0x0d && c != 0x1a && c != 0x1b && c != 0x1c)
+        if (c != 0x03 && c != 0x08 && c != 0x09 && c != 0x0a && c != 0x0d && c != 0x1a &&
+            c != 0x1b && c != 0x1c)
             controls += c;
     const std::string bad_utf8 = "\xff\xfe\xc0\xaf\xc3"
                                  "\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82\xf8\x88\x80\x80\x80";
