@@ -39,7 +39,8 @@ test: build
 # and UndefinedBehaviorSanitizer. Left out there: the machine-code checks of
 # SINBENCH's loops (they read the instructions of an uninstrumented build) and
 # the out-of-memory test of the graphics frame (it limits the address space,
-# which the sanitizer's shadow memory needs). The programs' own handlers
+# which the sanitizer's shadow memory needs), and the packaging tests (they
+# build and install an uninstrumented Release build). The programs' own handlers
 # restore the terminal on a crash, so the sanitizer leaves SIGSEGV, SIGBUS,
 # SIGABRT and SIGFPE to them.
 SAN_BUILD   ?= $(BUILD)-asan
@@ -55,7 +56,7 @@ test-sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -DWERROR=$(WERROR) -DBUILD_TESTS=ON \
 	    -DCMAKE_CXX_FLAGS="$(SAN_CFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SAN_FLAGS)" >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
-	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '$(SAN_EXCLUDE)'
+	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '$(SAN_EXCLUDE)' -LE packaging
 
 # libFuzzer targets (clang-14), each run for FUZZ_SECONDS seconds.
 FUZZ_SECONDS ?= 60
