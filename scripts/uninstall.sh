@@ -10,8 +10,8 @@ installed=$build/installed_files.txt
 created=$build/installed_dirs.txt
 
 if [ ! -f "$installed" ]; then
-    echo "Nothing to uninstall: no install from $build is on record." >&2
-    exit 1
+    echo "Nothing to uninstall: no install from $build is on record."
+    exit 0
 fi
 
 while IFS= read -r file; do
