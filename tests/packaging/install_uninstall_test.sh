@@ -37,7 +37,10 @@ for prefix in "$work/used" "$work/new/prefix"; do
     expected=$(printf '%s\n' bin/oddsum bin/sinbench share/man/man1/oddsum.1.gz \
                    share/man/man1/sinbench.1.gz | sort)
     if [ -f "$release/bin/termprobe" ]; then
-        expected=$(printf '%s\n' "$expected" bin/termprobe share/man/man1/termprobe.1.gz | sort)
+        expected=$(printf '%s\n' "$expected" bin/termprobe | sort)
+        if [ -f "$source_dir/docs/man/termprobe.1" ]; then
+            expected=$(printf '%s\n' "$expected" share/man/man1/termprobe.1.gz | sort)
+        fi
     fi
     got=$(sed "s|^$prefix/||" "$release/installed_files.txt" | sort)
     [ "$got" = "$expected" ] || fail "installed files:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected"
