@@ -7,6 +7,7 @@
 #include "graphics/encode_kitty.h"
 #include "graphics/graph_state.h"
 #include "graphics/present.h"
+#include "graphics/show_thread.h"
 #include "services/console.h"
 #include "services/terminal.h"
 
@@ -86,6 +87,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
     }
     try {
         frame_init(state.fr, found.width, found.height);
+        if (terminal_driver(found.driver)) present_open(found.driver, found.width, found.height);
         state.shown.clear();
         if (found.driver == driver_braille)
             state.shown.assign(static_cast<std::size_t>(found.width / 2) * (found.height / 4), 0);
@@ -93,6 +95,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
             state.shown.assign(static_cast<std::size_t>(found.width) * found.height, 0);
     } catch (const std::bad_alloc &) {
         frame_free(state.fr);
+        present_close();
         std::vector<uint8_t>().swap(state.shown);
         state.result = grNoLoadMem;
         graph_driver = grNoLoadMem;
@@ -120,7 +123,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         rt::write_bytes(enter_sequence, sizeof enter_sequence - 1);
         rt::flush_output();
     }
-    progressive_start();
+    show_thread_start();
 }
 
 int16_t graphresult() {
@@ -142,7 +145,6 @@ void rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     frame_line(state.fr, x2, y1, x2, y2);
     frame_line(state.fr, x2, y2, x1, y2);
     frame_line(state.fr, x1, y2, x1, y1);
-    progressive_tick();
 }
 
 void moveto(int16_t x, int16_t y) {
@@ -156,7 +158,6 @@ void lineto(int16_t x, int16_t y) {
     frame_line(state.fr, state.cur_x, state.cur_y, x, y);
     state.cur_x = x;
     state.cur_y = y;
-    progressive_tick();
 }
 
 void closegraph() {
@@ -164,6 +165,7 @@ void closegraph() {
         state.result = grNoInitGraph;
         return;
     }
+    show_thread_stop();
     if (terminal_driver(state.driver)) {
         std::string bytes = leave_bytes(state.driver);
         bytes += blank_text_screen;
@@ -172,6 +174,7 @@ void closegraph() {
         rt::terminal_set_leave_sequence(nullptr, 0);
     }
     frame_free(state.fr);
+    present_close();
     std::vector<uint8_t>().swap(state.shown);
     state.open = false;
     state.driver = 0;

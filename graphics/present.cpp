@@ -1,16 +1,16 @@
 #include "graphics/present.h"
 
 #include <algorithm>
-#include <ctime>
 #include <new>
 #include <string>
-#include <string_view>
 
 #include "graphics/encode_ascii.h"
 #include "graphics/encode_braille.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/encode_sixel.h"
 #include "graphics/graph.h"
+#include "graphics/graph_state.h"
+#include "graphics/show_thread.h"
 #include "services/console.h"
 #include "services/terminal.h"
 
@@ -18,34 +18,16 @@ namespace graphics {
 
 namespace {
 
-constexpr long long first_show_ns = 500'000'000; // half a second of drawing
-constexpr long long show_every_ns = 250'000'000; // then four times a second
-
-long long now_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
+// The frame as last taken for showing: the showing copies the changed rows
+// of the frame here (the drawing may go on meanwhile) and encodes this copy.
+frame taken;
 
 // The last, empty chunk of a kitty transfer: a transfer cut off between or
 // inside its chunks is ended with it, so that the terminal waits for no more.
 // q=2: no reply, also where no transfer was open.
 constexpr char kitty_transfer_end[] = "\x1b_Gq=2,m=0;\x1b\\";
 
-// A DCS or APC string: marked open while it is written, so that a signal
-// arriving in the middle closes it (and ends a kitty transfer with `end`)
-// before the terminal is restored.
-void write_string_image(const std::string &head, const std::string &image,
-                        std::string_view end = {}) {
-    rt::write_bytes(head.data(), head.size());
-    rt::terminal_set_string_end(end.data(), end.size());
-    rt::terminal_mark_string_open(true);
-    rt::write_bytes(image.data(), image.size());
-    rt::flush_output();
-    rt::terminal_mark_string_open(false);
-}
-
-void present_sixel(frame &f) {
+std::string sixel_bytes(const frame &f) {
     int first = 0;
     while (first < f.height && !f.row_changed[first])
         ++first;
@@ -60,8 +42,7 @@ void present_sixel(frame &f) {
     const int top = text_row * ch;
     const int bands = (last - top) / 6 + 1;
     const int bottom = std::min(top + bands * 6 - 1, f.height - 1);
-    const std::string head = "\x1b[" + std::to_string(text_row + 1) + ";1H";
-    write_string_image(head, encode_sixel(f, top, bottom));
+    return "\x1b[" + std::to_string(text_row + 1) + ";1H" + encode_sixel(f, top, bottom);
 }
 
 // The text rows that hold changed pixel rows.
@@ -75,67 +56,87 @@ void changed_text_rows(const frame &f, int pixels_per_row, int &first, int &last
         }
 }
 
-} // namespace
-
-void present_changes() {
-    frame &f = state.fr;
-    if (!state.open || !f.changed) return;
+// What the open driver sends for the changed rows of f: cursor placement
+// and image, or text cells. Empty when nothing changed.
+std::string showing_bytes(const frame &f) {
+    if (!f.changed) return {};
     switch (state.driver) {
     case driver_sixel:
-        present_sixel(f);
-        break;
+        return sixel_bytes(f);
     case driver_kitty:
-        write_string_image("\x1b[H", encode_kitty(f, kitty_image_id), kitty_transfer_end);
-        break;
+        return "\x1b[H" + encode_kitty(f, kitty_image_id);
     case driver_braille:
     case driver_ascii: {
         const int per_row = state.driver == driver_braille ? 4 : 1;
         int first = 0, last = 0;
         changed_text_rows(f, per_row, first, last);
-        const std::string bytes = state.driver == driver_braille
-                                      ? encode_braille(f, state.shown, first, last)
-                                      : encode_ascii(f, state.shown, first, last);
-        rt::write_bytes(bytes.data(), bytes.size());
-        rt::flush_output();
-        break;
+        return state.driver == driver_braille ? encode_braille(f, state.shown, first, last)
+                                              : encode_ascii(f, state.shown, first, last);
     }
     default: // the in-process adapter shows nothing
-        break;
+        return {};
     }
-    frame_mark_shown(f);
 }
 
-void present_before_wait() {
+// Takes the frame's changes into `taken` and encodes them. Rows taken stay
+// flagged in `taken` until they were sent, so that nothing is lost when the
+// memory for an image is not there.
+std::string take_changes() {
+    if (taken.width != state.fr.width || taken.height != state.fr.height) return {};
+    frame_take_changes(state.fr, taken);
+    return showing_bytes(taken);
+}
+
+} // namespace
+
+void present_open(int16_t driver, int width, int height) {
+    frame_init(taken, width, height);
+    if (driver == driver_kitty)
+        rt::terminal_set_string_end(kitty_transfer_end, sizeof kitty_transfer_end - 1);
+    else
+        rt::terminal_set_string_end(nullptr, 0);
+}
+
+void present_close() {
+    frame_free(taken);
+    rt::terminal_set_string_end(nullptr, 0);
+}
+
+void present_changes() {
     if (!state.open) return;
+    const bool was_running = show_thread_stop();
     try {
-        present_changes();
+        const std::string bytes = take_changes();
+        if (!bytes.empty()) {
+            // A DCS or APC string: marked open while it is written, so that a
+            // signal arriving in the middle closes it before the terminal is
+            // restored.
+            rt::terminal_mark_string_open(true);
+            rt::write_bytes(bytes.data(), bytes.size());
+            rt::flush_output();
+            rt::terminal_mark_string_open(false);
+        }
+        frame_mark_shown(taken);
     } catch (const std::bad_alloc &) {
         // No memory for the image: the frame stays as it is, unshown.
     }
-    state.restart_clock = true;
-    state.countdown = 0;
+    if (was_running) show_thread_start();
 }
 
-void progressive_start() {
-    state.restart_clock = false;
-    state.show_at_ns = now_ns() + first_show_ns;
-    state.countdown = progressive_interval;
+void present_before_wait() {
+    present_changes();
 }
 
-void progressive_check() {
-    state.countdown = progressive_interval;
-    if (!state.open || state.driver == driver_offscreen) return;
-    if (state.restart_clock) {
-        progressive_start();
-        return;
-    }
-    const long long now = now_ns();
-    if (now < state.show_at_ns) return;
+bool present_from_thread() {
     try {
-        present_changes();
+        const std::string bytes = take_changes();
+        const bool written =
+            bytes.empty() || rt::terminal_write_from_thread(bytes.data(), bytes.size());
+        frame_mark_shown(taken);
+        return written;
     } catch (const std::bad_alloc &) {
+        return true;
     }
-    state.show_at_ns = now_ns() + show_every_ns;
 }
 
 } // namespace graphics

@@ -4,6 +4,7 @@
 #include "services/terminal.h"
 #include "services/output_buffer.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -22,12 +23,23 @@ struct terminal_state {
     termios raw_settings;                  // the settings raw mode put in force
     volatile sig_atomic_t have_saved;      // 1 once `saved` holds the original settings
     volatile sig_atomic_t raw;             // 1 while raw mode is in force and must be undone
-    volatile sig_atomic_t string_open;     // 1 while a DCS/APC string may be half written
+    std::atomic<int> string_open;          // 1 while a DCS/APC string may be half written
     char leave[leave_capacity];            // bytes that undo what the program switched on
     volatile sig_atomic_t leave_size;      // bytes used in leave; 0 while it is being changed
     char string_end[64];                   // ends what a cut-off string belonged to
     volatile sig_atomic_t string_end_size; // bytes used in string_end; 0 while changed
+    // The handshake between terminal_restore and a thread writing beside the
+    // main one: the writer announces each piece in `writer` (its thread id)
+    // and writes it only while `restoring` is 0; terminal_restore sets
+    // `restoring` and waits for the piece in flight, so that nothing of the
+    // thread follows the restoring bytes.
+    std::atomic<int> restoring;
+    std::atomic<int> writer;
 };
+
+// Pieces of a thread's writes: short enough that terminal_restore waits
+// little for the one in flight.
+constexpr std::size_t thread_piece = 4096;
 
 terminal_state state{};
 
@@ -73,7 +85,30 @@ void terminal_set_leave_sequence(const char *bytes, std::size_t size) {
 }
 
 void terminal_mark_string_open(bool open) {
-    state.string_open = open ? 1 : 0;
+    state.string_open.store(open ? 1 : 0);
+}
+
+bool terminal_write_from_thread(const char *data, std::size_t size) {
+    const int self = static_cast<int>(::gettid());
+    output_lock();
+    state.string_open.store(1);
+    bool written = true;
+    while (size > 0 && written) {
+        const std::size_t piece = size < thread_piece ? size : thread_piece;
+        state.writer.store(self);
+        if (state.restoring.load() != 0) {
+            state.writer.store(0);
+            output_unlock();
+            return false; // the program is ending: the string stays marked open
+        }
+        written = write_all(STDOUT_FILENO, data, piece);
+        state.writer.store(0);
+        data += piece;
+        size -= piece;
+    }
+    state.string_open.store(0);
+    output_unlock();
+    return written;
 }
 
 void terminal_set_string_end(const char *bytes, std::size_t size) {
@@ -86,8 +121,19 @@ void terminal_set_string_end(const char *bytes, std::size_t size) {
 
 void terminal_restore() {
     int saved_errno = errno;
-    if (state.string_open) {
-        state.string_open = 0;
+    state.restoring.store(1);
+    // A piece another thread is writing is let finish (at most about a
+    // second, for a terminal that takes no more bytes); one this thread was
+    // writing, when a crash brought it here, is not waited for.
+    const int self = static_cast<int>(::gettid());
+    for (int k = 0; k < 1000; ++k) {
+        const int writer = state.writer.load();
+        if (writer == 0 || writer == self) break;
+        const timespec ms{0, 1'000'000};
+        ::nanosleep(&ms, nullptr);
+    }
+    if (state.string_open.load() != 0) {
+        state.string_open.store(0);
         // CAN aborts the string, ST closes it for terminals that ignore CAN.
         static const char close_string[] = {0x18, 0x1b, '\\'};
         write_all(STDOUT_FILENO, close_string, sizeof close_string);
