@@ -270,10 +270,11 @@ struct showing_table {
 
 showing_table showing_panels(const std::string &prefix,
                              std::initializer_list<std::pair<int, const char *>> cases,
-                             double ratio_goal) {
+                             double ratio_goal, bool by_wall) {
     showing_table r;
     r.t = {{"order", "screen", "panel", "not shown (off-screen)", "SIXEL", "showings",
-            "final picture", "KITTY", "showings", "final picture", "goal"},
+            "final picture", "KITTY", "showings", "final picture", "goal",
+            "other clock: SIXEL, KITTY"},
            {}};
     for (const auto &[order, size] : cases) {
         double times[2][3] = {};
@@ -281,16 +282,23 @@ showing_table showing_panels(const std::string &prefix,
             const char *panel = p == 0 ? "lib" : "387";
             const std::string tail =
                 std::string("/") + panel + "/" + std::to_string(order) + "/" + size;
-            const double off = real(prefix + "/off" + tail);
-            const double sixel = real(prefix + "/SIXEL" + tail);
-            const double kitty = real(prefix + "/KITTY" + tail);
+            double (*const chosen)(const std::string &) = by_wall ? real : cpu;
+            double (*const other)(const std::string &) = by_wall ? cpu : real;
+            const double off = chosen(prefix + "/off" + tail);
+            const double sixel = chosen(prefix + "/SIXEL" + tail);
+            const double kitty = chosen(prefix + "/KITTY" + tail);
+            const double other_off = other(prefix + "/off" + tail);
+            const std::string other_ratios =
+                other_off > 0 ? fixed(other(prefix + "/SIXEL" + tail) / other_off, 4) + ", " +
+                                    fixed(other(prefix + "/KITTY" + tail) / other_off, 4)
+                              : "n/a";
             times[p][0] = off;
             times[p][1] = sixel;
             times[p][2] = kitty;
             const double sixel_shows = counter(prefix + "/SIXEL" + tail, "showings");
             const double kitty_shows = counter(prefix + "/KITTY" + tail, "showings");
-            const double sixel_final = counter(prefix + "/SIXEL" + tail, "final_ms");
-            const double kitty_final = counter(prefix + "/KITTY" + tail, "final_ms");
+            const double sixel_final = counter(prefix + "/SIXEL" + tail, "max_final_ms");
+            const double kitty_final = counter(prefix + "/KITTY" + tail, "max_final_ms");
             const bool measured = off > 0 && sixel > 0 && kitty > 0;
             std::string goal;
             if (order == 601) {
@@ -314,7 +322,7 @@ showing_table showing_panels(const std::string &prefix,
             };
             r.t.rows.push_back({std::to_string(order), size, panel, duration(off), with(sixel),
                                 fixed(sixel_shows, 0), ms(sixel_final), with(kitty),
-                                fixed(kitty_shows, 0), ms(kitty_final), goal});
+                                fixed(kitty_shows, 0), ms(kitty_final), goal, other_ratios});
         }
         const bool measured = times[0][0] > 0 && times[1][0] > 0;
         if (order != 601) {
@@ -335,9 +343,9 @@ showing_table showing_panels(const std::string &prefix,
 std::string showing_section(showing_goals &g) {
     const showing_table two = showing_panels(
         "showing", {{601, "640x480"}, {601, "1920x1080"}, {32765, "640x480"}, {32765, "1920x1080"}},
-        1.003);
+        1.003, false);
     const showing_table one =
-        showing_panels("showing1cpu", {{32765, "640x480"}, {32765, "1920x1080"}}, 1.015);
+        showing_panels("showing1cpu", {{32765, "640x480"}, {32765, "1920x1080"}}, 1.015, true);
     g.none_601 = verdict(two.measured_none, two.met_none);
     g.alongside = verdict(two.measured_ratio, two.met_ratio);
     g.one_processor = verdict(one.measured_ratio, one.met_ratio);
@@ -347,10 +355,14 @@ std::string showing_section(showing_goals &g) {
         verdict(two.measured_lib_387 && one.measured_lib_387, two.met_lib_387 && one.met_lib_387);
     return "### 7. A long drawing shows as it grows: one panel with and without the showing\n\n"
            "The drivers write real bytes into a pipe that a thread empties; \"showings\" counts "
-           "the images sent during one panel. The times here are wall-clock time (what the "
-           "program's timer reads), since the showing runs on a thread of its own; in brackets "
-           "the time over the same panel off-screen. \"final picture\" is the time from the "
-           "panel's last lineto to the last image written, what the key wait does first.\n\n" +
+           "the images sent during one panel. On two processors the times are CPU time of the "
+           "measuring thread, the work of the timed loop itself; on one processor wall-clock "
+           "time (what the program's timer reads), where a showing thread takes its time from "
+           "the loop. In brackets the time over the same panel off-screen; the last column "
+           "gives the same ratios by the other clock (wall-clock time is disturbed by the other "
+           "jobs of a shared machine). \"final picture\" is the time from the "
+           "panel's last lineto to the last image written, what the key wait does first (the "
+           "slowest of the repetitions).\n\n" +
            markdown(two.t) + "\nThe ratio of the two panels' times:\n\n" + markdown(two.q) +
            "\nThe same panels on one processor (the measuring thread pinned to the processor it "
            "runs on; the showing thread inherits that):\n\n" +
@@ -366,6 +378,12 @@ std::string machine_code_section(const outside_figures &o) {
     const disassembly library_loop = o.library_run.loop();
     const disassembly sum_387_loop = o.wave_sum_387.loop();
     const disassembly sum_lib_loop = o.wave_sum_lib.loop();
+    const disassembly column_loop = o.draw_curve.loop();
+    // A clock read, or anything of a showing, in the drawing path.
+    const auto reads_clock = [](const disassembly &d) {
+        return d.calls_to("clock_gettime") || d.calls_to("timer") || d.calls_to("progressive") ||
+               d.calls_to("present") || d.has("rdtsc");
+    };
     const bool load = coprocessor_loop.has("fld") || coprocessor_loop.has("fldt");
     table t{{"function", "what must hold", "holds"},
             {{"SINBENCH coprocessor_run()",
@@ -380,6 +398,13 @@ std::string machine_code_section(const outside_figures &o) {
                      sum_387_loop.has("fdivrp") || sum_387_loop.has("fdivp")))},
              {"ODDSUM wave_sum_lib(short, float)", "its loop: a call of rt::sin",
               check(sum_lib_loop.calls_to("rt::sin"))},
+             {"ODDSUM draw_curve (the timed column loop)",
+              "its loop: the sum, the row and a call of graphics::lineto; no clock read",
+              check(column_loop.found && column_loop.calls_to("graphics::lineto") &&
+                    column_loop.calls_to("panel_row") && !reads_clock(column_loop))},
+             {"ODDSUM graphics::lineto(short, short)",
+              "a call of frame_line, no clock read, nothing of the showing",
+              check(o.lineto.found && o.lineto.calls_to("frame_line") && !reads_clock(o.lineto))},
              {"benchmark x_sin_at_1_3", "timed loop: fsin and a store, no call",
               check(o.bench_x_sin.loop().has("fsin") && o.bench_x_sin.loop().has("fstpt") &&
                     !o.bench_x_sin.loop().calls())},
@@ -433,7 +458,7 @@ std::string report(const outside_figures &o, bool full) {
          {"7. last lineto to final picture at 1920x1080 under 50 ms", showing.final_picture},
          {"7. lib / 387 with showing equal to off-screen within 0.5 %", showing.lib_387}}};
     const std::string summary = "### Goals\n\n" + markdown(goals) + "\n";
-    if (!full) return summary + tables;
+    if (!full) return summary + tables + machine_code_section(o);
 
     std::string doc = "# Performance\n\n";
     doc += "Generated by `make bench` (bench/, Release build in build-bench, then "
