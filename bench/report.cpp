@@ -1,5 +1,6 @@
 #include "bench/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -295,8 +296,11 @@ showing_table showing_panels(const std::string &prefix,
             times[p][0] = off;
             times[p][1] = sixel;
             times[p][2] = kitty;
-            const double sixel_shows = counter(prefix + "/SIXEL" + tail, "showings");
-            const double kitty_shows = counter(prefix + "/KITTY" + tail, "showings");
+            // The images less the final one, which the key wait sends.
+            const double sixel_shows =
+                std::max(0.0, counter(prefix + "/SIXEL" + tail, "showings") - 1);
+            const double kitty_shows =
+                std::max(0.0, counter(prefix + "/KITTY" + tail, "showings") - 1);
             const double sixel_final = counter(prefix + "/SIXEL" + tail, "max_final_ms");
             const double kitty_final = counter(prefix + "/KITTY" + tail, "max_final_ms");
             const bool measured = off > 0 && sixel > 0 && kitty > 0;
@@ -355,7 +359,10 @@ std::string showing_section(showing_goals &g) {
         verdict(two.measured_lib_387 && one.measured_lib_387, two.met_lib_387 && one.met_lib_387);
     return "### 7. A long drawing shows as it grows: one panel with and without the showing\n\n"
            "The drivers write real bytes into a pipe that a thread empties; \"showings\" counts "
-           "the images sent during one panel. On two processors the times are CPU time of the "
+           "the images sent while one panel was drawn (all images less the final one that the key "
+           "wait "
+           "sends; where the last showing came after the last lineto, one too few). On two "
+           "processors the times are CPU time of the "
            "measuring thread, the work of the timed loop itself; on one processor wall-clock "
            "time (what the program's timer reads), where a showing thread takes its time from "
            "the loop. In brackets the time over the same panel off-screen; the last column "
