@@ -34,16 +34,6 @@ void end_it(terminal_player &p, const ending &e) {
         p.type(e.typed);
 }
 
-// Whether the program died of sig. Under ThreadSanitizer, which holds a
-// signal raised inside a handler until the handler returns, the handler's
-// own fallback ends it instead: exit status 128 + sig.
-bool died_of(int status, int sig) {
-#if defined(__SANITIZE_THREAD__)
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) return true;
-#endif
-    return WIFSIGNALED(status) && WTERMSIG(status) == sig;
-}
-
 void expect_status(int status, const ending &e) {
     if (e.exit_status >= 0) {
         ASSERT_TRUE(WIFEXITED(status)) << status;
