@@ -11,10 +11,6 @@ namespace rt {
 // disk, /dev/full, a closed pipe). Async-signal-safe.
 bool write_all(int fd, const char *data, std::size_t size);
 
-// Writes the buffered output. On failure the buffer is discarded and the I/O
-// result becomes 101; returns false then.
-bool output_flush();
-
 // Writes what is buffered and forgets it, ignoring failures. Only write(2):
 // for the run-time error stop, which may run in a signal handler.
 void output_flush_unchecked();
