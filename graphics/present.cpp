@@ -3,7 +3,6 @@
 // the driver table (drivers.cpp).
 #include "graphics/present.h"
 
-#include <ctime>
 #include <new>
 
 #include "graphics/drivers.h"
@@ -11,6 +10,7 @@
 #include "graphics/reshow.h"
 #include "graphics/terminal_sequences.h"
 #include "services/console.h"
+#include "services/monotonic_clock.h"
 #include "services/terminal.h"
 
 namespace graphics {
@@ -19,12 +19,6 @@ namespace {
 
 constexpr long long first_show_ns = 500'000'000; // half a second of drawing
 constexpr long long show_every_ns = 250'000'000; // then four times a second
-
-long long now_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 } // namespace
 
@@ -57,7 +51,7 @@ void present_before_wait() {
 
 void progressive_start() {
     state.restart_clock = false;
-    state.show_at_ns = now_ns() + first_show_ns;
+    state.show_at_ns = rt::monotonic_ns() + first_show_ns;
     state.countdown = progressive_interval;
 }
 
@@ -69,16 +63,16 @@ void progressive_check() {
         return;
     }
     if (reshow_after_terminal_events()) {
-        state.show_at_ns = now_ns() + show_every_ns;
+        state.show_at_ns = rt::monotonic_ns() + show_every_ns;
         return;
     }
-    const long long now = now_ns();
+    const long long now = rt::monotonic_ns();
     if (now < state.show_at_ns) return;
     try {
         present_changes();
     } catch (const std::bad_alloc &) {
     }
-    state.show_at_ns = now_ns() + show_every_ns;
+    state.show_at_ns = rt::monotonic_ns() + show_every_ns;
 }
 
 } // namespace graphics
