@@ -45,31 +45,33 @@ TEST(ConsolePty, EveryEndingRestoresTheTerminal) {
         {"crash", {"key", "crash"}, "x", -1, SIGSEGV},
     };
     for (const ending_case &c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::string> commands = {"raw", "text:ready", "flush"};
-        commands.insert(commands.end(), c.commands.begin(), c.commands.end());
-        pty_session s = start(commands);
-        ASSERT_TRUE(s.wait_for("ready", 5000)) << s.output();
+        [&] {
+            SCOPED_TRACE(c.what);
+            std::vector<std::string> commands = {"raw", "text:ready", "flush"};
+            commands.insert(commands.end(), c.commands.begin(), c.commands.end());
+            pty_session s = start(commands);
+            ASSERT_TRUE(s.wait_for("ready", 5000)) << s.output();
 
-        termios during = s.settings();
-        EXPECT_FALSE(during.c_lflag & ICANON);
-        EXPECT_FALSE(during.c_lflag & ECHO);
-        EXPECT_TRUE(during.c_lflag & ISIG);
-        EXPECT_FALSE(test_support::same_terminal_settings(during, s.initial_settings()));
+            termios during = s.settings();
+            EXPECT_FALSE(during.c_lflag & ICANON);
+            EXPECT_FALSE(during.c_lflag & ECHO);
+            EXPECT_TRUE(during.c_lflag & ISIG);
+            EXPECT_FALSE(test_support::same_terminal_settings(during, s.initial_settings()));
 
-        if (c.typed.empty())
-            ::kill(s.pid(), SIGTERM);
-        else
-            s.type(c.typed);
-        int status = s.wait_exit(5000);
-        if (c.exit_status >= 0) {
-            ASSERT_TRUE(WIFEXITED(status)) << status;
-            EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
-        } else {
-            ASSERT_TRUE(WIFSIGNALED(status)) << status;
-            EXPECT_EQ(WTERMSIG(status), c.signal);
-        }
-        EXPECT_TRUE(test_support::same_terminal_settings(s.settings(), s.initial_settings()));
+            if (c.typed.empty())
+                ::kill(s.pid(), SIGTERM);
+            else
+                s.type(c.typed);
+            int status = s.wait_exit(5000);
+            if (c.exit_status >= 0) {
+                ASSERT_TRUE(WIFEXITED(status)) << status;
+                EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
+            } else {
+                ASSERT_TRUE(WIFSIGNALED(status)) << status;
+                EXPECT_EQ(WTERMSIG(status), c.signal);
+            }
+            EXPECT_TRUE(test_support::same_terminal_settings(s.settings(), s.initial_settings()));
+        }();
     }
 }
 
@@ -143,13 +145,15 @@ TEST(ConsolePty, TypedNumberLine) {
         {"rest of the line discarded", "3 x y\r", "3 x y\r\r\n", "int 3"},
     };
     for (const line_case &c : cases) {
-        SCOPED_TRACE(c.what);
-        pty_session s = start({"raw", "text:?", "int"});
-        ASSERT_TRUE(s.wait_for("?", 5000));
-        s.type(c.typed);
-        int status = s.wait_exit(5000);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.output();
-        EXPECT_EQ(s.output(), "?" + c.echo + c.result + "\r\n");
+        [&] {
+            SCOPED_TRACE(c.what);
+            pty_session s = start({"raw", "text:?", "int"});
+            ASSERT_TRUE(s.wait_for("?", 5000));
+            s.type(c.typed);
+            int status = s.wait_exit(5000);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.output();
+            EXPECT_EQ(s.output(), "?" + c.echo + c.result + "\r\n");
+        }();
     }
 }
 
@@ -170,14 +174,16 @@ TEST(ConsolePty, NumberLineInTheTerminalsOwnLineMode) {
         {"end of input", "\x04", 100, "?Runtime error 100 input ended\r\n"},
     };
     for (const cooked_case &c : cases) {
-        SCOPED_TRACE(c.what);
-        pty_session s = start({"text:?", "int"});
-        ASSERT_TRUE(s.wait_for("?", 5000));
-        s.type(c.typed);
-        int status = s.wait_exit(5000);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
-        EXPECT_EQ(s.output(), c.output);
-        EXPECT_TRUE(test_support::same_terminal_settings(s.settings(), s.initial_settings()));
+        [&] {
+            SCOPED_TRACE(c.what);
+            pty_session s = start({"text:?", "int"});
+            ASSERT_TRUE(s.wait_for("?", 5000));
+            s.type(c.typed);
+            int status = s.wait_exit(5000);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
+            EXPECT_EQ(s.output(), c.output);
+            EXPECT_TRUE(test_support::same_terminal_settings(s.settings(), s.initial_settings()));
+        }();
     }
 }
 
