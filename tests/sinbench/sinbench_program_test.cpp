@@ -1,6 +1,6 @@
 // The built SINBENCH: what it writes and how it ends, and its machine code,
 // which proves what each of the two loops executes per evaluation.
-#include "tests/fpupack/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/run_command.h"
 
 #include <cstdio>
