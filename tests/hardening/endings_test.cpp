@@ -4,6 +4,7 @@
 // terminals answer the detection), and all the program wrote is replayed.
 // Quitting with Q, error 106 and Ctrl-C at a prompt or at the graphics key
 // wait of a braille screen are in the end-to-end tests (tmux).
+#include "sinbench/texts.h"
 #include "tests/hardening/programs.h"
 
 #include <csignal>
@@ -262,9 +263,9 @@ TEST(SinbenchEndings, RunOnATerminalLeavesItAsItWas) {
     const int status = p.wait_exit(30000);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(p.output(), "Doing 300000 sines using library routine ...\r\n"
-                          "Doing 300000 sines using FPUPACK routine ...\r\n"
-                          "Done! See the speed difference?\r\n");
+    EXPECT_EQ(p.output(), std::string(sinbench_text::library_run) + "\r\n" +
+                              sinbench_text::coprocessor_run + "\r\n" + sinbench_text::done +
+                              "\r\n");
     expect_terminal_sound(p);
 }
 

@@ -259,9 +259,7 @@ TEST(HostileTerminal, DumbOrUnsetTermReportsNoGraphics) {
             terminal_player p(s);
             ASSERT_TRUE(enter_values(p, "7", "25"));
             p.type("\x1b[A"); // the key decoder still knows xterm's cursor keys
-            ASSERT_TRUE(p.wait_for("**** Error selecting graphics : \"Graphics hardware not "
-                                   "detected\"\r\n     Program aborted ...\r\n",
-                                   10000))
+            ASSERT_TRUE(p.wait_for(graphics_failure("Graphics hardware not detected"), 10000))
                 << p.output();
             p.type("x");
             EXPECT_EQ(exit_status(p.wait_exit(10000)), 1);
@@ -279,9 +277,7 @@ TEST(HostileTerminal, UnknownGraphicsDriverIsMinus4) {
     terminal_player p(s);
     ASSERT_TRUE(enter_values(p, "7", "25"));
     p.type(" ");
-    ASSERT_TRUE(p.wait_for("**** Error selecting graphics : \"Invalid device driver file "
-                           "(VGA?[31MRED.DRV)\"\r\n     Program aborted ...\r\n",
-                           10000))
+    ASSERT_TRUE(p.wait_for(graphics_failure("Invalid device driver file (VGA?[31MRED.DRV)"), 10000))
         << p.output();
     p.type("x");
     EXPECT_EQ(exit_status(p.wait_exit(10000)), 1);
@@ -325,8 +321,8 @@ TEST(HostileTerminal, TinyTerminals) {
             const std::size_t at = p.output().size();
             p.type(" ");
             if (c.columns == 0) {
-                ASSERT_TRUE(p.wait_for("     Program aborted ...", 10000, at)) << p.output();
-                EXPECT_NE(p.output().find("**** Error selecting graphics : \"", at),
+                ASSERT_TRUE(p.wait_for(oddsum_text::program_aborted, 10000, at)) << p.output();
+                EXPECT_NE(p.output().find(oddsum_text::graphics_error_before, at),
                           std::string::npos);
                 p.type("x");
                 EXPECT_EQ(exit_status(p.wait_exit(10000)), 1);
