@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "oddsum/texts.h"
-#include "tests/hardening/terminal_player.h"
-#include "tests/support/pty_session.h"
+#include "tests/hardening/terminal_model.h"
+#include "tests/support/terminal_player.h"
 
 namespace hardening {
+
+using test_support::player_setup;
+using test_support::terminal_player;
 
 // Replies to the detection's queries (the kitty query, DA1 last).
 inline const std::string kitty_reply = "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c";

@@ -1,7 +1,7 @@
 // The console in a real terminal (a pseudo-terminal): raw mode while it runs,
 // the terminal's settings put back by every way of ending, and the typed
 // number line with echo and Backspace.
-#include "tests/support/pty_session.h"
+#include "tests/support/terminal_player.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using test_support::pty_session;
+using test_support::terminal_player;
 
 std::vector<std::string> probe(std::vector<std::string> commands) {
     commands.insert(commands.begin(), CONSOLE_PROBE);
@@ -21,8 +21,11 @@ std::vector<std::string> probe(std::vector<std::string> commands) {
 
 const std::vector<std::string> environment = {"TERM=xterm", "LANG=C", "PATH=/usr/bin:/bin"};
 
-pty_session start(const std::vector<std::string> &commands) {
-    return pty_session(probe(commands), 24, 80, environment);
+terminal_player start(const std::vector<std::string> &commands) {
+    test_support::player_setup setup;
+    setup.argv = probe(commands);
+    setup.env = environment;
+    return terminal_player(setup);
 }
 
 struct ending_case {
@@ -49,7 +52,7 @@ TEST(ConsolePty, EveryEndingRestoresTheTerminal) {
             SCOPED_TRACE(c.what);
             std::vector<std::string> commands = {"raw", "text:ready", "flush"};
             commands.insert(commands.end(), c.commands.begin(), c.commands.end());
-            pty_session s = start(commands);
+            terminal_player s = start(commands);
             ASSERT_TRUE(s.wait_for("ready", 5000)) << s.output();
 
             termios during = s.settings();
@@ -78,7 +81,7 @@ TEST(ConsolePty, EveryEndingRestoresTheTerminal) {
 // Whatever the program switched on is switched off again, and a graphics
 // string left open is closed, also on Ctrl+C.
 TEST(ConsolePty, LeaveSequenceAndOpenStringOnInterrupt) {
-    pty_session s = start({"raw", "leave", "string", "text:ready", "flush", "key"});
+    terminal_player s = start({"raw", "leave", "string", "text:ready", "flush", "key"});
     ASSERT_TRUE(s.wait_for("ready", 5000));
     s.type("\x03");
     int status = s.wait_exit(5000);
@@ -92,7 +95,7 @@ TEST(ConsolePty, LeaveSequenceAndOpenStringOnInterrupt) {
 // not happen (this session has no shell: its process group is orphaned, so
 // the kernel discards the stop) the program goes on in raw mode.
 TEST(ConsolePty, CtrlZWithoutAStopKeepsRawMode) {
-    pty_session s = start({"raw", "text:ready", "flush", "key"});
+    terminal_player s = start({"raw", "text:ready", "flush", "key"});
     ASSERT_TRUE(s.wait_for("ready", 5000));
     s.type("\x1a");
     ::usleep(200 * 1000);
@@ -105,7 +108,7 @@ TEST(ConsolePty, CtrlZWithoutAStopKeepsRawMode) {
 
 // A hung-up terminal ends the program; it never waits on a dead terminal.
 TEST(ConsolePty, HangUpEndsTheProgram) {
-    pty_session s = start({"raw", "text:ready", "flush", "int"});
+    terminal_player s = start({"raw", "text:ready", "flush", "int"});
     ASSERT_TRUE(s.wait_for("ready", 5000));
     s.hang_up();
     int status = s.wait_exit(5000);
@@ -147,7 +150,7 @@ TEST(ConsolePty, TypedNumberLine) {
     for (const line_case &c : cases) {
         [&] {
             SCOPED_TRACE(c.what);
-            pty_session s = start({"raw", "text:?", "int"});
+            terminal_player s = start({"raw", "text:?", "int"});
             ASSERT_TRUE(s.wait_for("?", 5000));
             s.type(c.typed);
             int status = s.wait_exit(5000);
@@ -176,7 +179,7 @@ TEST(ConsolePty, NumberLineInTheTerminalsOwnLineMode) {
     for (const cooked_case &c : cases) {
         [&] {
             SCOPED_TRACE(c.what);
-            pty_session s = start({"text:?", "int"});
+            terminal_player s = start({"text:?", "int"});
             ASSERT_TRUE(s.wait_for("?", 5000));
             s.type(c.typed);
             int status = s.wait_exit(5000);
@@ -188,7 +191,7 @@ TEST(ConsolePty, NumberLineInTheTerminalsOwnLineMode) {
 }
 
 TEST(ConsolePty, KeysFromTheTerminal) {
-    pty_session s =
+    terminal_player s =
         start({"raw", "text:ready", "flush", "key", "key", "key", "key", "key", "key", "key"});
     ASSERT_TRUE(s.wait_for("ready", 5000));
     s.type("\x1b"); // Esc alone: decided after a short wait
@@ -205,7 +208,7 @@ TEST(ConsolePty, KeysFromTheTerminal) {
 }
 
 TEST(ConsolePty, ClearScreenUsesTheTerminalsSequence) {
-    pty_session s = start({"clear", "text:|"});
+    terminal_player s = start({"clear", "text:|"});
     EXPECT_EQ(s.wait_exit(5000), 0);
     EXPECT_EQ(s.output(), "\x1b[H\x1b[2J|"); // xterm's "clear"
 }
