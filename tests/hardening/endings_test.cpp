@@ -6,6 +6,7 @@
 // wait of a braille screen are in the end-to-end tests (tmux).
 #include "sinbench/texts.h"
 #include "tests/hardening/programs.h"
+#include "tests/support/ended_as.h"
 
 #include <csignal>
 #include <optional>
@@ -37,13 +38,7 @@ void end_it(terminal_player &p, const ending &e) {
 }
 
 void expect_status(int status, const ending &e) {
-    if (e.exit_status >= 0) {
-        ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), e.exit_status);
-    } else {
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), e.dies_of);
-    }
+    EXPECT_TRUE(test_support::ended_as(status, e.exit_status, e.dies_of));
 }
 
 struct terminal_kind {
@@ -238,13 +233,7 @@ TEST(GraphicsEndings, FloatingPointStopsAndCrashesRestoreTheTerminal) {
                 EXPECT_NE(p.output().find(image_start(t.reply)), std::string::npos);
                 if (std::string(c.how) == "key") p.type("x");
                 const int status = p.wait_exit(10000);
-                if (c.exit_status >= 0) {
-                    ASSERT_TRUE(WIFEXITED(status)) << status;
-                    EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
-                } else {
-                    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-                    EXPECT_EQ(WTERMSIG(status), c.dies_of);
-                }
+                EXPECT_TRUE(test_support::ended_as(status, c.exit_status, c.dies_of));
                 if (c.message)
                     EXPECT_NE(p.output().find(*c.message), std::string::npos);
                 else

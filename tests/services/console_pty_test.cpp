@@ -1,6 +1,7 @@
 // The console in a real terminal (a pseudo-terminal): raw mode while it runs,
 // the terminal's settings put back by every way of ending, and the typed
 // number line with echo and Backspace.
+#include "tests/support/ended_as.h"
 #include "tests/support/terminal_player.h"
 
 #include <csignal>
@@ -66,13 +67,7 @@ TEST(ConsolePty, EveryEndingRestoresTheTerminal) {
             else
                 s.type(c.typed);
             int status = s.wait_exit(5000);
-            if (c.exit_status >= 0) {
-                ASSERT_TRUE(WIFEXITED(status)) << status;
-                EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
-            } else {
-                ASSERT_TRUE(WIFSIGNALED(status)) << status;
-                EXPECT_EQ(WTERMSIG(status), c.signal);
-            }
+            EXPECT_TRUE(test_support::ended_as(status, c.exit_status, c.signal));
             EXPECT_TRUE(test_support::same_terminal_settings(s.settings(), s.initial_settings()));
         }();
     }
