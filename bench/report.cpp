@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "bench/results.h"
 #include "graphics/drivers.h"
@@ -38,8 +40,37 @@ std::string percent(double v) {
     return (v >= 0 ? "+" : "") + fixed(v, 2) + " %";
 }
 
-std::string verdict(bool measured, bool met) {
-    return !measured ? "not measured" : met ? "met" : "**missed**";
+// How a goal (or one row of it) came out: met or missed, or not measured,
+// and then which figures were missing (a benchmark filtered out, or a name
+// that no benchmark has, which the summary then shows).
+struct judgement {
+    bool met = true;
+    std::vector<std::string> missing;
+    bool measured() const { return missing.empty(); }
+    void add(const judgement &row) {
+        met = met && row.met;
+        missing.insert(missing.end(), row.missing.begin(), row.missing.end());
+    }
+};
+
+std::string verdict(const judgement &j) {
+    if (!j.measured()) {
+        std::string out = "not measured (no " + j.missing.front();
+        if (j.missing.size() > 1) out += " and " + std::to_string(j.missing.size() - 1) + " more";
+        return out + ")";
+    }
+    return j.met ? "met" : "**missed**";
+}
+
+// The CPU time of a benchmark by name; a name without a figure is noted as
+// missing in `j`.
+double cpu(const std::string &name, judgement &j) {
+    const auto it = figures.find(name);
+    if (it == figures.end()) {
+        j.missing.push_back(name);
+        return 0;
+    }
+    return it->second.cpu_ns;
 }
 
 double cpu(const std::string &name) {
@@ -130,29 +161,45 @@ std::string wave_sums_section() {
     return "### 2. The square-wave sum of one pixel column (CPU time per call)\n\n" + markdown(t);
 }
 
-const char *sizes[] = {"640x480", "1920x1080"};
+const char *const sizes[] = {"640x480", "1920x1080"};
 
-std::string panels_section(std::string &status) {
-    bool all_met = true, all_measured = true;
+// Goal 3, one panel on one screen: the drawing's share of the loop.
+struct panel_figures {
+    double drawn, bare, lines, share;
+    judgement goal;
+};
+panel_figures panel_row(const char *size, const char *panel) {
+    panel_figures f{};
+    const std::string tail = std::string("/") + panel + "/" + size;
+    f.drawn = cpu("panel_drawn" + tail, f.goal);
+    f.bare = cpu("panel_not_drawn" + tail, f.goal);
+    f.lines = cpu("panel_lines_only" + tail, f.goal);
+    f.share = f.goal.measured() && f.bare > 0 ? 100.0 * f.lines / f.bare : 0;
+    f.goal.met = f.goal.measured() && f.share < 1.0;
+    return f;
+}
+
+judgement panels_goal(const outside_figures &) {
+    judgement all;
+    for (const char *size : sizes)
+        for (const char *panel : {"lib", "387"})
+            all.add(panel_row(size, panel).goal);
+    return all;
+}
+
+std::string panels_section() {
     table t{{"screen", "panel", "loop with lineto", "loop without", "lineto alone", "drawing share",
              "with - without", "goal < 1 %"},
             {}};
     for (const char *size : sizes)
         for (const char *panel : {"lib", "387"}) {
-            const std::string tail = std::string("/") + panel + "/" + size;
-            const double drawn = cpu("panel_drawn" + tail);
-            const double bare = cpu("panel_not_drawn" + tail);
-            const double lines = cpu("panel_lines_only" + tail);
-            const bool measured = drawn > 0 && bare > 0 && lines > 0;
-            const double share = measured ? 100.0 * lines / bare : 0;
-            all_met = all_met && share < 1.0;
-            all_measured = all_measured && measured;
-            t.rows.push_back({size, panel, duration(drawn), duration(bare), duration(lines),
-                              measured ? fixed(share, 3) + " %" : "n/a",
-                              measured ? percent(100.0 * (drawn - bare) / bare) : "n/a",
-                              verdict(measured, share < 1.0)});
+            const panel_figures f = panel_row(size, panel);
+            const bool measured = f.goal.measured() && f.bare > 0;
+            t.rows.push_back({size, panel, duration(f.drawn), duration(f.bare), duration(f.lines),
+                              measured ? fixed(f.share, 3) + " %" : "n/a",
+                              measured ? percent(100.0 * (f.drawn - f.bare) / f.bare) : "n/a",
+                              verdict(f.goal)});
         }
-    status = verdict(all_measured, all_met);
     return "### 3. One panel's column loop at order 601, maximum x 25, off-screen adapter\n\n" +
            markdown(t) +
            "\nThe drawing share is the time of the panel's lineto calls alone (the same rows, "
@@ -160,33 +207,50 @@ std::string panels_section(std::string &status) {
            "separately measured loops and carries their noise.\n";
 }
 
-std::string drivers_section(std::string &status) {
-    bool all_met = true, all_measured = true;
+const char *const drivers[] = {"SIXEL", "KITTY", "BRAILLE", "ASCII"};
+
+// Goal 4, one driver: a whole 1920x1080 frame encoded under 10 ms.
+judgement driver_row(const char *driver) {
+    judgement j;
+    const double big_ns = cpu(std::string("encode/") + driver + "/1920x1080", j);
+    j.met = j.measured() && big_ns < 10e6;
+    return j;
+}
+
+judgement drivers_goal(const outside_figures &) {
+    judgement all;
+    for (const char *driver : drivers)
+        all.add(driver_row(driver));
+    return all;
+}
+
+std::string drivers_section() {
     table t{{"driver", "640x480", "bytes", "1920x1080", "bytes", "goal < 10 ms at 1920x1080"}, {}};
-    for (const char *driver : {"SIXEL", "KITTY", "BRAILLE", "ASCII"}) {
+    for (const char *driver : drivers) {
         const std::string small = std::string("encode/") + driver + "/640x480";
         const std::string big = std::string("encode/") + driver + "/1920x1080";
-        const double big_ns = cpu(big);
-        const bool met = big_ns > 0 && big_ns < 10e6;
-        all_met = all_met && met;
-        all_measured = all_measured && big_ns > 0;
         t.rows.push_back({driver, duration(cpu(small)), fixed(counter(small, "bytes"), 0),
-                          duration(big_ns), fixed(counter(big, "bytes"), 0),
-                          verdict(big_ns > 0, met)});
+                          duration(cpu(big)), fixed(counter(big, "bytes"), 0),
+                          verdict(driver_row(driver))});
     }
-    status = verdict(all_measured, all_met);
     return "### 4. Encoding a typical two-panel plot (order 601, maximum x 25), whole frame\n\n" +
            markdown(t) +
            "\nBRAILLE and ASCII encode the frame as text cells of 2 x 4 and 1 x 1 pixels, so "
            "their 1920x1080 rows stand for terminals of 960 x 270 and 1920 x 1080 cells.\n";
 }
 
-std::string process_section(const outside_figures &o, std::string &status) {
+// Goal 5: SINBENCH as a process within 10 % of its bare loops (CPU time).
+struct process_figures {
+    double program_cpu, loops_cpu, program_wall, loops_wall, cpu_ratio, wall_ratio;
+    judgement goal;
+};
+process_figures process_row(const outside_figures &o) {
     const auto &runs = o.sinbench;
-    const double program_cpu = median_cpu(runs.program);
-    const double loops_cpu = median_cpu(runs.loops);
-    const double program_wall = median_wall(runs.program);
-    const double loops_wall = median_wall(runs.loops);
+    process_figures f{};
+    f.program_cpu = median_cpu(runs.program);
+    f.loops_cpu = median_cpu(runs.loops);
+    f.program_wall = median_wall(runs.program);
+    f.loops_wall = median_wall(runs.loops);
     // Each program run is paired with the loops run right after it; the
     // median of the pairs' ratios is steadier than the ratio of the medians.
     std::vector<double> cpu_ratios, wall_ratios;
@@ -195,18 +259,28 @@ std::string process_section(const outside_figures &o, std::string &status) {
             cpu_ratios.push_back(runs.program[k].cpu_ms / runs.loops[k].cpu_ms);
             wall_ratios.push_back(runs.program[k].wall_ms / runs.loops[k].wall_ms);
         }
-    const double cpu_ratio = median(cpu_ratios);
-    const double wall_ratio = median(wall_ratios);
-    const bool measured = program_cpu > 0 && loops_cpu > 0 && cpu_ratio > 0;
-    const bool met = measured && cpu_ratio <= 1.10;
-    status = verdict(measured, met);
+    f.cpu_ratio = median(cpu_ratios);
+    f.wall_ratio = median(wall_ratios);
+    if (!(f.program_cpu > 0 && f.loops_cpu > 0 && f.cpu_ratio > 0))
+        f.goal.missing.push_back("SINBENCH process runs");
+    f.goal.met = f.goal.measured() && f.cpu_ratio <= 1.10;
+    return f;
+}
+
+judgement process_goal(const outside_figures &o) {
+    return process_row(o).goal;
+}
+
+std::string process_section(const outside_figures &o) {
+    const auto &runs = o.sinbench;
+    const process_figures f = process_row(o);
     table t{{"what", "CPU time", "wall clock", "runs", "ratio (CPU)", "ratio (wall)",
              "goal within 10 % (CPU)"},
-            {{"SINBENCH, exec to exit", ms(program_cpu), ms(program_wall),
-              std::to_string(runs.program.size()), fixed(cpu_ratio, 2) + " x",
-              fixed(wall_ratio, 2) + " x", verdict(measured, met)},
-             {"bare loops: 300000 sinl + 300000 fsin, each stored", ms(loops_cpu), ms(loops_wall),
-              std::to_string(runs.loops.size()), "1.00 x", "1.00 x", ""}}};
+            {{"SINBENCH, exec to exit", ms(f.program_cpu), ms(f.program_wall),
+              std::to_string(runs.program.size()), fixed(f.cpu_ratio, 2) + " x",
+              fixed(f.wall_ratio, 2) + " x", verdict(f.goal)},
+             {"bare loops: 300000 sinl + 300000 fsin, each stored", ms(f.loops_cpu),
+              ms(f.loops_wall), std::to_string(runs.loops.size()), "1.00 x", "1.00 x", ""}}};
     return "### 5. SINBENCH as a whole process (medians; each run paired with a run of the bare "
            "loops)\n\n" +
            markdown(t) +
@@ -214,24 +288,6 @@ std::string process_section(const outside_figures &o, std::string &status) {
            "(user and system time of the process, of the "
            "measuring thread for the loops): the wall clock also counts the time other work on "
            "the shared machine takes the processor away.\n";
-}
-
-std::string detection_row(const detection_timing &d, double bound_ms, bool &met) {
-    if (!d.ran) {
-        met = false;
-        return "not measured (" + d.how + ")";
-    }
-    double worst = 0;
-    for (double v : d.ms)
-        worst = v > worst ? v : worst;
-    met = worst <= bound_ms;
-    const graphics::driver_row *row = graphics::find_driver(static_cast<int16_t>(d.driver));
-    const std::string driver = d.driver == 0    ? std::string("none")
-                               : row != nullptr ? std::string(row->name)
-                                                : std::to_string(d.driver);
-    return driver + " " + std::to_string(d.width) + "x" + std::to_string(d.height) + " | " +
-           ms(median(d.ms)) + " | " + ms(worst) + " | " + std::to_string(d.ms.size()) + " | " +
-           "at most " + fixed(bound_ms, 0) + " ms: " + verdict(true, met);
 }
 
 // The first of a probe's runs, or the later ones.
@@ -244,35 +300,109 @@ detection_timing runs_of(const detection_timing &d, bool first) {
     return part;
 }
 
-std::string detection_section(const outside_figures &o, std::string &status) {
-    bool in_tmux = false, silent_first = false, silent_later = false, slow_first = false,
-         slow_later = false;
+// Goal 6, one row a terminal: initgraph's slowest run within its bound.
+// tmux answers DA1 itself at once. A silent terminal costs the long deadline
+// (two seconds) once and the short one (300 ms) afterwards. A terminal whose
+// replies take 900 ms gets its pixels: the first opening waits for two rounds
+// (the terminal names itself before the kitty query), later ones for one.
+struct detection_goal {
+    const char *terminal;
+    detection_timing (*runs)(const outside_figures &);
+    double bound_ms;
+};
+const detection_goal detection_goals[] = {
+    {"tmux 120 x 40, answers at once", [](const outside_figures &o) { return o.tmux; }, 100},
+    {"pseudo-terminal that never answers, first initgraph",
+     [](const outside_figures &o) { return runs_of(o.silent, true); }, 2100},
+    {"pseudo-terminal that never answers, later ones",
+     [](const outside_figures &o) { return runs_of(o.silent, false); }, 400},
+    {"sixel terminal answering 900 ms late, first initgraph",
+     [](const outside_figures &o) { return runs_of(o.slow_link, true); }, 2 * 900 + 200},
+    {"sixel terminal answering 900 ms late, later ones",
+     [](const outside_figures &o) { return runs_of(o.slow_link, false); }, 900 + 200},
+};
+
+double slowest(const detection_timing &d) {
+    double worst = 0;
+    for (double v : d.ms)
+        worst = v > worst ? v : worst;
+    return worst;
+}
+
+judgement detection_row(const detection_timing &d, double bound_ms) {
+    judgement j;
+    if (!d.ran) j.missing.push_back("initgraph runs (" + d.how + ")");
+    j.met = j.measured() && slowest(d) <= bound_ms;
+    return j;
+}
+
+judgement detection_goal_of(const outside_figures &o) {
+    judgement all;
+    for (const detection_goal &g : detection_goals)
+        all.add(detection_row(g.runs(o), g.bound_ms));
+    // The slow link must still give the pixels.
+    all.met = all.met && o.slow_link.driver == graphics::driver_sixel;
+    return all;
+}
+
+std::string detection_section(const outside_figures &o) {
     std::string out = "### 6. Graphics detection: initgraph (wall-clock time)\n\n"
                       "| terminal | adapter found | median | slowest | runs | goal |\n"
                       "|---|---|---:|---:|---:|---|\n";
-    // tmux answers DA1 itself at once. A silent terminal costs the long
-    // deadline (two seconds) once and the short one (300 ms) afterwards. A
-    // terminal whose replies take 900 ms gets its pixels: the first opening
-    // waits for two rounds (the terminal names itself before the kitty
-    // query), later ones for one.
-    out += "| tmux 120 x 40, answers at once | " + detection_row(o.tmux, 100, in_tmux) + " |\n";
-    out += "| pseudo-terminal that never answers, first initgraph | " +
-           detection_row(runs_of(o.silent, true), 2100, silent_first) + " |\n";
-    out += "| pseudo-terminal that never answers, later ones | " +
-           detection_row(runs_of(o.silent, false), 400, silent_later) + " |\n";
-    out += "| sixel terminal answering 900 ms late, first initgraph | " +
-           detection_row(runs_of(o.slow_link, true), 2 * 900 + 200, slow_first) + " |\n";
-    out += "| sixel terminal answering 900 ms late, later ones | " +
-           detection_row(runs_of(o.slow_link, false), 900 + 200, slow_later) + " |\n";
-    const bool slow_sixel = o.slow_link.driver == graphics::driver_sixel;
-    status =
-        verdict(o.tmux.ran && o.silent.ran && o.slow_link.ran,
-                in_tmux && silent_first && silent_later && slow_first && slow_later && slow_sixel);
+    for (const detection_goal &g : detection_goals) {
+        const detection_timing d = g.runs(o);
+        const judgement j = detection_row(d, g.bound_ms);
+        out += std::string("| ") + g.terminal + " | ";
+        if (!j.measured()) {
+            out += verdict(j) + " |\n";
+            continue;
+        }
+        const graphics::driver_row *row = graphics::find_driver(static_cast<int16_t>(d.driver));
+        const std::string driver = d.driver == 0    ? std::string("none")
+                                   : row != nullptr ? std::string(row->name)
+                                                    : std::to_string(d.driver);
+        out += driver + " " + std::to_string(d.width) + "x" + std::to_string(d.height) + " | " +
+               ms(median(d.ms)) + " | " + ms(slowest(d)) + " | " + std::to_string(d.ms.size()) +
+               " | at most " + fixed(g.bound_ms, 0) + " ms: " + verdict(j) + " |\n";
+    }
     return out;
 }
 
-std::string showing_section(std::string &status_601, std::string &status_32765) {
-    bool met_601 = true, met_32765 = true, measured_601 = true, measured_32765 = true;
+// Goal 7, one panel at one order and screen: at order 601 no showing during
+// the panel, at order 32765 the showing adds under 3 %.
+struct showing_figures {
+    double off, sixel, kitty, sixel_shows, kitty_shows, sixel_added, kitty_added;
+    judgement goal;
+};
+showing_figures showing_row(int order, const char *size, const char *panel) {
+    showing_figures f{};
+    const std::string tail = std::string("/") + panel + "/" + std::to_string(order) + "/" + size;
+    f.off = cpu("showing/off" + tail, f.goal);
+    f.sixel = cpu("showing/SIXEL" + tail, f.goal);
+    f.kitty = cpu("showing/KITTY" + tail, f.goal);
+    f.sixel_shows = counter("showing/SIXEL" + tail, "showings");
+    f.kitty_shows = counter("showing/KITTY" + tail, "showings");
+    const bool measured = f.goal.measured() && f.off > 0;
+    f.sixel_added = measured ? 100.0 * (f.sixel - f.off) / f.off : 0;
+    f.kitty_added = measured ? 100.0 * (f.kitty - f.off) / f.off : 0;
+    f.goal.met = measured && (order == 601 ? f.sixel_shows == 0 && f.kitty_shows == 0
+                                           : f.sixel_added < 3.0 && f.kitty_added < 3.0);
+    return f;
+}
+
+const std::pair<int, const char *> showing_screens[] = {
+    {601, "640x480"}, {601, "1920x1080"}, {32765, "640x480"}};
+
+judgement showing_goal(int order) {
+    judgement all;
+    for (const auto &[o, size] : showing_screens)
+        if (o == order)
+            for (const char *panel : {"lib", "387"})
+                all.add(showing_row(order, size, panel).goal);
+    return all;
+}
+
+std::string showing_section() {
     table t{{"order", "screen", "panel", "not shown (off-screen)", "SIXEL", "showings", "KITTY",
              "showings", "goal"},
             {}};
@@ -281,45 +411,24 @@ std::string showing_section(std::string &status_601, std::string &status_32765) 
         double off_lib = 0, off_387 = 0, sixel_lib = 0, sixel_387 = 0, kitty_lib = 0, kitty_387 = 0;
     };
     std::vector<ratios> all;
-    for (const auto &[order, size] :
-         {std::pair{601, "640x480"}, std::pair{601, "1920x1080"}, std::pair{32765, "640x480"}}) {
+    for (const auto &[order, size] : showing_screens) {
         ratios r;
         r.label = std::to_string(order) + " at " + size;
         for (const char *panel : {"lib", "387"}) {
-            const std::string tail =
-                std::string("/") + panel + "/" + std::to_string(order) + "/" + size;
-            const double off = cpu("showing/off" + tail);
-            const double sixel = cpu("showing/SIXEL" + tail);
-            const double kitty = cpu("showing/KITTY" + tail);
-            const double sixel_shows = counter("showing/SIXEL" + tail, "showings");
-            const double kitty_shows = counter("showing/KITTY" + tail, "showings");
-            const bool measured = off > 0 && sixel > 0 && kitty > 0;
-            const double sixel_added = measured ? 100.0 * (sixel - off) / off : 0;
-            const double kitty_added = measured ? 100.0 * (kitty - off) / off : 0;
-            std::string goal;
-            if (order == 601) {
-                const bool met = measured && sixel_shows == 0 && kitty_shows == 0;
-                met_601 = met_601 && met;
-                measured_601 = measured_601 && measured;
-                goal = "no showing: " + verdict(measured, met);
-            } else {
-                const bool met = measured && sixel_added < 3.0 && kitty_added < 3.0;
-                met_32765 = met_32765 && met;
-                measured_32765 = measured_32765 && measured;
-                goal = "adds < 3 %: " + verdict(measured, met);
-            }
-            t.rows.push_back(
-                {std::to_string(order), size, panel, duration(off),
-                 duration(sixel) + " (" + percent(sixel_added) + ")", fixed(sixel_shows, 0),
-                 duration(kitty) + " (" + percent(kitty_added) + ")", fixed(kitty_shows, 0), goal});
-            (panel[0] == 'l' ? r.off_lib : r.off_387) = off;
-            (panel[0] == 'l' ? r.sixel_lib : r.sixel_387) = sixel;
-            (panel[0] == 'l' ? r.kitty_lib : r.kitty_387) = kitty;
+            const showing_figures f = showing_row(order, size, panel);
+            const std::string goal =
+                (order == 601 ? "no showing: " : "adds < 3 %: ") + verdict(f.goal);
+            t.rows.push_back({std::to_string(order), size, panel, duration(f.off),
+                              duration(f.sixel) + " (" + percent(f.sixel_added) + ")",
+                              fixed(f.sixel_shows, 0),
+                              duration(f.kitty) + " (" + percent(f.kitty_added) + ")",
+                              fixed(f.kitty_shows, 0), goal});
+            (panel[0] == 'l' ? r.off_lib : r.off_387) = f.off;
+            (panel[0] == 'l' ? r.sixel_lib : r.sixel_387) = f.sixel;
+            (panel[0] == 'l' ? r.kitty_lib : r.kitty_387) = f.kitty;
         }
         all.push_back(r);
     }
-    status_601 = verdict(measured_601, met_601);
-    status_32765 = verdict(measured_32765, met_32765);
     table q{{"order and screen", "lib / 387, not shown", "with SIXEL", "with KITTY"}, {}};
     for (const ratios &r : all)
         q.rows.push_back({r.label, ratio(r.off_lib, r.off_387), ratio(r.sixel_lib, r.sixel_387),
@@ -380,29 +489,43 @@ std::string machine_code_section(const outside_figures &o) {
     return out;
 }
 
+// The goals of the run, one row each: the summary's text and the check that
+// judges it from the figures (the sections' "goal" columns use the same
+// checks row by row). A figure a goal needs and the run lacks is named in
+// the verdict.
+struct goal {
+    const char *name; // the section that measures it
+    const char *text; // what the goal asks, as the summary says it
+    judgement (*check)(const outside_figures &);
+};
+const goal goals[] = {
+    {"3", "drawing adds under 1 % to a panel", panels_goal},
+    {"4", "every driver under 10 ms per 1920x1080 frame", drivers_goal},
+    {"5", "SINBENCH within 10 % of its bare loops", process_goal},
+    {"6", "initgraph at once in tmux, bounded on a silent terminal, pixels over a 900 ms link",
+     detection_goal_of},
+    {"7", "order 601: no showing during a panel",
+     [](const outside_figures &) { return showing_goal(601); }},
+    {"7", "order 32765: the showing adds under 3 %",
+     [](const outside_figures &) { return showing_goal(32765); }},
+};
+
 } // namespace
 
 std::string report(const outside_figures &o, bool full) {
-    std::string panels_met, drivers_met, process_met, detection_met, showing_601, showing_32765;
     std::string tables;
     tables += sines_section() + "\n";
     tables += wave_sums_section() + "\n";
-    tables += panels_section(panels_met) + "\n";
-    tables += drivers_section(drivers_met) + "\n";
-    tables += process_section(o, process_met) + "\n";
-    tables += detection_section(o, detection_met) + "\n";
-    tables += showing_section(showing_601, showing_32765) + "\n";
+    tables += panels_section() + "\n";
+    tables += drivers_section() + "\n";
+    tables += process_section(o) + "\n";
+    tables += detection_section(o) + "\n";
+    tables += showing_section() + "\n";
 
-    table goals{
-        {"goal", "result"},
-        {{"3. drawing adds under 1 % to a panel", panels_met},
-         {"4. every driver under 10 ms per 1920x1080 frame", drivers_met},
-         {"5. SINBENCH within 10 % of its bare loops", process_met},
-         {"6. initgraph at once in tmux, bounded on a silent terminal, pixels over a 900 ms link",
-          detection_met},
-         {"7. order 601: no showing during a panel", showing_601},
-         {"7. order 32765: the showing adds under 3 %", showing_32765}}};
-    const std::string summary = "### Goals\n\n" + markdown(goals) + "\n";
+    table summary_table{{"goal", "result"}, {}};
+    for (const goal &g : goals)
+        summary_table.rows.push_back({std::string(g.name) + ". " + g.text, verdict(g.check(o))});
+    const std::string summary = "### Goals\n\n" + markdown(summary_table) + "\n";
     if (!full) return summary + tables;
 
     std::string doc = "# Performance\n\n";
