@@ -11,6 +11,7 @@
 #include "graphics/graph_state.h"
 #include "graphics/present.h"
 #include "graphics/reshow.h"
+#include "services/monotonic_clock.h"
 #include "services/runtime_error.h"
 
 namespace graphics {
@@ -37,9 +38,10 @@ struct show_control {
 
 show_control control;
 
-long long clock_ns(clockid_t clock) {
+// The CPU time this thread has used.
+long long thread_cpu_ns() {
     timespec ts{};
-    clock_gettime(clock, &ts);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<long long>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
@@ -56,11 +58,11 @@ bool wait_until(long long at) {
 
 void *show_loop(void *) {
     long long show_at = 0; // 0: the drawing has not started
-    long long next = clock_ns(CLOCK_MONOTONIC) + look_every_ns;
+    long long next = rt::monotonic_ns() + look_every_ns;
     pthread_mutex_lock(&control.lock);
     while (!wait_until(next)) {
         pthread_mutex_unlock(&control.lock);
-        const long long now = clock_ns(CLOCK_MONOTONIC);
+        const long long now = rt::monotonic_ns();
         // After a stop's end or a resize the terminal shows the frame
         // whole again first.
         if (!reshow_from_thread()) control.write_failed = true;
@@ -68,13 +70,12 @@ void *show_loop(void *) {
             if (frame_any_changed(state.fr)) show_at = now + first_show_ns;
             next = show_at != 0 ? show_at : now + look_every_ns;
         } else {
-            const long long cpu_before = clock_ns(CLOCK_THREAD_CPUTIME_ID);
+            const long long cpu_before = thread_cpu_ns();
             if (!present_from_thread()) control.write_failed = true;
-            const long long took = clock_ns(CLOCK_MONOTONIC) - now;
+            const long long took = rt::monotonic_ns() - now;
             long long interval = std::max(show_every_ns, took * busy_share);
             if (control.alone)
-                interval = std::max(interval,
-                                    (clock_ns(CLOCK_THREAD_CPUTIME_ID) - cpu_before) * alone_share);
+                interval = std::max(interval, (thread_cpu_ns() - cpu_before) * alone_share);
             next = now + interval;
         }
         pthread_mutex_lock(&control.lock);

@@ -8,6 +8,7 @@
 #include "graphics/graph.h"
 #include "oddsum/panels.h"
 #include "oddsum/plotter_state.h"
+#include "oddsum/texts.h"
 #include "services/console.h"
 #include "services/fpservices.h"
 
@@ -45,10 +46,10 @@ void write_introduction() {
     rt::clear_screen();
     rt::check_io();
     blank_line();
-    line("            ODDSUM version 1.0 (c) 2026 The FPUPACK developers");
+    line(oddsum_text::banner);
     blank_line();
-    line("This program demonstrates the speed of the FPUPACKX unit by plotting");
-    line("a square wave graph calculated from adding odd harmonics.");
+    line(oddsum_text::purpose_1);
+    line(oddsum_text::purpose_2);
     blank_line();
 }
 
@@ -56,8 +57,8 @@ void write_introduction() {
 // attempts, the two lines come again below the input.
 void read_order() {
     do {
-        line("Enter an odd value for the order of the calculations");
-        prompt("(in the range 1 to 32765, suggest about 601) : ");
+        line(oddsum_text::order_request);
+        prompt(oddsum_text::order_prompt);
         order = rt::read_integer();
         rt::check_io();
     } while (order < 1 || order > largest_order);
@@ -69,7 +70,7 @@ void read_order() {
 void read_x_max() {
     for (;;) {
         blank_line();
-        prompt("Enter the maximum X value (suggest about 25) : ");
+        prompt(oddsum_text::x_prompt);
         long double typed = rt::read_real();
         rt::check_io();
         if (!(typed > x_max_above && typed < x_max_below)) continue;
@@ -97,7 +98,7 @@ void write_time_line(const char *label, const real48 &seconds) {
     rt::check_io();
     rt::write_fixed(real48_to_extended(seconds));
     rt::check_io();
-    rt::write_text(" seconds.");
+    rt::write_text(oddsum_text::seconds_unit);
     rt::check_io();
     rt::write_line();
     rt::check_io();
@@ -105,16 +106,16 @@ void write_time_line(const char *label, const real48 &seconds) {
 
 void write_report() {
     num_sines = ((int32_t{order} + 1) / 2) * (int32_t{max_x} + 1);
-    rt::write_text("Timings for ");
+    rt::write_text(oddsum_text::timings_before);
     rt::check_io();
     rt::write_integer(num_sines);
     rt::check_io();
-    rt::write_text(" sine calculations are:");
+    rt::write_text(oddsum_text::timings_after);
     rt::check_io();
     rt::write_line();
     rt::check_io();
-    write_time_line("  Runtime library \"sin\" : ", lib_time);
-    write_time_line("  FPUPACK \"s_sin\"       : ", fast_time);
+    write_time_line(oddsum_text::library_label, lib_time);
+    write_time_line(oddsum_text::fpupack_label, fast_time);
 }
 
 void run_pass() {
@@ -122,16 +123,16 @@ void run_pass() {
     read_order();
     read_x_max();
     blank_line();
-    line(" >>>> The first (top) graph is drawn using the runtime library \"sin\"");
+    line(oddsum_text::top_graph);
     blank_line();
-    line(" >>>> The second (bottom) graph is drawn using FPUPACKX \"s_sin\"");
+    line(oddsum_text::bottom_graph);
     blank_line();
-    line("Press any key to draw graphs (Q to quit) ...");
+    line(oddsum_text::draw_prompt);
     key_step();
     draw_panels();
     write_report();
     blank_line();
-    line("Press any key to continue (Q to quit) ...");
+    line(oddsum_text::continue_prompt);
     key_step();
 }
 

@@ -8,6 +8,7 @@
 #include "oddsum/panel_geometry.h"
 #include "oddsum/panel_rows.h"
 #include "oddsum/plotter_state.h"
+#include "oddsum/texts.h"
 #include "oddsum/timer.h"
 #include "oddsum/wave_sums.h"
 #include "services/console.h"
@@ -17,12 +18,12 @@ namespace {
 // Reports why the graphics screen could not be opened, waits for one key and
 // ends the program with status 1.
 [[noreturn]] void report_graphics_failure() {
-    rt::write_text("**** Error selecting graphics : \"");
+    rt::write_text(oddsum_text::graphics_error_before);
     rt::write_text(graphics::grapherrormsg(graph_error));
-    rt::write_char('"');
+    rt::write_text(oddsum_text::graphics_error_after);
     rt::write_line();
     rt::check_io();
-    rt::write_text("     Program aborted ...");
+    rt::write_text(oddsum_text::program_aborted);
     rt::write_line();
     rt::check_io();
     rt::read_key();

@@ -28,8 +28,9 @@ void write_integer(int32_t v);
 void write_fixed(long double v);
 // Ends the line ("\n") and makes all output so far visible.
 void write_line();
-// Makes the output visible without ending the line.
-void flush_output();
+// Makes the output visible without ending the line. On failure the buffer is
+// discarded and the I/O result becomes 101; returns false then.
+bool flush_output();
 
 // One number from the input, then the rest of its line is discarded.
 // read_integer gives the low 16 bits of a 32-bit value; read_real an extended.

@@ -79,7 +79,7 @@ bool write_all(int fd, const char *data, std::size_t size) {
     return true;
 }
 
-bool output_flush() {
+bool flush_output() {
     std::size_t size = buffered;
     buffered = 0;
     if (size == 0) return true;
@@ -114,7 +114,7 @@ std::string_view output_current_line() {
 void write_bytes(const char *data, std::size_t size) {
     keep_line(data, size);
     if (size > buffer_capacity - buffered) {
-        if (!output_flush()) return;
+        if (!flush_output()) return;
         if (size > buffer_capacity) {
             // Larger than the whole buffer (a graphics frame): straight out.
             const std::lock_guard<std::mutex> turn(output_turn);
@@ -144,11 +144,7 @@ void write_fixed(long double v) {
 
 void write_line() {
     write_char('\n');
-    output_flush();
-}
-
-void flush_output() {
-    output_flush();
+    flush_output();
 }
 
 } // namespace rt

@@ -45,7 +45,7 @@ void answer_terminal_events() {
         write_bytes("\r\x1b[K", 4);
         write_bytes(text.data(), text.size());
     }
-    output_flush();
+    flush_output();
 }
 
 key_decoder &decoder() {
@@ -69,10 +69,10 @@ long fill(int timeout_ms) {
     long n = terminal_read(bytes, sizeof bytes, 0);
     if (n == 0 && timeout_ms != 0) {
         if (timeout_ms < 0) {
-            output_flush();
+            flush_output();
             if (hook != nullptr) {
                 hook();
-                output_flush();
+                flush_output();
             }
             answer_terminal_events();
         }

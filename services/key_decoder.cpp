@@ -108,6 +108,37 @@ uint8_t cp437_code(uint32_t cp) {
     return 0;
 }
 
+// The keys that terminfo names, each with its PC scan code.
+struct terminfo_key {
+    const char *capability;
+    uint8_t scan;
+};
+constexpr terminfo_key terminfo_keys[] = {
+    {"kcuu1", up.plain},
+    {"kcud1", down.plain},
+    {"kcub1", left.plain},
+    {"kcuf1", right.plain},
+    {"khome", home.plain},
+    {"kend", end.plain},
+    {"kpp", page_up.plain},
+    {"knp", page_down.plain},
+    {"kich1", insert.plain},
+    {"kdch1", del.plain},
+    {"kf1", function_key(1).plain},
+    {"kf2", function_key(2).plain},
+    {"kf3", function_key(3).plain},
+    {"kf4", function_key(4).plain},
+    {"kf5", function_key(5).plain},
+    {"kf6", function_key(6).plain},
+    {"kf7", function_key(7).plain},
+    {"kf8", function_key(8).plain},
+    {"kf9", function_key(9).plain},
+    {"kf10", function_key(10).plain},
+    {"kf11", function_key(11).plain},
+    {"kf12", function_key(12).plain},
+    {"kcbt", 15}, // Shift+Tab
+};
+
 bool is_parameter(unsigned char c) {
     return c >= 0x30 && c <= 0x3f;
 }
@@ -139,16 +170,12 @@ key_decoder::key_decoder(const char *term) {
 
     // What terminfo names for this terminal comes first, so that it wins
     // over the general forms below.
-    static const std::vector<const char *> caps = {
-        "kcuu1", "kcud1", "kcub1", "kcuf1", "khome", "kend", "kpp", "knp",
-        "kich1", "kdch1", "kf1",   "kf2",   "kf3",   "kf4",  "kf5", "kf6",
-        "kf7",   "kf8",   "kf9",   "kf10",  "kf11",  "kf12", "kcbt"};
-    static const uint8_t cap_scan[] = {72, 80, 75, 77, 71, 79, 73, 81, 82,  83,  59, 60,
-                                       61, 62, 63, 64, 65, 66, 67, 68, 133, 134, 15};
-    static_assert(sizeof cap_scan == 23);
-    auto found = terminfo_lookup(term, caps);
+    std::vector<const char *> caps;
+    for (const terminfo_key &k : terminfo_keys)
+        caps.push_back(k.capability);
+    const std::vector<std::string> found = terminfo_lookup(term, caps);
     for (std::size_t i = 0; i < found.size(); ++i)
-        add(found[i], cap_scan[i]);
+        add(found[i], terminfo_keys[i].scan);
 
     const std::string csi = "\x1b[", ss3 = "\x1bO";
 
@@ -226,53 +253,60 @@ void key_decoder::feed(const char *data, std::size_t size) {
     buffer_.append(data, size);
 }
 
+bool key_decoder::give(std::vector<uint8_t> &codes, std::size_t n,
+                       std::initializer_list<uint8_t> given) {
+    after_cr_ = false;
+    buffer_.erase(0, n);
+    codes.insert(codes.end(), given);
+    return true;
+}
+
 bool key_decoder::next(std::vector<uint8_t> &codes, bool at_timeout) {
     if (buffer_.empty()) return false;
+    if (buffer_[0] == ESC) return next_escape(codes, at_timeout);
+    return next_character(codes, at_timeout);
+}
+
+bool key_decoder::next_character(std::vector<uint8_t> &codes, bool at_timeout) {
     const std::size_t size = buffer_.size();
     auto byte = [this](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
-    auto take = [&](std::size_t n, std::initializer_list<uint8_t> give) {
-        after_cr_ = false;
-        buffer_.erase(0, n);
-        codes.insert(codes.end(), give);
-        return true;
-    };
     const unsigned char first = byte(0);
-
-    if (first != ESC) {
-        if (first == 0) return take(1, {0, 3}); // Ctrl+@
-        // CR LF (telnet, serial lines, newline mode) is one Enter: the LF
-        // right after a CR, in the buffer or at the start of the next bytes
-        // fed, gives nothing. A lone LF is Enter.
-        if (first == '\n' && after_cr_) return take(1, {});
-        if (first == '\r') {
-            if (size > 1 && byte(1) == '\n') return take(2, {13});
-            take(1, {13});
-            after_cr_ = size == 1; // the LF may come with the next bytes
-            return true;
-        }
-        if (first == '\n') return take(1, {13});
-        if (first == 0x7f || first == 0x08) return take(1, {8});
-        if (first < 0x80) return take(1, {first});
-        // UTF-8: the whole character is consumed; it gives its code page 437
-        // code, or 0 and no_pc_scan when it has none. Bytes that are no
-        // character (a stray continuation byte, a character cut short) came
-        // from a key too and give the same.
-        std::size_t length = first >= 0xc2 && first <= 0xdf   ? 2
-                             : first >= 0xe0 && first <= 0xef ? 3
-                             : first >= 0xf0 && first <= 0xf4 ? 4
-                                                              : 1;
-        if (length == 1) return take(1, {0, no_pc_scan});
-        uint32_t cp = first & (0x7f >> length);
-        for (std::size_t i = 1; i < length; ++i) {
-            if (i == size) return at_timeout ? take(size, {0, no_pc_scan}) : false;
-            if ((byte(i) & 0xc0) != 0x80) return take(i, {0, no_pc_scan});
-            cp = cp << 6 | (byte(i) & 0x3f);
-        }
-        uint8_t code = cp437_code(cp);
-        if (code == 0) return take(length, {0, no_pc_scan});
-        return take(length, {code});
+    if (first == 0) return give(codes, 1, {0, 3}); // Ctrl+@
+    // CR LF (telnet, serial lines, newline mode) is one Enter: the LF right
+    // after a CR, in the buffer or at the start of the next bytes fed, gives
+    // nothing. A lone LF is Enter.
+    if (first == '\n' && after_cr_) return give(codes, 1, {});
+    if (first == '\r') {
+        if (size > 1 && byte(1) == '\n') return give(codes, 2, {13});
+        give(codes, 1, {13});
+        after_cr_ = size == 1; // the LF may come with the next bytes
+        return true;
     }
+    if (first == '\n') return give(codes, 1, {13});
+    if (first == 0x7f || first == 0x08) return give(codes, 1, {8});
+    if (first < 0x80) return give(codes, 1, {first});
+    // UTF-8: the whole character is consumed; it gives its code page 437
+    // code, or 0 and no_pc_scan when it has none. Bytes that are no
+    // character (a stray continuation byte, a character cut short) came from
+    // a key too and give the same.
+    std::size_t length = first >= 0xc2 && first <= 0xdf   ? 2
+                         : first >= 0xe0 && first <= 0xef ? 3
+                         : first >= 0xf0 && first <= 0xf4 ? 4
+                                                          : 1;
+    if (length == 1) return give(codes, 1, {0, no_pc_scan});
+    uint32_t cp = first & (0x7f >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == size) return at_timeout ? give(codes, size, {0, no_pc_scan}) : false;
+        if ((byte(i) & 0xc0) != 0x80) return give(codes, i, {0, no_pc_scan});
+        cp = cp << 6 | (byte(i) & 0x3f);
+    }
+    uint8_t code = cp437_code(cp);
+    if (code == 0) return give(codes, length, {0, no_pc_scan});
+    return give(codes, length, {code});
+}
 
+bool key_decoder::next_escape(std::vector<uint8_t> &codes, bool at_timeout) {
+    const std::size_t size = buffer_.size();
     // A known sequence at the start of the buffer; the longest wins.
     const entry *best = nullptr;
     bool longer_possible = false;
@@ -285,57 +319,63 @@ bool key_decoder::next(std::vector<uint8_t> &codes, bool at_timeout) {
             longer_possible = true;
         }
     }
-    if (best != nullptr) return take(best->seq.size(), {0, best->scan});
+    if (best != nullptr) return give(codes, best->seq.size(), {0, best->scan});
     if (longer_possible && !at_timeout) return false;
 
-    if (size == 1) return at_timeout ? take(1, {27}) : false; // the Esc key itself
+    if (size == 1) return at_timeout ? give(codes, 1, {27}) : false; // the Esc key itself
 
-    const unsigned char second = byte(1);
+    const unsigned char second = static_cast<unsigned char>(buffer_[1]);
     // ESC followed by nothing more in time: Alt and that key, even where the
     // character could start a sequence (Alt+[, Alt+O, Alt+P).
     auto alt_key = [&]() {
         uint8_t scan = alt_scan(second);
-        return take(2, {0, scan != 0 ? scan : no_pc_scan});
+        return give(codes, 2, {0, scan != 0 ? scan : no_pc_scan});
     };
-    // A sequence not in the table: consumed whole, one key without a PC
-    // code, unless it is a terminal's reply.
-    auto unknown = [&](std::size_t n, bool reply) {
-        return reply ? take(n, {}) : take(n, {0, no_pc_scan});
-    };
-
     if (second == '[' || second == 'O') {
         if (size == 2) return at_timeout ? alt_key() : false;
-        // Control sequence: parameters, intermediates, one final byte.
-        std::size_t i = 2;
-        while (i < size && is_parameter(byte(i)))
-            ++i;
-        const std::size_t parameters_end = i;
-        while (i < size && is_intermediate(byte(i)))
-            ++i;
-        const bool has_final = i < size && is_final(byte(i));
-        const bool reply =
-            second == '[' &&
-            is_reply(buffer_.substr(2, parameters_end - 2),
-                     buffer_.substr(parameters_end, i - parameters_end), has_final ? byte(i) : 0);
-        if (i == size) return at_timeout ? unknown(size, reply) : false; // cut off
-        if (has_final) return reply ? take_reply(i + 1) : unknown(i + 1, false);
-        return unknown(i, reply); // broken off by another byte: that byte is next
+        return next_control_sequence(codes, at_timeout);
     }
-
     if (second == 'P' || second == '_' || second == ']' || second == '^' || second == 'X') {
         if (size == 2) return at_timeout ? alt_key() : false;
         // DCS, APC, OSC, PM or SOS string: only a terminal's reply, up to ST
         // or BEL.
         for (std::size_t i = 2; i < size; ++i) {
-            if (byte(i) == 0x07) return take_reply(i + 1);
-            if (byte(i) == ESC && i + 1 < size && byte(i + 1) == '\\') return take_reply(i + 2);
+            if (buffer_[i] == 0x07) return take_reply(i + 1);
+            if (buffer_[i] == ESC && i + 1 < size && buffer_[i + 1] == '\\')
+                return take_reply(i + 2);
         }
-        return at_timeout ? take(size, {}) : false;
+        return at_timeout ? give(codes, size, {}) : false;
     }
-
-    if (second == ESC) return take(1, {27}); // Esc, then whatever the second ESC starts
-    if (second >= 0x80) return take(1, {});  // Alt with a non-ASCII character: the character alone
+    if (second == ESC) return give(codes, 1, {27}); // Esc, then whatever the second ESC starts
+    if (second >= 0x80)
+        return give(codes, 1, {}); // Alt with a non-ASCII character: the character alone
     return alt_key();
+}
+
+bool key_decoder::next_control_sequence(std::vector<uint8_t> &codes, bool at_timeout) {
+    const std::size_t size = buffer_.size();
+    auto byte = [this](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
+    // A sequence not in the table: consumed whole, one key without a PC
+    // code, unless it is a terminal's reply.
+    auto unknown = [&](std::size_t n, bool reply) {
+        return reply ? give(codes, n, {}) : give(codes, n, {0, no_pc_scan});
+    };
+    // Parameters, intermediates, one final byte.
+    std::size_t i = 2;
+    while (i < size && is_parameter(byte(i)))
+        ++i;
+    const std::size_t parameters_end = i;
+    while (i < size && is_intermediate(byte(i)))
+        ++i;
+    const bool has_final = i < size && is_final(byte(i));
+    const bool reply =
+        buffer_[1] == '[' &&
+        is_reply(std::string_view(buffer_).substr(2, parameters_end - 2),
+                 std::string_view(buffer_).substr(parameters_end, i - parameters_end),
+                 has_final ? byte(i) : 0);
+    if (i == size) return at_timeout ? unknown(size, reply) : false; // cut off
+    if (has_final) return reply ? take_reply(i + 1) : unknown(i + 1, false);
+    return unknown(i, reply); // broken off by another byte: that byte is next
 }
 
 } // namespace rt

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,7 +72,16 @@ class key_decoder {
     std::string buffer_;       // bytes received and not yet decoded
     reply_sink reply_sink_ = nullptr;
     bool take_reply(std::size_t n); // consumes n bytes, a reply, giving no key
-    bool after_cr_ = false;         // a CR was the last byte taken: an LF next is its line end
+    // Consumes n bytes of a key and appends its codes (none: bytes that are
+    // no key); true.
+    bool give(std::vector<uint8_t> &codes, std::size_t n, std::initializer_list<uint8_t> given);
+    // The stages of next(): a character (ASCII, control or UTF-8), a
+    // sequence that starts with ESC, and a control sequence (ESC [ or ESC O
+    // and at least one more byte).
+    bool next_character(std::vector<uint8_t> &codes, bool at_timeout);
+    bool next_escape(std::vector<uint8_t> &codes, bool at_timeout);
+    bool next_control_sequence(std::vector<uint8_t> &codes, bool at_timeout);
+    bool after_cr_ = false; // a CR was the last byte taken: an LF next is its line end
 };
 
 } // namespace rt

@@ -16,7 +16,7 @@ uint8_t second_code = 0;
 } // namespace
 
 uint8_t read_key() {
-    output_flush();
+    flush_output();
     if (have_second) {
         have_second = false;
         return second_code;

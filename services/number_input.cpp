@@ -46,7 +46,7 @@ bool edit_line(std::string &typed) {
         }
         if (c == 13) {
             write_text("\r\n");
-            output_flush();
+            flush_output();
             return true;
         }
         if (c == 8) {
@@ -65,7 +65,7 @@ bool edit_line(std::string &typed) {
 // and line ends across lines; the rest of its line is discarded. False when
 // the input ended first.
 bool next_token(std::string &token) {
-    output_flush();
+    flush_output();
     for (;;) {
         while (used < line.size() && is_separator(line[used]))
             ++used;

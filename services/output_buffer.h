@@ -11,10 +11,6 @@ namespace rt {
 // disk, /dev/full, a closed pipe). Async-signal-safe.
 bool write_all(int fd, const char *data, std::size_t size);
 
-// Writes the buffered output. On failure the buffer is discarded and the I/O
-// result becomes 101; returns false then.
-bool output_flush();
-
 // The console's output and a thread's writes (terminal_write_from_thread)
 // take turns: whoever writes to standard output holds this lock. Signal
 // handlers never take it.

@@ -76,7 +76,7 @@ constexpr int fatal_signals[] = {
 // A normal exit (return from main, exit()) writes what is still buffered;
 // output lost there is the run-time error 101, not a successful end.
 void at_exit() {
-    if (!output_flush()) runtime_error(err_write_failed);
+    if (!flush_output()) runtime_error(err_write_failed);
     terminal_drain_replies();
     terminal_restore();
 }

@@ -90,7 +90,7 @@ void check_io() {
 
 void halt_program(int status) {
     // Output lost at the very end must not turn into a successful exit.
-    if (!output_flush() && status == 0) runtime_error(err_write_failed);
+    if (!flush_output() && status == 0) runtime_error(err_write_failed);
     terminal_drain_replies();
     terminal_restore();
     std::exit(status);

@@ -2,12 +2,12 @@
 // Everything that a signal handler may need lives in one static struct and is
 // touched there only with write(2) and tcsetattr.
 #include "services/terminal.h"
+#include "services/monotonic_clock.h"
 #include "services/output_buffer.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -248,8 +248,7 @@ bool terminal_events_pending() {
 }
 
 long terminal_read(char *buffer, std::size_t size, int timeout_ms) {
-    timespec start{};
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    const long long start_ms = monotonic_ms();
     int remaining = timeout_ms;
     for (;;) {
         // Stopped and then continued in the background (bg): wait stopped,
@@ -277,10 +276,7 @@ long terminal_read(char *buffer, std::size_t size, int timeout_ms) {
             if (errno != EINTR && errno != EAGAIN) return -1;
         }
         if (timeout_ms >= 0) {
-            timespec now{};
-            ::clock_gettime(CLOCK_MONOTONIC, &now);
-            long elapsed =
-                (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+            const long long elapsed = monotonic_ms() - start_ms;
             remaining = elapsed >= timeout_ms ? 0 : timeout_ms - static_cast<int>(elapsed);
         }
     }

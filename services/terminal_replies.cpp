@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <poll.h>
 #include <unistd.h>
 
@@ -28,12 +27,6 @@ bool is_da1_reply(std::string_view r) {
 }
 
 } // namespace
-
-long long monotonic_ms() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 void set_reply_handler(reply_handler h) {
     handler = h;

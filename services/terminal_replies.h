@@ -8,10 +8,9 @@
 
 #include <string_view>
 
-namespace rt {
+#include "services/monotonic_clock.h" // the deadlines here are its milliseconds
 
-// Milliseconds of the monotonic clock. Async-signal-safe.
-long long monotonic_ms();
+namespace rt {
 
 // Receives each reply as one whole sequence (CSI ..., or a DCS, APC, OSC
 // string), in the order they arrive.

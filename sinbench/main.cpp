@@ -5,6 +5,7 @@
 #include "services/console.h"
 #include "services/fpservices.h"
 #include "sinbench/sine_runs.h"
+#include "sinbench/texts.h"
 
 namespace {
 
@@ -23,11 +24,11 @@ int main() {
 
     if (!fpupack::is_387) fpupack::check_387();
 
-    announce("Doing 300000 sines using library routine ...");
+    announce(sinbench_text::library_run);
     library_run();
-    announce("Doing 300000 sines using FPUPACK routine ...");
+    announce(sinbench_text::coprocessor_run);
     coprocessor_run();
-    announce("Done! See the speed difference?");
+    announce(sinbench_text::done);
 
     rt::halt_program(0);
 }

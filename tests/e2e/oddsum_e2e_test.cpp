@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "oddsum/texts.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/run_command.h"
 
@@ -21,17 +22,17 @@ constexpr int cols = 100;
 constexpr int rows = 40;
 constexpr int panel_columns = cols * 2; // max_x + 1 for the braille driver
 
-const char *const intro_lines[] = {
-    "            ODDSUM version 1.0 (c) 2026 The FPUPACK developers",
-    "This program demonstrates the speed of the FPUPACKX unit by plotting",
-    "a square wave graph calculated from adding odd harmonics.",
-};
-const char order_line[] = "Enter an odd value for the order of the calculations";
+const char *const intro_lines[] = {oddsum_text::banner, oddsum_text::purpose_1,
+                                   oddsum_text::purpose_2};
+using oddsum_text::continue_prompt;
+using oddsum_text::draw_prompt;
+const char *const order_line = oddsum_text::order_request;
 // The prompts end in a blank, which a terminal screen does not keep.
-const char order_prompt[] = "(in the range 1 to 32765, suggest about 601) :";
-const char x_prompt[] = "Enter the maximum X value (suggest about 25) :";
-const char draw_prompt[] = "Press any key to draw graphs (Q to quit) ...";
-const char continue_prompt[] = "Press any key to continue (Q to quit) ...";
+std::string without_last_blank(const std::string &prompt) {
+    return prompt.substr(0, prompt.size() - 1);
+}
+const std::string order_prompt = without_last_blank(oddsum_text::order_prompt);
+const std::string x_prompt = without_last_blank(oddsum_text::x_prompt);
 
 std::vector<std::string> lines_of(const std::string &screen) {
     std::vector<std::string> lines;
@@ -129,13 +130,14 @@ TEST_F(OddsumTerminal, FullPassReportsTimingsThenNextPassThenQuits) {
     ASSERT_TRUE(session->wait_for(continue_prompt)) << session->screen();
     auto report = lines_of(session->screen());
     ASSERT_GE(report.size(), 5u);
-    EXPECT_EQ(report[0],
-              "Timings for " + std::to_string(301 * panel_columns) + " sine calculations are:");
+    EXPECT_EQ(report[0], oddsum_text::timings_before + std::to_string(301 * panel_columns) +
+                             oddsum_text::timings_after);
     std::regex time_line_lib(R"(  Runtime library "sin" : [ -]*\d+\.\d\d seconds\.)");
     std::regex time_line_387(R"(  FPUPACK "s_sin"       : [ -]*\d+\.\d\d seconds\.)");
     EXPECT_TRUE(std::regex_match(report[1], time_line_lib)) << report[1];
     EXPECT_TRUE(std::regex_match(report[2], time_line_387)) << report[2];
-    EXPECT_EQ(report[1].size(), std::string("  Runtime library \"sin\" : ").size() + 8 + 9);
+    EXPECT_EQ(report[1].size(), std::string(oddsum_text::library_label).size() + 8 +
+                                    std::string(oddsum_text::seconds_unit).size());
     EXPECT_EQ(report[3], "");
     EXPECT_EQ(report[4], continue_prompt);
 
@@ -286,9 +288,9 @@ TEST(OddsumScripted, PipedDialogueEndsInTheGraphicsFailureReport) {
     const int status = run.status;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string tail = std::string(draw_prompt) +
-                             "\n**** Error selecting graphics : \"Graphics hardware not "
-                             "detected\"\n     Program aborted ...\n";
+    const std::string tail = std::string(draw_prompt) + "\n" + oddsum_text::graphics_error_before +
+                             "Graphics hardware not detected" + oddsum_text::graphics_error_after +
+                             "\n" + oddsum_text::program_aborted + "\n";
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
     EXPECT_EQ(out.find("\x1b"), std::string::npos) << "no escape sequences into a file";

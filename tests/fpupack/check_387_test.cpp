@@ -3,7 +3,7 @@
 #include "fpupack/fpupack.h"
 #include "services/console.h"
 #include "services/fpservices.h"
-#include "tests/fpupack/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,8 +2,8 @@
 // control word, the traps as run-time errors, the trap guard and rounding.
 #include "services/console.h"
 #include "services/fpservices.h"
-#include "tests/fpupack/child_process.h"
 #include "tests/fpupack/x87_state.h"
+#include "tests/support/child_process.h"
 
 #include <cfloat>
 #include <cmath>

@@ -143,7 +143,8 @@ TEST(Sixel, PartsOfTheFrameAndNoFinalBandSeparator) {
               "\x1bP0;0;0q\"1;1;8;8#0;2;0;0;0#1;2;100;100;100#1@A!5_`-#1???@!4?\x1b\\");
     for (int last = 0; last < 12; ++last) {
         const std::string s = graphics::encode_sixel(f, 0, last);
-        ASSERT_GE(s.size(), 3u);
+        EXPECT_GE(s.size(), 3u);
+        if (s.size() < 3) continue;
         EXPECT_NE(s[s.size() - 3], '-') << "rows 0.." << last;
         EXPECT_EQ(s.substr(s.size() - 2), "\x1b\\");
     }

@@ -1,7 +1,8 @@
-// A fake terminal for the tests: a child process runs with the slave side of
-// a pseudo-terminal as standard input and output, while the test plays the
-// terminal on the master side, answering each DA1 query (at once, late, or in
-// two pieces) or staying silent.
+// A fake terminal for the graphics tests: code of the test runs in a child
+// process with a raw pseudo-terminal as its controlling terminal, standard
+// input and output, while the test plays the terminal on the master side
+// (tests/support/terminal_player.h), answering each DA1 query (at once, late,
+// or in two pieces) or staying silent.
 #pragma once
 
 #include <cstddef>

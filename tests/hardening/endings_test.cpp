@@ -4,9 +4,12 @@
 // terminals answer the detection), and all the program wrote is replayed.
 // Quitting with Q, error 106 and Ctrl-C at a prompt or at the graphics key
 // wait of a braille screen are in the end-to-end tests (tmux).
+#include "sinbench/texts.h"
 #include "tests/hardening/programs.h"
+#include "tests/support/ended_as.h"
 
 #include <csignal>
+#include <optional>
 #include <sys/wait.h>
 
 namespace hardening {
@@ -35,12 +38,7 @@ void end_it(terminal_player &p, const ending &e) {
 }
 
 void expect_status(int status, const ending &e) {
-    if (e.exit_status >= 0) {
-        ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), e.exit_status);
-    } else {
-        EXPECT_TRUE(died_of(status, e.dies_of)) << status;
-    }
+    EXPECT_TRUE(test_support::ended_as(status, e.exit_status, e.dies_of));
 }
 
 struct terminal_kind {
@@ -52,15 +50,17 @@ const terminal_kind pixel_terminals[] = {{"kitty", kitty_reply}, {"sixel", sixel
 TEST(OddsumEndings, AtTheGraphicsKeyWaitOfPixelTerminals) {
     for (const terminal_kind &t : pixel_terminals)
         for (const ending &e : endings) {
-            SCOPED_TRACE(std::string(t.name) + ", " + e.name);
-            terminal_player p(oddsum_on(t.reply));
-            ASSERT_TRUE(enter_values(p, "601", "25")) << p.output();
-            p.type(" ");
-            ASSERT_TRUE(p.wait_for(image_start(t.reply), 10000)) << p.output();
-            p.pump(100);
-            end_it(p, e);
-            expect_status(p.wait_exit(10000), e);
-            expect_terminal_sound(p);
+            [&] {
+                SCOPED_TRACE(std::string(t.name) + ", " + e.name);
+                terminal_player p(oddsum_on(t.reply));
+                ASSERT_TRUE(enter_values(p, "601", "25")) << p.output();
+                p.type(" ");
+                ASSERT_TRUE(p.wait_for(image_start(t.reply), 10000)) << p.output();
+                p.pump(100);
+                end_it(p, e);
+                expect_status(p.wait_exit(10000), e);
+                expect_terminal_sound(p);
+            }();
         }
 }
 
@@ -77,14 +77,16 @@ TEST(OddsumEndings, AtThePrompts) {
     };
     for (const place &at : places)
         for (const ending &e : endings) {
-            SCOPED_TRACE(std::string(at.name) + ", " + e.name);
-            terminal_player p(oddsum_on(plain_reply));
-            ASSERT_TRUE(p.wait_for(order_prompt, 10000));
-            p.type(at.typed);
-            ASSERT_TRUE(p.wait_for(at.shown, 10000)) << p.output();
-            end_it(p, e);
-            expect_status(p.wait_exit(10000), e);
-            expect_terminal_sound(p);
+            [&] {
+                SCOPED_TRACE(std::string(at.name) + ", " + e.name);
+                terminal_player p(oddsum_on(plain_reply));
+                ASSERT_TRUE(p.wait_for(order_prompt, 10000));
+                p.type(at.typed);
+                ASSERT_TRUE(p.wait_for(at.shown, 10000)) << p.output();
+                end_it(p, e);
+                expect_status(p.wait_exit(10000), e);
+                expect_terminal_sound(p);
+            }();
         }
 }
 
@@ -93,16 +95,19 @@ TEST(OddsumEndings, AtThePrompts) {
 TEST(OddsumEndings, DuringALongDrawing) {
     for (const terminal_kind &t : pixel_terminals)
         for (const ending &e : {endings[1], endings[2], endings[3]}) {
-            SCOPED_TRACE(std::string(t.name) + ", " + e.name);
-            terminal_player p(oddsum_on(t.reply));
-            ASSERT_TRUE(enter_values(p, "32765", "25"));
-            const std::size_t at = p.output().size();
-            p.type(" ");
-            ASSERT_TRUE(p.wait_for(image_start(t.reply), 20000, at)) << "no showing while drawing";
-            EXPECT_EQ(p.output().find(continue_prompt), std::string::npos) << "drawing ended";
-            end_it(p, e);
-            expect_status(p.wait_exit(10000), e);
-            expect_terminal_sound(p);
+            [&] {
+                SCOPED_TRACE(std::string(t.name) + ", " + e.name);
+                terminal_player p(oddsum_on(t.reply));
+                ASSERT_TRUE(enter_values(p, "32765", "25"));
+                const std::size_t at = p.output().size();
+                p.type(" ");
+                ASSERT_TRUE(p.wait_for(image_start(t.reply), 20000, at))
+                    << "no showing while drawing";
+                EXPECT_EQ(p.output().find(continue_prompt), std::string::npos) << "drawing ended";
+                end_it(p, e);
+                expect_status(p.wait_exit(10000), e);
+                expect_terminal_sound(p);
+            }();
         }
 }
 
@@ -112,43 +117,47 @@ TEST(OddsumEndings, DuringALongDrawing) {
 TEST(GraphicsEndings, ImageCutOffByASignalIsClosed) {
     for (const terminal_kind &t : pixel_terminals)
         for (int sig : {SIGTERM, SIGINT}) {
-            SCOPED_TRACE(std::string(t.name) + ", signal " + std::to_string(sig));
-            player_setup s = oddsum_on(t.reply);
-            s.argv = {GRAPHICS_STOP_PROBE, "key", "noise"};
-            s.xpixel = 1600; // random dots this many are far more than the
-            s.ypixel = 960;  // terminal's buffer holds
-            terminal_player p(s);
-            // Reading stops before the image comes, so that it cannot all
-            // be read away before the signal.
-            ASSERT_TRUE(p.wait_for("drawn", 20000)) << p.output();
-            p.pause_reading(true);
-            p.pump(500);
-            ::kill(p.pid(), sig);
-            const int status = p.wait_exit(10000);
-            if (sig == SIGINT) {
-                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
-            } else {
-                ASSERT_TRUE(died_of(status, sig)) << status;
-            }
-            EXPECT_NE(p.output().find(image_start(t.reply)), std::string::npos);
-            EXPECT_EQ(p.output().find("ready"), std::string::npos)
-                << "the image was not cut off where the test meant";
-            expect_terminal_sound(p);
+            [&] {
+                SCOPED_TRACE(std::string(t.name) + ", signal " + std::to_string(sig));
+                player_setup s = oddsum_on(t.reply);
+                s.argv = {GRAPHICS_STOP_PROBE, "key", "noise"};
+                s.xpixel = 1600; // random dots this many are far more than the
+                s.ypixel = 960;  // terminal's buffer holds
+                terminal_player p(s);
+                // Reading stops before the image comes, so that it cannot all
+                // be read away before the signal.
+                ASSERT_TRUE(p.wait_for("drawn", 20000)) << p.output();
+                p.pause_reading(true);
+                p.pump(500);
+                ::kill(p.pid(), sig);
+                const int status = p.wait_exit(10000);
+                if (sig == SIGINT) {
+                    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+                } else {
+                    ASSERT_TRUE(test_support::ended_as(status, -1, sig));
+                }
+                EXPECT_NE(p.output().find(image_start(t.reply)), std::string::npos);
+                EXPECT_EQ(p.output().find("ready"), std::string::npos)
+                    << "the image was not cut off where the test meant";
+                expect_terminal_sound(p);
+            }();
         }
 }
 
 // A terminal that goes away ends the program; it never waits or spins on it.
 TEST(OddsumEndings, HangUpAtTheKeyWaitAndDuringTheDrawing) {
     for (const char *order : {"601", "32765"}) {
-        SCOPED_TRACE(order);
-        terminal_player p(oddsum_on(kitty_reply));
-        ASSERT_TRUE(enter_values(p, order, "25"));
-        p.type(" ");
-        ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000));
-        p.hang_up();
-        const int status = p.wait_exit(10000);
-        ASSERT_NE(status, -1) << "still running after the hang-up";
-        EXPECT_TRUE(died_of(status, SIGHUP)) << status;
+        [&] {
+            SCOPED_TRACE(order);
+            terminal_player p(oddsum_on(kitty_reply));
+            ASSERT_TRUE(enter_values(p, order, "25"));
+            p.type(" ");
+            ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000));
+            p.hang_up();
+            const int status = p.wait_exit(10000);
+            ASSERT_NE(status, -1) << "still running after the hang-up";
+            EXPECT_TRUE(test_support::ended_as(status, -1, SIGHUP));
+        }();
     }
 }
 
@@ -169,18 +178,20 @@ TEST(OddsumEndings, EndOfInputAtEveryReadIs100) {
         {"601\n25\nxy", "continue key prompt", true},
     };
     for (const case_ &c : cases) {
-        SCOPED_TRACE(c.where);
-        player_setup s = oddsum_on("");
-        s.stdin_pipe = true;
-        terminal_player p(s);
-        p.write_pipe(c.input);
-        p.close_pipe();
-        const int status = p.wait_exit(10000);
-        ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 100);
-        EXPECT_NE(p.output().find("Runtime error 100"), std::string::npos) << p.output();
-        EXPECT_EQ(p.output().find(enter_graphics) != std::string::npos, c.graphics_opened);
-        expect_terminal_sound(p);
+        [&] {
+            SCOPED_TRACE(c.where);
+            player_setup s = oddsum_on("");
+            s.stdin_pipe = true;
+            terminal_player p(s);
+            p.write_pipe(c.input);
+            p.close_pipe();
+            const int status = p.wait_exit(10000);
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 100);
+            EXPECT_NE(p.output().find("Runtime error 100"), std::string::npos) << p.output();
+            EXPECT_EQ(p.output().find(enter_graphics) != std::string::npos, c.graphics_opened);
+            expect_terminal_sound(p);
+        }();
     }
 }
 
@@ -202,34 +213,33 @@ TEST(GraphicsEndings, FloatingPointStopsAndCrashesRestoreTheTerminal) {
         const char *how;
         int exit_status; // -1: dies of `dies_of`
         int dies_of;
-        const char *message;
+        // The run-time error report; none for a crash or a normal end, which
+        // report nothing of their own.
+        std::optional<const char *> message;
     };
     const case_ cases[] = {
-        {"divide", 200, 0, "Runtime error 200"},
-        {"overflow", 205, 0, "Runtime error 205"},
-        {"invalid", 207, 0, "Runtime error 207"},
-        {"segv", -1, SIGSEGV, ""},
-        {"abort", -1, SIGABRT, ""},
-        {"key", 0, 0, ""},
+        {"divide", 200, 0, "Runtime error 200"},  {"overflow", 205, 0, "Runtime error 205"},
+        {"invalid", 207, 0, "Runtime error 207"}, {"segv", -1, SIGSEGV, std::nullopt},
+        {"abort", -1, SIGABRT, std::nullopt},     {"key", 0, 0, std::nullopt},
     };
     for (const terminal_kind &t : pixel_terminals)
         for (const case_ &c : cases) {
-            SCOPED_TRACE(std::string(t.name) + ", " + c.how);
-            player_setup s = oddsum_on(t.reply);
-            s.argv = {GRAPHICS_STOP_PROBE, c.how};
-            terminal_player p(s);
-            ASSERT_TRUE(p.wait_for("ready", 10000)) << p.output();
-            EXPECT_NE(p.output().find(image_start(t.reply)), std::string::npos);
-            if (std::string(c.how) == "key") p.type("x");
-            const int status = p.wait_exit(10000);
-            if (c.exit_status >= 0) {
-                ASSERT_TRUE(WIFEXITED(status)) << status;
-                EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
-            } else {
-                EXPECT_TRUE(died_of(status, c.dies_of)) << status;
-            }
-            EXPECT_NE(p.output().find(c.message), std::string::npos);
-            expect_terminal_sound(p);
+            [&] {
+                SCOPED_TRACE(std::string(t.name) + ", " + c.how);
+                player_setup s = oddsum_on(t.reply);
+                s.argv = {GRAPHICS_STOP_PROBE, c.how};
+                terminal_player p(s);
+                ASSERT_TRUE(p.wait_for("ready", 10000)) << p.output();
+                EXPECT_NE(p.output().find(image_start(t.reply)), std::string::npos);
+                if (std::string(c.how) == "key") p.type("x");
+                const int status = p.wait_exit(10000);
+                EXPECT_TRUE(test_support::ended_as(status, c.exit_status, c.dies_of));
+                if (c.message)
+                    EXPECT_NE(p.output().find(*c.message), std::string::npos);
+                else
+                    EXPECT_EQ(p.output().find("Runtime error"), std::string::npos);
+                expect_terminal_sound(p);
+            }();
         }
 }
 
@@ -242,9 +252,9 @@ TEST(SinbenchEndings, RunOnATerminalLeavesItAsItWas) {
     const int status = p.wait_exit(30000);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(p.output(), "Doing 300000 sines using library routine ...\r\n"
-                          "Doing 300000 sines using FPUPACK routine ...\r\n"
-                          "Done! See the speed difference?\r\n");
+    EXPECT_EQ(p.output(), std::string(sinbench_text::library_run) + "\r\n" +
+                              sinbench_text::coprocessor_run + "\r\n" + sinbench_text::done +
+                              "\r\n");
     expect_terminal_sound(p);
 }
 

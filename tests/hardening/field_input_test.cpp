@@ -39,21 +39,23 @@ TEST(FieldInput, CrLfIsOneLineEnd) {
         {"lone CR", "601\r25\r", "\r"},
     };
     for (const case_ &c : cases) {
-        SCOPED_TRACE(c.what);
-        terminal_player p(oddsum_on(plain_reply, false));
-        ASSERT_TRUE(p.wait_for(order_prompt, 10000));
-        p.type(c.order_and_x);
-        ASSERT_TRUE(p.wait_for(draw_prompt, 10000)) << p.output();
-        p.pump(300);
-        EXPECT_EQ(p.output().find(enter_graphics), std::string::npos)
-            << "a line end started the drawing";
-        const std::size_t at = p.output().size();
-        p.type(c.draw_key);
-        ASSERT_TRUE(p.wait_for(image_start(plain_reply), 10000, at));
-        p.pump(300);
-        EXPECT_EQ(p.output().find(continue_prompt, at), std::string::npos)
-            << "a line end closed the picture";
-        close_and_quit(p, timings_line(601, braille_columns));
+        [&] {
+            SCOPED_TRACE(c.what);
+            terminal_player p(oddsum_on(plain_reply, false));
+            ASSERT_TRUE(p.wait_for(order_prompt, 10000));
+            p.type(c.order_and_x);
+            ASSERT_TRUE(p.wait_for(draw_prompt, 10000)) << p.output();
+            p.pump(300);
+            EXPECT_EQ(p.output().find(enter_graphics), std::string::npos)
+                << "a line end started the drawing";
+            const std::size_t at = p.output().size();
+            p.type(c.draw_key);
+            ASSERT_TRUE(p.wait_for(image_start(plain_reply), 10000, at));
+            p.pump(300);
+            EXPECT_EQ(p.output().find(continue_prompt, at), std::string::npos)
+                << "a line end closed the picture";
+            close_and_quit(p, timings_line(601, braille_columns));
+        }();
     }
 }
 
@@ -83,17 +85,19 @@ TEST(FieldInput, CtrlDAndTabAtANumberPrompt) {
         {"Tab before the number", "\t15\r", 15},
     };
     for (const case_ &c : cases) {
-        SCOPED_TRACE(c.what);
-        terminal_player p(oddsum_on(plain_reply, false));
-        ASSERT_TRUE(p.wait_for(order_prompt, 10000));
-        p.type(c.typed);
-        ASSERT_TRUE(p.wait_for(x_prompt, 10000)) << p.output();
-        p.type("25\r");
-        ASSERT_TRUE(p.wait_for(draw_prompt, 10000));
-        const std::size_t at = p.output().size();
-        p.type(" ");
-        ASSERT_TRUE(p.wait_for(image_start(plain_reply), 10000, at));
-        close_and_quit(p, timings_line(c.order, braille_columns));
+        [&] {
+            SCOPED_TRACE(c.what);
+            terminal_player p(oddsum_on(plain_reply, false));
+            ASSERT_TRUE(p.wait_for(order_prompt, 10000));
+            p.type(c.typed);
+            ASSERT_TRUE(p.wait_for(x_prompt, 10000)) << p.output();
+            p.type("25\r");
+            ASSERT_TRUE(p.wait_for(draw_prompt, 10000));
+            const std::size_t at = p.output().size();
+            p.type(" ");
+            ASSERT_TRUE(p.wait_for(image_start(plain_reply), 10000, at));
+            close_and_quit(p, timings_line(c.order, braille_columns));
+        }();
     }
 }
 
@@ -102,15 +106,17 @@ TEST(FieldInput, CtrlDAndTabAtANumberPrompt) {
 // is shown, never written past.
 TEST(FieldInput, TallBrailleTerminals) {
     for (int rows : {8191, 8192, 32767}) {
-        SCOPED_TRACE(std::to_string(rows) + " rows");
-        player_setup s = oddsum_on(plain_reply, false);
-        s.rows = rows;
-        terminal_player p(s);
-        ASSERT_TRUE(enter_values(p, "1", "25"));
-        const std::size_t at = p.output().size();
-        p.type(" ");
-        ASSERT_TRUE(p.wait_for(image_start(plain_reply), 30000, at)) << p.output().substr(at);
-        close_and_quit(p, timings_line(1, braille_columns));
+        [&] {
+            SCOPED_TRACE(std::to_string(rows) + " rows");
+            player_setup s = oddsum_on(plain_reply, false);
+            s.rows = rows;
+            terminal_player p(s);
+            ASSERT_TRUE(enter_values(p, "1", "25"));
+            const std::size_t at = p.output().size();
+            p.type(" ");
+            ASSERT_TRUE(p.wait_for(image_start(plain_reply), 30000, at)) << p.output().substr(at);
+            close_and_quit(p, timings_line(1, braille_columns));
+        }();
     }
 }
 
@@ -118,33 +124,35 @@ TEST(FieldInput, TallBrailleTerminals) {
 // picture sent again (cells and kitty images alike), at once.
 TEST(FieldInput, ResizeAtThePictureShowsItWhole) {
     for (const std::string *reply : {&plain_reply, &kitty_reply}) {
-        SCOPED_TRACE(*reply == plain_reply ? "braille" : "kitty");
-        terminal_player p(oddsum_on(*reply));
-        ASSERT_TRUE(enter_values(p, "601", "25"));
-        const std::size_t opened = p.output().size();
-        p.type(" ");
-        ASSERT_TRUE(p.wait_for(image_start(*reply), 10000, opened));
-        p.pump(300);
-        const std::size_t shown = p.output().size();
-        const std::string first = p.output().substr(opened, shown - opened);
-        p.resize(10, 40);
-        ASSERT_TRUE(p.wait_for("\x1b[2J", 10000, shown)) << "no clear after the resize";
-        p.pump(300);
-        const std::size_t small = p.output().size();
-        p.resize(24, 80);
-        ASSERT_TRUE(p.wait_for("\x1b[2J", 10000, small));
-        p.pump(300);
-        // What the first showing sent after the opening's clear comes again
-        // after the last clear, byte for byte: the same cells, or the same
-        // kitty transfer.
-        const std::string clear = "\x1b[2J\x1b[H";
-        const std::size_t first_clear = first.find(clear);
-        const std::size_t last_clear = p.output().rfind(clear);
-        ASSERT_NE(first_clear, std::string::npos);
-        ASSERT_GT(last_clear, small);
-        EXPECT_TRUE(first.substr(first_clear) == p.output().substr(last_clear))
-            << "the picture is not sent whole again";
-        close_and_quit(p, timings_line(601, *reply == kitty_reply ? 800 : braille_columns));
+        [&] {
+            SCOPED_TRACE(*reply == plain_reply ? "braille" : "kitty");
+            terminal_player p(oddsum_on(*reply));
+            ASSERT_TRUE(enter_values(p, "601", "25"));
+            const std::size_t opened = p.output().size();
+            p.type(" ");
+            ASSERT_TRUE(p.wait_for(image_start(*reply), 10000, opened));
+            p.pump(300);
+            const std::size_t shown = p.output().size();
+            const std::string first = p.output().substr(opened, shown - opened);
+            p.resize(10, 40);
+            ASSERT_TRUE(p.wait_for("\x1b[2J", 10000, shown)) << "no clear after the resize";
+            p.pump(300);
+            const std::size_t small = p.output().size();
+            p.resize(24, 80);
+            ASSERT_TRUE(p.wait_for("\x1b[2J", 10000, small));
+            p.pump(300);
+            // What the first showing sent after the opening's clear comes again
+            // after the last clear, byte for byte: the same cells, or the same
+            // kitty transfer.
+            const std::string clear = "\x1b[2J\x1b[H";
+            const std::size_t first_clear = first.find(clear);
+            const std::size_t last_clear = p.output().rfind(clear);
+            ASSERT_NE(first_clear, std::string::npos);
+            ASSERT_GT(last_clear, small);
+            EXPECT_TRUE(first.substr(first_clear) == p.output().substr(last_clear))
+                << "the picture is not sent whole again";
+            close_and_quit(p, timings_line(601, *reply == kitty_reply ? 800 : braille_columns));
+        }();
     }
 }
 
@@ -154,27 +162,29 @@ TEST(FieldInput, ResizeAtThePictureShowsItWhole) {
 // before its end (where the key wait would answer the resize too).
 TEST(FieldInput, ResizeDuringADrawingShowsTheWholeFrameNext) {
     for (const std::string *reply : {&plain_reply, &kitty_reply}) {
-        SCOPED_TRACE(*reply == plain_reply ? "braille" : "kitty");
-        player_setup s = oddsum_on(*reply);
-        if (*reply == plain_reply) {
-            s.cols = 1600;
-        } else {
-            s.xpixel = 3200;
-        }
-        terminal_player p(s);
-        ASSERT_TRUE(enter_values(p, "32765", "25"));
-        const std::size_t opened = p.output().size();
-        p.type(" ");
-        ASSERT_TRUE(p.wait_for(image_start(*reply), 20000, opened));
-        const std::size_t resized = p.output().size();
-        p.resize(20, 70);
-        ASSERT_TRUE(p.wait_for("\x1b[2J\x1b[H", 3000, resized)) << "no clear after the resize";
-        const std::size_t cleared = p.output().find("\x1b[2J\x1b[H", resized);
-        ASSERT_TRUE(p.wait_for(image_start(*reply), 10000, cleared)) << "no showing after it";
-        EXPECT_EQ(p.output().find(continue_prompt), std::string::npos) << "drawing ended";
-        p.type("\x03");
-        EXPECT_EQ(exit_status(p.wait_exit(10000)), 255);
-        expect_terminal_sound(p);
+        [&] {
+            SCOPED_TRACE(*reply == plain_reply ? "braille" : "kitty");
+            player_setup s = oddsum_on(*reply);
+            if (*reply == plain_reply) {
+                s.cols = 1600;
+            } else {
+                s.xpixel = 3200;
+            }
+            terminal_player p(s);
+            ASSERT_TRUE(enter_values(p, "32765", "25"));
+            const std::size_t opened = p.output().size();
+            p.type(" ");
+            ASSERT_TRUE(p.wait_for(image_start(*reply), 20000, opened));
+            const std::size_t resized = p.output().size();
+            p.resize(20, 70);
+            ASSERT_TRUE(p.wait_for("\x1b[2J\x1b[H", 3000, resized)) << "no clear after the resize";
+            const std::size_t cleared = p.output().find("\x1b[2J\x1b[H", resized);
+            ASSERT_TRUE(p.wait_for(image_start(*reply), 10000, cleared)) << "no showing after it";
+            EXPECT_EQ(p.output().find(continue_prompt), std::string::npos) << "drawing ended";
+            p.type("\x03");
+            EXPECT_EQ(exit_status(p.wait_exit(10000)), 255);
+            expect_terminal_sound(p);
+        }();
     }
 }
 

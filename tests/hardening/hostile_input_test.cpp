@@ -58,23 +58,25 @@ TEST(HostileInput, PastedLineOfAMillionCharacters) {
         {"a million letters", std::string(1000000, 'a'), 0},
     };
     for (const case_ &c : cases) {
-        SCOPED_TRACE(c.what);
-        terminal_player p(oddsum_on(plain_reply, false));
-        ASSERT_TRUE(p.wait_for(order_prompt, 10000));
-        p.type(c.line + "\r");
-        if (c.order == 0) {
-            EXPECT_EQ(exit_status(p.wait_exit(20000)), 106);
-            EXPECT_NE(p.output().find("Runtime error 106"), std::string::npos);
-            expect_terminal_sound(p);
-            continue;
-        }
-        ASSERT_TRUE(p.wait_for(x_prompt, 20000));
-        // Only what the line holds was echoed.
-        EXPECT_LT(p.output().size(), 2000u);
-        p.type("25\r");
-        ASSERT_TRUE(p.wait_for(draw_prompt, 10000));
-        EXPECT_TRUE(report_shows(p, timings_line(c.order, braille_columns))) << p.output();
-        quit_cleanly(p);
+        [&] {
+            SCOPED_TRACE(c.what);
+            terminal_player p(oddsum_on(plain_reply, false));
+            ASSERT_TRUE(p.wait_for(order_prompt, 10000));
+            p.type(c.line + "\r");
+            if (c.order == 0) {
+                EXPECT_EQ(exit_status(p.wait_exit(20000)), 106);
+                EXPECT_NE(p.output().find("Runtime error 106"), std::string::npos);
+                expect_terminal_sound(p);
+                return;
+            }
+            ASSERT_TRUE(p.wait_for(x_prompt, 20000));
+            // Only what the line holds was echoed.
+            EXPECT_LT(p.output().size(), 2000u);
+            p.type("25\r");
+            ASSERT_TRUE(p.wait_for(draw_prompt, 10000));
+            EXPECT_TRUE(report_shows(p, timings_line(c.order, braille_columns))) << p.output();
+            quit_cleanly(p);
+        }();
     }
 }
 
@@ -154,20 +156,22 @@ TEST(HostileInput, JunkAtKeyWaitsIsNoKey) {
 // never taken as the key that ends the graphics key wait.
 TEST(HostileTerminal, LateRepliesAreNoKeys) {
     for (const std::string *reply : {&kitty_reply, &sixel_reply}) {
-        player_setup s = oddsum_on(*reply);
-        // Later than the detection's long deadline of two seconds.
-        s.reply_delay_ms = 2600;
-        terminal_player p(s);
-        ASSERT_TRUE(enter_values(p, "7", "25"));
-        p.type(" ");
-        // The detection gave up: the text-cell screen is drawn.
-        ASSERT_TRUE(p.wait_for(image_start(plain_reply), 10000)) << p.output();
-        p.pump(1500); // the reply arrives meanwhile
-        EXPECT_EQ(p.output().find(continue_prompt), std::string::npos)
-            << "the late reply was taken as a key";
-        p.type("x");
-        ASSERT_TRUE(p.wait_for(timings_line(7, braille_columns), 10000));
-        quit_cleanly(p);
+        [&] {
+            player_setup s = oddsum_on(*reply);
+            // Later than the detection's long deadline of two seconds.
+            s.reply_delay_ms = 2600;
+            terminal_player p(s);
+            ASSERT_TRUE(enter_values(p, "7", "25"));
+            p.type(" ");
+            // The detection gave up: the text-cell screen is drawn.
+            ASSERT_TRUE(p.wait_for(image_start(plain_reply), 10000)) << p.output();
+            p.pump(1500); // the reply arrives meanwhile
+            EXPECT_EQ(p.output().find(continue_prompt), std::string::npos)
+                << "the late reply was taken as a key";
+            p.type("x");
+            ASSERT_TRUE(p.wait_for(timings_line(7, braille_columns), 10000));
+            quit_cleanly(p);
+        }();
     }
 }
 
@@ -187,22 +191,24 @@ TEST(HostileTerminal, SlowLinks) {
     // In two pieces, in time for the detection (sixel), and after its
     // deadline, at the graphics key wait (the text-cell screen).
     for (const int delay : {0, 2100}) {
-        SCOPED_TRACE("in two pieces, " + std::to_string(delay) + " ms late");
-        player_setup s = oddsum_on(sixel_reply);
-        s.reply_delay_ms = delay;
-        s.reply_split_at = sixel_reply.find(";22c"); // ESC[?62;4 | ;22c
-        s.reply_split_gap_ms = 150;
-        terminal_player p(s);
-        ASSERT_TRUE(enter_values(p, "7", "25"));
-        p.type(" ");
-        const std::string &shown = delay == 0 ? sixel_reply : plain_reply;
-        ASSERT_TRUE(p.wait_for(image_start(shown), 10000)) << p.output();
-        p.pump(delay == 0 ? 600 : 1000);
-        EXPECT_EQ(p.output().find(continue_prompt), std::string::npos)
-            << "a piece of the reply was taken as a key";
-        p.type("x");
-        ASSERT_TRUE(p.wait_for(continue_prompt, 10000));
-        quit_cleanly(p);
+        [&] {
+            SCOPED_TRACE("in two pieces, " + std::to_string(delay) + " ms late");
+            player_setup s = oddsum_on(sixel_reply);
+            s.reply_delay_ms = delay;
+            s.reply_split_at = sixel_reply.find(";22c"); // ESC[?62;4 | ;22c
+            s.reply_split_gap_ms = 150;
+            terminal_player p(s);
+            ASSERT_TRUE(enter_values(p, "7", "25"));
+            p.type(" ");
+            const std::string &shown = delay == 0 ? sixel_reply : plain_reply;
+            ASSERT_TRUE(p.wait_for(image_start(shown), 10000)) << p.output();
+            p.pump(delay == 0 ? 600 : 1000);
+            EXPECT_EQ(p.output().find(continue_prompt), std::string::npos)
+                << "a piece of the reply was taken as a key";
+            p.type("x");
+            ASSERT_TRUE(p.wait_for(continue_prompt, 10000));
+            quit_cleanly(p);
+        }();
     }
     struct ending {
         const char *what;
@@ -210,24 +216,26 @@ TEST(HostileTerminal, SlowLinks) {
         int status;
     };
     for (const ending &e : {ending{"typed ahead", false, 0}, ending{"Ctrl+C", true, 255}}) {
-        SCOPED_TRACE(e.what);
-        player_setup s = oddsum_on(sixel_reply);
-        s.reply_delay_ms = 1000;
-        terminal_player p(s);
-        ASSERT_TRUE(p.wait_for(order_prompt, 10000));
-        if (e.interrupt) {
-            ASSERT_TRUE(enter_values(p, "7", "25"));
-            p.type(" ");
-            ASSERT_TRUE(p.wait_for("\x1b[c", 10000));
-            ::kill(p.pid(), SIGINT);
-        } else {
-            p.type("7\r25\r xq");
-        }
-        const int status = p.wait_exit(15000);
-        EXPECT_EQ(exit_status(status), e.status);
-        EXPECT_EQ(p.replies_pending(), 0u) << "a reply would arrive after the end";
-        EXPECT_EQ(p.unread_input(), 0u) << "bytes left for the shell";
-        expect_terminal_sound(p);
+        [&] {
+            SCOPED_TRACE(e.what);
+            player_setup s = oddsum_on(sixel_reply);
+            s.reply_delay_ms = 1000;
+            terminal_player p(s);
+            ASSERT_TRUE(p.wait_for(order_prompt, 10000));
+            if (e.interrupt) {
+                ASSERT_TRUE(enter_values(p, "7", "25"));
+                p.type(" ");
+                ASSERT_TRUE(p.wait_for("\x1b[c", 10000));
+                ::kill(p.pid(), SIGINT);
+            } else {
+                p.type("7\r25\r xq");
+            }
+            const int status = p.wait_exit(15000);
+            EXPECT_EQ(exit_status(status), e.status);
+            EXPECT_EQ(p.replies_pending(), 0u) << "a reply would arrive after the end";
+            EXPECT_EQ(p.unread_input(), 0u) << "bytes left for the shell";
+            expect_terminal_sound(p);
+        }();
     }
 }
 
@@ -244,20 +252,20 @@ TEST(HostileTerminal, NeverAnswering) {
 // exit status 1, and no escape sequence written at all.
 TEST(HostileTerminal, DumbOrUnsetTermReportsNoGraphics) {
     for (const char *term : {"TERM=dumb", ""}) {
-        SCOPED_TRACE(*term ? term : "TERM unset");
-        player_setup s = oddsum_on(plain_reply, false);
-        s.env = environment(term);
-        terminal_player p(s);
-        ASSERT_TRUE(enter_values(p, "7", "25"));
-        p.type("\x1b[A"); // the key decoder still knows xterm's cursor keys
-        ASSERT_TRUE(p.wait_for("**** Error selecting graphics : \"Graphics hardware not "
-                               "detected\"\r\n     Program aborted ...\r\n",
-                               10000))
-            << p.output();
-        p.type("x");
-        EXPECT_EQ(exit_status(p.wait_exit(10000)), 1);
-        EXPECT_EQ(p.output().find('\x1b'), std::string::npos);
-        expect_terminal_sound(p);
+        [&] {
+            SCOPED_TRACE(*term ? term : "TERM unset");
+            player_setup s = oddsum_on(plain_reply, false);
+            s.env = environment(term);
+            terminal_player p(s);
+            ASSERT_TRUE(enter_values(p, "7", "25"));
+            p.type("\x1b[A"); // the key decoder still knows xterm's cursor keys
+            ASSERT_TRUE(p.wait_for(graphics_failure("Graphics hardware not detected"), 10000))
+                << p.output();
+            p.type("x");
+            EXPECT_EQ(exit_status(p.wait_exit(10000)), 1);
+            EXPECT_EQ(p.output().find('\x1b'), std::string::npos);
+            expect_terminal_sound(p);
+        }();
     }
 }
 
@@ -269,9 +277,7 @@ TEST(HostileTerminal, UnknownGraphicsDriverIsMinus4) {
     terminal_player p(s);
     ASSERT_TRUE(enter_values(p, "7", "25"));
     p.type(" ");
-    ASSERT_TRUE(p.wait_for("**** Error selecting graphics : \"Invalid device driver file "
-                           "(VGA?[31MRED.DRV)\"\r\n     Program aborted ...\r\n",
-                           10000))
+    ASSERT_TRUE(p.wait_for(graphics_failure("Invalid device driver file (VGA?[31MRED.DRV)"), 10000))
         << p.output();
     p.type("x");
     EXPECT_EQ(exit_status(p.wait_exit(10000)), 1);
@@ -302,30 +308,33 @@ TEST(HostileTerminal, TinyTerminals) {
          sixel_reply, 0},
     };
     for (const case_ &c : cases) {
-        SCOPED_TRACE(c.what);
-        player_setup s = oddsum_on(c.reply);
-        s.cols = c.cols;
-        s.rows = c.rows;
-        s.xpixel = c.xpixel;
-        s.ypixel = c.ypixel;
-        s.env = environment("TERM=xterm", c.lang);
-        terminal_player p(s);
-        ASSERT_TRUE(enter_values(p, "7", "25"));
-        const std::size_t at = p.output().size();
-        p.type(" ");
-        if (c.columns == 0) {
-            ASSERT_TRUE(p.wait_for("     Program aborted ...", 10000, at)) << p.output();
-            EXPECT_NE(p.output().find("**** Error selecting graphics : \"", at), std::string::npos);
+        [&] {
+            SCOPED_TRACE(c.what);
+            player_setup s = oddsum_on(c.reply);
+            s.cols = c.cols;
+            s.rows = c.rows;
+            s.xpixel = c.xpixel;
+            s.ypixel = c.ypixel;
+            s.env = environment("TERM=xterm", c.lang);
+            terminal_player p(s);
+            ASSERT_TRUE(enter_values(p, "7", "25"));
+            const std::size_t at = p.output().size();
+            p.type(" ");
+            if (c.columns == 0) {
+                ASSERT_TRUE(p.wait_for(oddsum_text::program_aborted, 10000, at)) << p.output();
+                EXPECT_NE(p.output().find(oddsum_text::graphics_error_before, at),
+                          std::string::npos);
+                p.type("x");
+                EXPECT_EQ(exit_status(p.wait_exit(10000)), 1);
+                expect_terminal_sound(p);
+                return;
+            }
+            ASSERT_TRUE(p.wait_for(enter_graphics, 10000, at)) << p.output().substr(at);
+            p.pump(100);
             p.type("x");
-            EXPECT_EQ(exit_status(p.wait_exit(10000)), 1);
-            expect_terminal_sound(p);
-            continue;
-        }
-        ASSERT_TRUE(p.wait_for(enter_graphics, 10000, at)) << p.output().substr(at);
-        p.pump(100);
-        p.type("x");
-        ASSERT_TRUE(p.wait_for(timings_line(7, c.columns), 10000, at)) << p.output().substr(at);
-        quit_cleanly(p);
+            ASSERT_TRUE(p.wait_for(timings_line(7, c.columns), 10000, at)) << p.output().substr(at);
+            quit_cleanly(p);
+        }();
     }
 }
 

@@ -104,48 +104,50 @@ const struct {
 // same picture, sent whole.
 TEST(JobControl, StopAndFgAtThePictureShowItAgain) {
     for (const auto &kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        terminal_player p(shell_on(kind.reply));
-        ASSERT_TRUE(start_oddsum(p)) << p.output();
-        ASSERT_TRUE(enter_values(p, "601", "25"));
-        const std::size_t opened = p.output().size();
-        p.type(" ");
-        ASSERT_TRUE(p.wait_for(image_start(kind.reply), 20000, opened)) << p.output();
-        p.pump(300);
-        const std::size_t before_stop = p.output().size();
-        ASSERT_TRUE(stop_it(p)) << p.output().substr(before_stop);
+        [&] {
+            SCOPED_TRACE(kind.name);
+            terminal_player p(shell_on(kind.reply));
+            ASSERT_TRUE(start_oddsum(p)) << p.output();
+            ASSERT_TRUE(enter_values(p, "601", "25"));
+            const std::size_t opened = p.output().size();
+            p.type(" ");
+            ASSERT_TRUE(p.wait_for(image_start(kind.reply), 20000, opened)) << p.output();
+            p.pump(300);
+            const std::size_t before_stop = p.output().size();
+            ASSERT_TRUE(stop_it(p)) << p.output().substr(before_stop);
 
-        const std::size_t resumed = p.output().size();
-        p.type("fg\r");
-        ASSERT_TRUE(p.wait_for(enter_graphics, 10000, resumed)) << p.output().substr(resumed);
-        ASSERT_TRUE(p.wait_for(image_start(kind.reply), 10000, resumed))
-            << "the picture is not shown again";
-        p.pump(300);
-        const std::string &out = p.output();
-        if (kind.reply == plain_reply) {
-            const cell_map before =
-                text_cells_of(std::string_view(out).substr(opened, before_stop - opened));
-            const std::size_t cleared = out.rfind("\x1b[2J");
-            ASSERT_GT(cleared, resumed);
-            const cell_map after = text_cells_of(std::string_view(out).substr(cleared));
-            EXPECT_GT(before.size(), 100u);
-            EXPECT_TRUE(before == after) << "the picture differs after fg";
-        } else {
-            const std::string before = last_image(out, kind.reply, before_stop);
-            const std::string after = last_image(out, kind.reply, out.size());
-            ASSERT_FALSE(before.empty());
-            EXPECT_GT(out.rfind(image_start(kind.reply)), resumed);
-            EXPECT_TRUE(before == after) << "the picture differs after fg";
-        }
+            const std::size_t resumed = p.output().size();
+            p.type("fg\r");
+            ASSERT_TRUE(p.wait_for(enter_graphics, 10000, resumed)) << p.output().substr(resumed);
+            ASSERT_TRUE(p.wait_for(image_start(kind.reply), 10000, resumed))
+                << "the picture is not shown again";
+            p.pump(300);
+            const std::string &out = p.output();
+            if (kind.reply == plain_reply) {
+                const cell_map before =
+                    text_cells_of(std::string_view(out).substr(opened, before_stop - opened));
+                const std::size_t cleared = out.rfind("\x1b[2J");
+                ASSERT_GT(cleared, resumed);
+                const cell_map after = text_cells_of(std::string_view(out).substr(cleared));
+                EXPECT_GT(before.size(), 100u);
+                EXPECT_TRUE(before == after) << "the picture differs after fg";
+            } else {
+                const std::string before = last_image(out, kind.reply, before_stop);
+                const std::string after = last_image(out, kind.reply, out.size());
+                ASSERT_FALSE(before.empty());
+                EXPECT_GT(out.rfind(image_start(kind.reply)), resumed);
+                EXPECT_TRUE(before == after) << "the picture differs after fg";
+            }
 
-        // The program goes on as before: a key, then Q at the next prompt.
-        p.type("x");
-        ASSERT_TRUE(p.wait_for(continue_prompt, 10000, resumed));
-        p.type("q");
-        ASSERT_TRUE(p.wait_for("job$ ", 10000, out.rfind(continue_prompt)));
-        EXPECT_EQ(unsound(replay_terminal(p.output())), "");
-        p.type("exit\r");
-        EXPECT_NE(p.wait_exit(10000), -1);
+            // The program goes on as before: a key, then Q at the next prompt.
+            p.type("x");
+            ASSERT_TRUE(p.wait_for(continue_prompt, 10000, resumed));
+            p.type("q");
+            ASSERT_TRUE(p.wait_for("job$ ", 10000, out.rfind(continue_prompt)));
+            EXPECT_EQ(unsound(replay_terminal(p.output())), "");
+            p.type("exit\r");
+            EXPECT_NE(p.wait_exit(10000), -1);
+        }();
     }
 }
 
@@ -153,26 +155,28 @@ TEST(JobControl, StopAndFgAtThePictureShowItAgain) {
 // its graphics screen; Ctrl-C then ends it soundly.
 TEST(JobControl, StopAndFgDuringADrawing) {
     for (const auto &kind : {kinds[0], kinds[2]}) {
-        SCOPED_TRACE(kind.name);
-        terminal_player p(shell_on(kind.reply));
-        ASSERT_TRUE(start_oddsum(p)) << p.output();
-        ASSERT_TRUE(enter_values(p, "32765", "25"));
-        const std::size_t opened = p.output().size();
-        p.type(" ");
-        ASSERT_TRUE(p.wait_for(image_start(kind.reply), 20000, opened)) << p.output();
-        ASSERT_TRUE(stop_it(p));
-        const std::size_t resumed = p.output().size();
-        p.type("fg\r");
-        ASSERT_TRUE(p.wait_for(enter_graphics, 10000, resumed)) << p.output().substr(resumed);
-        const std::size_t entered = p.output().find(enter_graphics, resumed);
-        ASSERT_TRUE(p.wait_for(image_start(kind.reply), 10000, entered))
-            << "the drawing is not shown again";
-        EXPECT_EQ(p.output().find(continue_prompt), std::string::npos) << "drawing ended";
-        p.type("\x03");
-        ASSERT_TRUE(p.wait_for("job$ ", 20000, entered));
-        EXPECT_EQ(unsound(replay_terminal(p.output())), "");
-        p.type("exit\r");
-        EXPECT_NE(p.wait_exit(10000), -1);
+        [&] {
+            SCOPED_TRACE(kind.name);
+            terminal_player p(shell_on(kind.reply));
+            ASSERT_TRUE(start_oddsum(p)) << p.output();
+            ASSERT_TRUE(enter_values(p, "32765", "25"));
+            const std::size_t opened = p.output().size();
+            p.type(" ");
+            ASSERT_TRUE(p.wait_for(image_start(kind.reply), 20000, opened)) << p.output();
+            ASSERT_TRUE(stop_it(p));
+            const std::size_t resumed = p.output().size();
+            p.type("fg\r");
+            ASSERT_TRUE(p.wait_for(enter_graphics, 10000, resumed)) << p.output().substr(resumed);
+            const std::size_t entered = p.output().find(enter_graphics, resumed);
+            ASSERT_TRUE(p.wait_for(image_start(kind.reply), 10000, entered))
+                << "the drawing is not shown again";
+            EXPECT_EQ(p.output().find(continue_prompt), std::string::npos) << "drawing ended";
+            p.type("\x03");
+            ASSERT_TRUE(p.wait_for("job$ ", 20000, entered));
+            EXPECT_EQ(unsound(replay_terminal(p.output())), "");
+            p.type("exit\r");
+            EXPECT_NE(p.wait_exit(10000), -1);
+        }();
     }
 }
 
@@ -182,35 +186,37 @@ TEST(JobControl, StopAndFgDuringADrawing) {
 // there.
 TEST(JobControl, StopAndFgWhileTypingShowTheLineAgain) {
     for (const char *between : {"", "bg\r"}) {
-        SCOPED_TRACE(*between != 0 ? "bg, then fg" : "fg");
-        terminal_player p(shell_on(plain_reply));
-        ASSERT_TRUE(start_oddsum(p)) << p.output();
-        p.type("6");
-        ASSERT_TRUE(p.wait_for(std::string(order_prompt) + "6", 10000));
-        ASSERT_TRUE(stop_it(p));
-        if (*between != 0) {
-            const std::size_t at = p.output().size();
-            p.type(between);
-            ASSERT_TRUE(p.wait_for("job$ ", 10000, at));
-            p.pump(300);
-            EXPECT_EQ(p.output().find(order_prompt, at), std::string::npos)
-                << "wrote to the terminal from the background";
-        }
-        const std::size_t resumed = p.output().size();
-        p.type("fg\r");
-        ASSERT_TRUE(p.wait_for(std::string(order_prompt) + "6", 10000, resumed))
-            << p.output().substr(resumed);
-        p.type("01\r");
-        ASSERT_TRUE(p.wait_for(x_prompt, 10000, resumed));
-        EXPECT_EQ(p.output().find("01\r\n01", resumed), std::string::npos)
-            << "the terminal echoed: raw mode did not come back";
-        p.type("25\r");
-        ASSERT_TRUE(p.wait_for(draw_prompt, 10000, resumed));
-        p.type("q");
-        ASSERT_TRUE(p.wait_for("job$ ", 10000, p.output().rfind(draw_prompt)));
-        EXPECT_EQ(p.output().find("Runtime error"), std::string::npos) << p.output();
-        p.type("exit\r");
-        EXPECT_NE(p.wait_exit(10000), -1);
+        [&] {
+            SCOPED_TRACE(*between != 0 ? "bg, then fg" : "fg");
+            terminal_player p(shell_on(plain_reply));
+            ASSERT_TRUE(start_oddsum(p)) << p.output();
+            p.type("6");
+            ASSERT_TRUE(p.wait_for(std::string(order_prompt) + "6", 10000));
+            ASSERT_TRUE(stop_it(p));
+            if (*between != 0) {
+                const std::size_t at = p.output().size();
+                p.type(between);
+                ASSERT_TRUE(p.wait_for("job$ ", 10000, at));
+                p.pump(300);
+                EXPECT_EQ(p.output().find(order_prompt, at), std::string::npos)
+                    << "wrote to the terminal from the background";
+            }
+            const std::size_t resumed = p.output().size();
+            p.type("fg\r");
+            ASSERT_TRUE(p.wait_for(std::string(order_prompt) + "6", 10000, resumed))
+                << p.output().substr(resumed);
+            p.type("01\r");
+            ASSERT_TRUE(p.wait_for(x_prompt, 10000, resumed));
+            EXPECT_EQ(p.output().find("01\r\n01", resumed), std::string::npos)
+                << "the terminal echoed: raw mode did not come back";
+            p.type("25\r");
+            ASSERT_TRUE(p.wait_for(draw_prompt, 10000, resumed));
+            p.type("q");
+            ASSERT_TRUE(p.wait_for("job$ ", 10000, p.output().rfind(draw_prompt)));
+            EXPECT_EQ(p.output().find("Runtime error"), std::string::npos) << p.output();
+            p.type("exit\r");
+            EXPECT_NE(p.wait_exit(10000), -1);
+        }();
     }
 }
 
@@ -233,43 +239,45 @@ char process_state(pid_t pid, int &wait_status) {
 
 TEST(JobControl, KillOfAStoppedOddsumEndsItBySigterm) {
     for (const auto &kind : {kinds[0], kinds[2]}) {
-        SCOPED_TRACE(kind.name);
-        terminal_player p(shell_on(kind.reply));
-        ASSERT_TRUE(start_oddsum(p)) << p.output();
-        std::ifstream children("/proc/" + std::to_string(p.pid()) + "/task/" +
-                               std::to_string(p.pid()) + "/children");
-        pid_t program = 0;
-        ASSERT_TRUE(children >> program);
-        ASSERT_TRUE(enter_values(p, "601", "25"));
-        const std::size_t opened = p.output().size();
-        p.type(" ");
-        ASSERT_TRUE(p.wait_for(image_start(kind.reply), 20000, opened));
-        ASSERT_TRUE(stop_it(p));
-        const std::size_t killed = p.output().size();
-        p.type("kill %1\r");
-        int status = 0;
-        char state = 'T';
-        for (int tries = 0; tries < 1000 && state != 'Z' && state != 0; ++tries) {
-            p.pump(10);
-            state = process_state(program, status);
-        }
-        ASSERT_TRUE(state == 'Z' || state == 0) << "still there in state " << state;
-        if (state == 'Z') {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-        } else {
-            // Reaped already: the shell says how it ended, at the latest
-            // after the next command.
-            p.type("jobs\r");
-            EXPECT_TRUE(p.wait_for("Terminated", 10000, killed)) << p.output().substr(killed);
-        }
-        EXPECT_EQ(p.output().find("(tty output)", killed), std::string::npos);
-        EXPECT_EQ(unsound(replay_terminal(p.output())), "");
-        // A shell that has not yet seen the death still counts a stopped
-        // job and wants a second exit.
-        const std::size_t leaving = p.output().size();
-        p.type("exit\r");
-        if (p.wait_for("stopped jobs", 2000, leaving)) p.type("exit\r");
-        EXPECT_NE(p.wait_exit(10000), -1);
+        [&] {
+            SCOPED_TRACE(kind.name);
+            terminal_player p(shell_on(kind.reply));
+            ASSERT_TRUE(start_oddsum(p)) << p.output();
+            std::ifstream children("/proc/" + std::to_string(p.pid()) + "/task/" +
+                                   std::to_string(p.pid()) + "/children");
+            pid_t program = 0;
+            ASSERT_TRUE(children >> program);
+            ASSERT_TRUE(enter_values(p, "601", "25"));
+            const std::size_t opened = p.output().size();
+            p.type(" ");
+            ASSERT_TRUE(p.wait_for(image_start(kind.reply), 20000, opened));
+            ASSERT_TRUE(stop_it(p));
+            const std::size_t killed = p.output().size();
+            p.type("kill %1\r");
+            int status = 0;
+            char state = 'T';
+            for (int tries = 0; tries < 1000 && state != 'Z' && state != 0; ++tries) {
+                p.pump(10);
+                state = process_state(program, status);
+            }
+            ASSERT_TRUE(state == 'Z' || state == 0) << "still there in state " << state;
+            if (state == 'Z') {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+            } else {
+                // Reaped already: the shell says how it ended, at the latest
+                // after the next command.
+                p.type("jobs\r");
+                EXPECT_TRUE(p.wait_for("Terminated", 10000, killed)) << p.output().substr(killed);
+            }
+            EXPECT_EQ(p.output().find("(tty output)", killed), std::string::npos);
+            EXPECT_EQ(unsound(replay_terminal(p.output())), "");
+            // A shell that has not yet seen the death still counts a stopped
+            // job and wants a second exit.
+            const std::size_t leaving = p.output().size();
+            p.type("exit\r");
+            if (p.wait_for("stopped jobs", 2000, leaving)) p.type("exit\r");
+            EXPECT_NE(p.wait_exit(10000), -1);
+        }();
     }
 }
 

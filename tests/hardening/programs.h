@@ -9,20 +9,24 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "tests/hardening/terminal_player.h"
-#include "tests/support/pty_session.h"
+#include "oddsum/texts.h"
+#include "tests/hardening/terminal_model.h"
+#include "tests/support/terminal_player.h"
 
 namespace hardening {
+
+using test_support::player_setup;
+using test_support::terminal_player;
 
 // Replies to the detection's queries (the kitty query, DA1 last).
 inline const std::string kitty_reply = "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c";
 inline const std::string sixel_reply = "\x1b[?62;4;22c";
 inline const std::string plain_reply = "\x1b[?62;22c"; // no pixel graphics
 
-inline const char order_prompt[] = "(in the range 1 to 32765, suggest about 601) : ";
-inline const char x_prompt[] = "Enter the maximum X value (suggest about 25) : ";
-inline const char draw_prompt[] = "Press any key to draw graphs (Q to quit) ...";
-inline const char continue_prompt[] = "Press any key to continue (Q to quit) ...";
+using oddsum_text::continue_prompt;
+using oddsum_text::draw_prompt;
+using oddsum_text::order_prompt;
+using oddsum_text::x_prompt;
 inline const char enter_graphics[] = "\x1b[?1049h";
 
 inline std::vector<std::string> environment(const std::string &term = "TERM=xterm",
@@ -50,16 +54,6 @@ inline player_setup oddsum_on(const std::string &reply, bool pixels = true) {
     return s;
 }
 
-// Whether the program died of sig. Under ThreadSanitizer, which holds a
-// signal raised inside a handler until the handler returns, the handler's
-// own fallback ends it instead: exit status 128 + sig.
-inline bool died_of(int status, int sig) {
-#if defined(__SANITIZE_THREAD__)
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) return true;
-#endif
-    return WIFSIGNALED(status) && WTERMSIG(status) == sig;
-}
-
 // Types the order and the maximum x; true once the draw prompt shows.
 inline bool enter_values(terminal_player &p, const std::string &order, const std::string &x) {
     if (!p.wait_for(order_prompt, 10000)) return false;
@@ -77,10 +71,18 @@ inline std::string image_start(const std::string &reply) {
     return "\xe2\xa0"; // a braille cell
 }
 
+// The graphics failure report for this message, its lines ended as a
+// terminal shows them.
+inline std::string graphics_failure(const std::string &message) {
+    return oddsum_text::graphics_error_before + message + oddsum_text::graphics_error_after +
+           "\r\n" + oddsum_text::program_aborted + "\r\n";
+}
+
 // The report's first line for a pass of this order on a screen of
 // `columns` pixel columns.
 inline std::string timings_line(int order, int columns) {
-    return "Timings for " + std::to_string((order + 1) / 2 * columns) + " sine calculations are:";
+    return oddsum_text::timings_before + std::to_string((order + 1) / 2 * columns) +
+           oddsum_text::timings_after;
 }
 
 // The program left the terminal sound: its settings as they were, the

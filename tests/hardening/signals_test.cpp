@@ -4,6 +4,7 @@
 // at a prompt, at the picture or during a long drawing, on kitty, sixel and
 // braille terminals.
 #include "tests/hardening/programs.h"
+#include "tests/support/ended_as.h"
 
 #include <csignal>
 #include <fstream>
@@ -60,32 +61,34 @@ bool go_to(terminal_player &p, place at, const std::string &reply) {
 TEST(SignalEndings, EveryDeadlySignalRestoresAndThenEndsTheProgram) {
     const std::vector<int> signals = deadly_signals();
     for (std::size_t i = 0; i < signals.size(); ++i) {
-        const int sig = signals[i];
-        const std::size_t combination = i % 18;
-        const place at = static_cast<place>(combination % 3);
-        const terminal_kind &kind = kinds[combination / 3 % 3];
-        const bool through_shell = combination / 9 == 1;
-        SCOPED_TRACE(std::string(strsignal(sig)) + ", " + place_names[static_cast<int>(at)] + ", " +
-                     kind.name + (through_shell ? ", sh -c" : ", direct"));
-        player_setup s = oddsum_on(kind.reply);
-        if (through_shell) s.argv = {"/bin/sh", "-c", std::string(ODDSUM_BIN) + "; exit $?"};
-        terminal_player p(s);
-        ASSERT_TRUE(go_to(p, at, kind.reply)) << p.output();
-        const pid_t program = program_pid(p, through_shell);
-        ASSERT_GT(program, 0);
-        if (at == place::drawing) {
-            EXPECT_EQ(p.output().find(continue_prompt), std::string::npos) << "drawing ended";
-        }
-        ::kill(program, sig);
-        const int status = p.wait_exit(10000);
-        if (through_shell) {
-            // The shell gives 128 + the number of the signal its child died of.
-            ASSERT_TRUE(WIFEXITED(status)) << status;
-            EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
-        } else {
-            EXPECT_TRUE(died_of(status, sig)) << status;
-        }
-        expect_terminal_sound(p);
+        [&] {
+            const int sig = signals[i];
+            const std::size_t combination = i % 18;
+            const place at = static_cast<place>(combination % 3);
+            const terminal_kind &kind = kinds[combination / 3 % 3];
+            const bool through_shell = combination / 9 == 1;
+            SCOPED_TRACE(std::string(strsignal(sig)) + ", " + place_names[static_cast<int>(at)] +
+                         ", " + kind.name + (through_shell ? ", sh -c" : ", direct"));
+            player_setup s = oddsum_on(kind.reply);
+            if (through_shell) s.argv = {"/bin/sh", "-c", std::string(ODDSUM_BIN) + "; exit $?"};
+            terminal_player p(s);
+            ASSERT_TRUE(go_to(p, at, kind.reply)) << p.output();
+            const pid_t program = program_pid(p, through_shell);
+            ASSERT_GT(program, 0);
+            if (at == place::drawing) {
+                EXPECT_EQ(p.output().find(continue_prompt), std::string::npos) << "drawing ended";
+            }
+            ::kill(program, sig);
+            const int status = p.wait_exit(10000);
+            if (through_shell) {
+                // The shell gives 128 + the number of the signal its child died of.
+                ASSERT_TRUE(WIFEXITED(status)) << status;
+                EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+            } else {
+                EXPECT_TRUE(test_support::ended_as(status, -1, sig));
+            }
+            expect_terminal_sound(p);
+        }();
     }
 }
 

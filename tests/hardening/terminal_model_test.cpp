@@ -1,6 +1,6 @@
 // The replay of a program's bytes that the ending tests judge by: it must
 // see each way a terminal can be left broken.
-#include "tests/hardening/terminal_player.h"
+#include "tests/hardening/terminal_model.h"
 
 #include <gtest/gtest.h>
 

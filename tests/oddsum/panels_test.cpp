@@ -17,6 +17,7 @@
 #include "oddsum/panels.h"
 #include "oddsum/plotter_state.h"
 #include "oddsum/real48.h"
+#include "oddsum/texts.h"
 #include "oddsum/timer.h"
 #include "oddsum/wave_sums.h"
 #include "services/console.h"
@@ -214,8 +215,8 @@ TEST(PanelsDeathTest, WithoutAdapterReportsAndEndsWithStatusOne) {
         testing::ExitedWithCode(1), "");
     close(fd);
     EXPECT_EQ(file_text(path),
-              "**** Error selecting graphics : \"Graphics hardware not detected\"\n"
-              "     Program aborted ...\n");
+              std::string(oddsum_text::graphics_error_before) + "Graphics hardware not detected" +
+                  oddsum_text::graphics_error_after + "\n" + oddsum_text::program_aborted + "\n");
     unlink(path);
 }
 

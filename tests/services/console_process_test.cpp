@@ -127,17 +127,19 @@ TEST(ConsoleProcess, SignalsDuringARead) {
     };
     for (signal_case c :
          {signal_case{SIGINT, true}, signal_case{SIGTERM, false}, signal_case{SIGHUP, false}}) {
-        SCOPED_TRACE(c.sig);
-        child_process child(probe({"text:ready", "int"}));
-        ASSERT_TRUE(child.wait_for_output("ready", 5000));
-        ::kill(child.pid(), c.sig);
-        int status = child.wait_exit(5000);
-        if (c.exits_255) {
-            EXPECT_EQ(exit_code(status), 255);
-        } else {
-            ASSERT_TRUE(WIFSIGNALED(status));
-            EXPECT_EQ(WTERMSIG(status), c.sig);
-        }
+        [&] {
+            SCOPED_TRACE(c.sig);
+            child_process child(probe({"text:ready", "int"}));
+            ASSERT_TRUE(child.wait_for_output("ready", 5000));
+            ::kill(child.pid(), c.sig);
+            int status = child.wait_exit(5000);
+            if (c.exits_255) {
+                EXPECT_EQ(exit_code(status), 255);
+            } else {
+                ASSERT_TRUE(WIFSIGNALED(status));
+                EXPECT_EQ(WTERMSIG(status), c.sig);
+            }
+        }();
     }
 }
 

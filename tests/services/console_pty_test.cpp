@@ -1,7 +1,8 @@
 // The console in a real terminal (a pseudo-terminal): raw mode while it runs,
 // the terminal's settings put back by every way of ending, and the typed
 // number line with echo and Backspace.
-#include "tests/support/pty_session.h"
+#include "tests/support/ended_as.h"
+#include "tests/support/terminal_player.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 
 namespace {
 
-using test_support::pty_session;
+using test_support::terminal_player;
 
 std::vector<std::string> probe(std::vector<std::string> commands) {
     commands.insert(commands.begin(), CONSOLE_PROBE);
@@ -21,8 +22,11 @@ std::vector<std::string> probe(std::vector<std::string> commands) {
 
 const std::vector<std::string> environment = {"TERM=xterm", "LANG=C", "PATH=/usr/bin:/bin"};
 
-pty_session start(const std::vector<std::string> &commands) {
-    return pty_session(probe(commands), 24, 80, environment);
+terminal_player start(const std::vector<std::string> &commands) {
+    test_support::player_setup setup;
+    setup.argv = probe(commands);
+    setup.env = environment;
+    return terminal_player(setup);
 }
 
 struct ending_case {
@@ -45,38 +49,34 @@ TEST(ConsolePty, EveryEndingRestoresTheTerminal) {
         {"crash", {"key", "crash"}, "x", -1, SIGSEGV},
     };
     for (const ending_case &c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::string> commands = {"raw", "text:ready", "flush"};
-        commands.insert(commands.end(), c.commands.begin(), c.commands.end());
-        pty_session s = start(commands);
-        ASSERT_TRUE(s.wait_for("ready", 5000)) << s.output();
+        [&] {
+            SCOPED_TRACE(c.what);
+            std::vector<std::string> commands = {"raw", "text:ready", "flush"};
+            commands.insert(commands.end(), c.commands.begin(), c.commands.end());
+            terminal_player s = start(commands);
+            ASSERT_TRUE(s.wait_for("ready", 5000)) << s.output();
 
-        termios during = s.settings();
-        EXPECT_FALSE(during.c_lflag & ICANON);
-        EXPECT_FALSE(during.c_lflag & ECHO);
-        EXPECT_TRUE(during.c_lflag & ISIG);
-        EXPECT_FALSE(test_support::same_terminal_settings(during, s.initial_settings()));
+            termios during = s.settings();
+            EXPECT_FALSE(during.c_lflag & ICANON);
+            EXPECT_FALSE(during.c_lflag & ECHO);
+            EXPECT_TRUE(during.c_lflag & ISIG);
+            EXPECT_FALSE(test_support::same_terminal_settings(during, s.initial_settings()));
 
-        if (c.typed.empty())
-            ::kill(s.pid(), SIGTERM);
-        else
-            s.type(c.typed);
-        int status = s.wait_exit(5000);
-        if (c.exit_status >= 0) {
-            ASSERT_TRUE(WIFEXITED(status)) << status;
-            EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
-        } else {
-            ASSERT_TRUE(WIFSIGNALED(status)) << status;
-            EXPECT_EQ(WTERMSIG(status), c.signal);
-        }
-        EXPECT_TRUE(test_support::same_terminal_settings(s.settings(), s.initial_settings()));
+            if (c.typed.empty())
+                ::kill(s.pid(), SIGTERM);
+            else
+                s.type(c.typed);
+            int status = s.wait_exit(5000);
+            EXPECT_TRUE(test_support::ended_as(status, c.exit_status, c.signal));
+            EXPECT_TRUE(test_support::same_terminal_settings(s.settings(), s.initial_settings()));
+        }();
     }
 }
 
 // Whatever the program switched on is switched off again, and a graphics
 // string left open is closed, also on Ctrl+C.
 TEST(ConsolePty, LeaveSequenceAndOpenStringOnInterrupt) {
-    pty_session s = start({"raw", "leave", "string", "text:ready", "flush", "key"});
+    terminal_player s = start({"raw", "leave", "string", "text:ready", "flush", "key"});
     ASSERT_TRUE(s.wait_for("ready", 5000));
     s.type("\x03");
     int status = s.wait_exit(5000);
@@ -90,7 +90,7 @@ TEST(ConsolePty, LeaveSequenceAndOpenStringOnInterrupt) {
 // not happen (this session has no shell: its process group is orphaned, so
 // the kernel discards the stop) the program goes on in raw mode.
 TEST(ConsolePty, CtrlZWithoutAStopKeepsRawMode) {
-    pty_session s = start({"raw", "text:ready", "flush", "key"});
+    terminal_player s = start({"raw", "text:ready", "flush", "key"});
     ASSERT_TRUE(s.wait_for("ready", 5000));
     s.type("\x1a");
     ::usleep(200 * 1000);
@@ -103,7 +103,7 @@ TEST(ConsolePty, CtrlZWithoutAStopKeepsRawMode) {
 
 // A hung-up terminal ends the program; it never waits on a dead terminal.
 TEST(ConsolePty, HangUpEndsTheProgram) {
-    pty_session s = start({"raw", "text:ready", "flush", "int"});
+    terminal_player s = start({"raw", "text:ready", "flush", "int"});
     ASSERT_TRUE(s.wait_for("ready", 5000));
     s.hang_up();
     int status = s.wait_exit(5000);
@@ -143,13 +143,15 @@ TEST(ConsolePty, TypedNumberLine) {
         {"rest of the line discarded", "3 x y\r", "3 x y\r\r\n", "int 3"},
     };
     for (const line_case &c : cases) {
-        SCOPED_TRACE(c.what);
-        pty_session s = start({"raw", "text:?", "int"});
-        ASSERT_TRUE(s.wait_for("?", 5000));
-        s.type(c.typed);
-        int status = s.wait_exit(5000);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.output();
-        EXPECT_EQ(s.output(), "?" + c.echo + c.result + "\r\n");
+        [&] {
+            SCOPED_TRACE(c.what);
+            terminal_player s = start({"raw", "text:?", "int"});
+            ASSERT_TRUE(s.wait_for("?", 5000));
+            s.type(c.typed);
+            int status = s.wait_exit(5000);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << s.output();
+            EXPECT_EQ(s.output(), "?" + c.echo + c.result + "\r\n");
+        }();
     }
 }
 
@@ -170,19 +172,21 @@ TEST(ConsolePty, NumberLineInTheTerminalsOwnLineMode) {
         {"end of input", "\x04", 100, "?Runtime error 100 input ended\r\n"},
     };
     for (const cooked_case &c : cases) {
-        SCOPED_TRACE(c.what);
-        pty_session s = start({"text:?", "int"});
-        ASSERT_TRUE(s.wait_for("?", 5000));
-        s.type(c.typed);
-        int status = s.wait_exit(5000);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
-        EXPECT_EQ(s.output(), c.output);
-        EXPECT_TRUE(test_support::same_terminal_settings(s.settings(), s.initial_settings()));
+        [&] {
+            SCOPED_TRACE(c.what);
+            terminal_player s = start({"text:?", "int"});
+            ASSERT_TRUE(s.wait_for("?", 5000));
+            s.type(c.typed);
+            int status = s.wait_exit(5000);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
+            EXPECT_EQ(s.output(), c.output);
+            EXPECT_TRUE(test_support::same_terminal_settings(s.settings(), s.initial_settings()));
+        }();
     }
 }
 
 TEST(ConsolePty, KeysFromTheTerminal) {
-    pty_session s =
+    terminal_player s =
         start({"raw", "text:ready", "flush", "key", "key", "key", "key", "key", "key", "key"});
     ASSERT_TRUE(s.wait_for("ready", 5000));
     s.type("\x1b"); // Esc alone: decided after a short wait
@@ -199,7 +203,7 @@ TEST(ConsolePty, KeysFromTheTerminal) {
 }
 
 TEST(ConsolePty, ClearScreenUsesTheTerminalsSequence) {
-    pty_session s = start({"clear", "text:|"});
+    terminal_player s = start({"clear", "text:|"});
     EXPECT_EQ(s.wait_exit(5000), 0);
     EXPECT_EQ(s.output(), "\x1b[H\x1b[2J|"); // xterm's "clear"
 }

@@ -56,8 +56,8 @@ TEST(NumberParse, IntegerForms) {
     for (const integer_case &c : cases) {
         SCOPED_TRACE(c.text);
         std::optional<int32_t> v = rt::parse_integer(c.text);
-        ASSERT_EQ(v, c.value);
-        if (v) {
+        EXPECT_EQ(v, c.value);
+        if (v && v == c.value) {
             EXPECT_EQ(rt::low_16_bits(*v), c.low);
         }
     }
@@ -108,8 +108,10 @@ TEST(NumberParse, RealBelowExtendedRangeIsZeroOrTiny) {
     for (const char *text : {"1e-5000", "1e-4940", "-1e-5000"}) {
         SCOPED_TRACE(text);
         std::optional<long double> v = rt::parse_real(text);
-        ASSERT_TRUE(v.has_value());
-        EXPECT_LT(std::fabs(*v), LDBL_MIN);
+        EXPECT_TRUE(v.has_value());
+        if (v) {
+            EXPECT_LT(std::fabs(*v), LDBL_MIN);
+        }
     }
     EXPECT_GT(*rt::parse_real("1e-4940"), 0.0L); // a denormal, not flushed to zero
 }

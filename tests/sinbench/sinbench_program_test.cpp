@@ -1,6 +1,7 @@
 // The built SINBENCH: what it writes and how it ends, and its machine code,
 // which proves what each of the two loops executes per evaluation.
-#include "tests/fpupack/child_process.h"
+#include "sinbench/texts.h"
+#include "tests/support/child_process.h"
 #include "tests/support/run_command.h"
 
 #include <cstdio>
@@ -14,9 +15,8 @@ namespace {
 
 using test_support::run_program;
 
-const std::string three_lines = "Doing 300000 sines using library routine ...\n"
-                                "Doing 300000 sines using FPUPACK routine ...\n"
-                                "Done! See the speed difference?\n";
+const std::string three_lines = std::string(sinbench_text::library_run) + "\n" +
+                                sinbench_text::coprocessor_run + "\n" + sinbench_text::done + "\n";
 
 const std::string no_coprocessor =
     "There is no co-processor installed in this computer!\n"

@@ -6,14 +6,21 @@
 #include "tests/support/write_fully.h"
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace test_support {
 
 namespace {
+
+// The exit status of a child whose body returned.
+constexpr int body_returned = 126;
 
 void make_pipe(int fds[2]) {
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -23,6 +30,25 @@ void make_pipe(int fds[2]) {
 
 child_process::child_process(const std::vector<std::string> &argv, const std::string &stdin_path,
                              const std::string &stdout_path) {
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    start(
+        [&] {
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        },
+        stdin_path, stdout_path);
+}
+
+child_process::child_process(const std::function<void()> &body, const std::string &stdin_path,
+                             const std::string &stdout_path) {
+    start(body, stdin_path, stdout_path);
+}
+
+void child_process::start(const std::function<void()> &body, const std::string &stdin_path,
+                          const std::string &stdout_path) {
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2];
     int in_file = -1, out_file = -1;
     if (stdin_path.empty())
@@ -35,21 +61,19 @@ child_process::child_process(const std::vector<std::string> &argv, const std::st
         throw std::runtime_error("cannot open " + stdout_path);
     make_pipe(err);
 
-    std::vector<char *> args;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         ::dup2(in_file >= 0 ? in_file : in[0], STDIN_FILENO);
         ::dup2(out_file >= 0 ? out_file : out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
+        // A body that runs without exec must not hold the pipes' other ends.
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1], in_file, out_file})
+            if (fd > STDERR_FILENO) ::close(fd);
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
             ::signal(sig, SIG_DFL);
-        ::execv(args[0], args.data());
-        ::_exit(127);
+        body();
+        ::_exit(body_returned);
     }
     for (int fd : {in[0], out[1], err[1], in_file, out_file})
         if (fd >= 0) ::close(fd);
@@ -123,6 +147,42 @@ int run_with_input(const std::vector<std::string> &argv, std::string_view input,
     out = child.out();
     err = child.err();
     return status;
+}
+
+namespace {
+
+child_result run_to_end(child_process &child) {
+    child_result result;
+    const int status = child.wait_exit(60000);
+    if (status >= 0 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (status >= 0 && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    result.out = child.out();
+    result.err = child.err();
+    return result;
+}
+
+} // namespace
+
+child_result run_forked(const std::function<void()> &body, const char *stdout_path) {
+    child_process child(body, "/dev/null", stdout_path != nullptr ? stdout_path : "");
+    return run_to_end(child);
+}
+
+child_result run_program(const std::string &path, const std::vector<std::string> &env_added,
+                         const char *stdout_path) {
+    std::vector<std::string> env_strings;
+    for (char **e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "87=", 3) != 0) env_strings.emplace_back(*e);
+    env_strings.insert(env_strings.end(), env_added.begin(), env_added.end());
+    std::vector<char *> envp;
+    for (std::string &e : env_strings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = path;
+    char *argv[] = {program.data(), nullptr};
+    child_process child([&] { ::execve(argv[0], argv, envp.data()); }, "/dev/null",
+                        stdout_path != nullptr ? stdout_path : "");
+    return run_to_end(child);
 }
 
 } // namespace test_support

@@ -1,7 +1,10 @@
-// A program run with pipes or files as its standard streams, for tests of
-// exit statuses and of what a program writes.
+// A program, or code of the test's own, run in a child process with pipes or
+// files as its standard streams, for tests of exit statuses and of what is
+// written: the run-time's exits, error stops and traps end the process, so
+// they are observed from outside.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -17,6 +20,11 @@ class child_process {
     // empty) or the file stdout_path opened for writing (e.g. "/dev/full").
     // Standard error is always a pipe. The environment is the test's own.
     explicit child_process(const std::vector<std::string> &argv, const std::string &stdin_path = "",
+                           const std::string &stdout_path = "");
+    // The same streams, but the child runs `body` in a forked copy of the
+    // test; body ends the process itself (if it returns, the child exits
+    // with 126).
+    explicit child_process(const std::function<void()> &body, const std::string &stdin_path = "",
                            const std::string &stdout_path = "");
     ~child_process();
     child_process(const child_process &) = delete;
@@ -44,6 +52,8 @@ class child_process {
     const std::string &err() const { return err_; }
 
   private:
+    void start(const std::function<void()> &body, const std::string &stdin_path,
+               const std::string &stdout_path);
     void read_available(int timeout_ms);
 
     pid_t pid_ = -1;  // the program, -1 once reaped
@@ -59,5 +69,22 @@ class child_process {
 // wait status (-1 on a timeout of timeout_ms) and fills the outputs.
 int run_with_input(const std::vector<std::string> &argv, std::string_view input, std::string &out,
                    std::string &err, int timeout_ms = 5000);
+
+// How a child run to its end ended, and what it wrote.
+struct child_result {
+    int status = -1; // exit status, or -1 when ended by a signal
+    int signal = 0;  // the signal that ended it, if any
+    std::string out; // standard output, unless it went to a file
+    std::string err; // standard error
+};
+
+// Runs body in a forked copy of this process to its end, standard input
+// /dev/null, standard output a pipe or the file stdout_path.
+child_result run_forked(const std::function<void()> &body, const char *stdout_path = nullptr);
+
+// Runs a program with no arguments the same way. The environment is this one
+// without "87", plus the NAME=VALUE entries given.
+child_result run_program(const std::string &path, const std::vector<std::string> &env_added,
+                         const char *stdout_path = nullptr);
 
 } // namespace test_support

@@ -1,12 +1,14 @@
-// A program run on a pseudo-terminal that the test plays: it answers the
-// terminal queries the way a chosen terminal would (or late, or never),
-// records every byte the program writes, types keys, changes the window size,
-// stops reading (so that the program blocks in the middle of a write), sends
-// signals and hangs up. Standard input may be a pipe instead, standard output
-// a file instead.
+// A program, or code of the test's own, run on a pseudo-terminal that the test
+// plays: it answers the terminal queries the way a chosen terminal would (or
+// late, or never), records every byte the program writes, types keys, changes
+// the window size, stops reading (so that the program blocks in the middle of
+// a write), sends signals and hangs up, and reads the terminal's settings
+// before, during and after the run. Standard input may be a pipe or a file
+// instead, standard output a file or a pipe instead.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -14,11 +16,15 @@
 #include <utility>
 #include <vector>
 
-namespace hardening {
+namespace test_support {
 
 struct player_setup {
     std::vector<std::string> argv;
     std::vector<std::string> env; // the whole environment, "NAME=value"
+    // Set: the child runs this in a forked copy of the test (with the test's
+    // environment, its standard error kept) instead of argv; it exits with 0
+    // when body returns.
+    std::function<void()> body;
     int cols = 80, rows = 24;
     int xpixel = 0, ypixel = 0; // the window's pixel size, 0: not given
     // Sent each time the program asks DA1 (ESC [ c), after reply_delay_ms.
@@ -30,7 +36,10 @@ struct player_setup {
     std::size_t reply_split_at = 0;
     int reply_split_gap_ms = 0;
     bool stdin_pipe = false;      // standard input a pipe that the test writes
+    std::string stdin_path = "";  // else this file, "" the terminal
     std::string stdout_path = ""; // standard output this file, "" the terminal
+    bool stdout_pipe = false;     // standard output a pipe, read into output() too
+    bool raw = false;             // the terminal starts raw: bytes pass unchanged both ways
 };
 
 class terminal_player {
@@ -88,7 +97,8 @@ class terminal_player {
 
     player_setup setup_;
     int master_ = -1, slave_ = -1;
-    int pipe_ = -1; // write end of the standard input pipe
+    int pipe_ = -1;     // write end of the standard input pipe
+    int out_pipe_ = -1; // read end of the standard output pipe
     pid_t pid_ = -1;
     int status_ = 0;
     bool paused_ = false;
@@ -98,24 +108,8 @@ class terminal_player {
     termios initial_{};
 };
 
-// What a terminal is left with after all these bytes: the state that an
-// ending must undo, and whether the bytes stop in the middle of something.
-struct terminal_state {
-    bool alternate_screen = false;
-    bool cursor_hidden = false;
-    bool autowrap_off = false;        // ESC [ ? 7 l not undone
-    bool in_string = false;           // a DCS/APC/OSC string still open at the end
-    bool in_sequence = false;         // an escape or control sequence cut off at the end
-    int strings_aborted = 0;          // strings ended by CAN or SUB
-    int kitty_images = 0;             // kitty images sent and not deleted
-    bool kitty_transfer_open = false; // a chunk with m=1 not followed by the last one
-    bool image_after_leaving = false; // a DCS/APC image string on the main screen after a ?1049l
-    int alternate_entries = 0;        // times ESC [ ? 1049 h was seen
-};
+// True when the settings that a program may change are the same (input,
+// output, control and local modes, and the control characters).
+bool same_terminal_settings(const termios &a, const termios &b);
 
-terminal_state replay_terminal(std::string_view bytes);
-
-// "" when the state is what a program must leave, else what is wrong.
-std::string unsound(const terminal_state &s);
-
-} // namespace hardening
+} // namespace test_support
