@@ -1,0 +1,42 @@
+// The allow-passthrough option of the tmux pane the program runs in: off by
+// default, it is turned on for this pane only while the graphics screen
+// needs it, and put back exactly as it was found on every ending. A small
+// guardian process, started before the option is changed, holds the way
+// back: it waits on a pipe from the program and, when told or when the pipe
+// closes because the program died in any way (even by SIGKILL), runs the
+// tmux command that restores the option.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+namespace graphics {
+
+// The option as this program found it.
+struct tmux_passthrough_state {
+    bool inside = false;   // TMUX and TMUX_PANE are set and tmux runs
+    bool readable = false; // tmux knows the option (3.3 and later)
+    std::string own;       // the pane's own value, "" when it inherits
+    std::string effective; // the value in force: "on", "off" or "all"
+    bool changed = false;  // turned on here, the guardian holds the way back
+};
+
+// The pane of $TMUX_PANE gets allow-passthrough on unless it already has it.
+// True when passthrough is allowed now (also for a tmux older than 3.3,
+// which has no such option); false outside tmux or when it could not be
+// turned on.
+bool tmux_passthrough_enable();
+
+// Puts the option back if this program changed it, and returns once tmux
+// has done so. Does nothing otherwise.
+void tmux_passthrough_restore();
+
+// What tmux_passthrough_enable found (for diagnostics).
+const tmux_passthrough_state &tmux_passthrough_found();
+
+// Runs tmux with `args` (the program's own tmux, found on PATH), standard
+// input and errors to /dev/null, and returns its output with the last line
+// feed removed. False when it could not run or failed.
+bool run_tmux(std::initializer_list<const char *> args, std::string &output);
+
+} // namespace graphics
