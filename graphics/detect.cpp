@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "graphics/detect_tmux.h"
 #include "graphics/graph.h"
 #include "services/console.h"
 #include "services/terminal.h"
@@ -217,11 +218,17 @@ int16_t detect_adapter(adapter &found) {
         return grOk;
     }
 
+    if (inside_tmux()) return detect_in_tmux(facts, found);
+
     rt::terminal_enter_raw();
     const bool size_known = facts.xpixel >= 2 * facts.cols && facts.ypixel >= 4 * facts.rows;
     // The Linux console would print the APC string as text, and it has no
-    // sixel graphics to ask about.
-    const std::string query = query_bytes(std::strcmp(term, "linux") != 0, !size_known);
+    // sixel graphics to ask about. A tmux seen from elsewhere (over ssh)
+    // would make the kitty query its pane's title.
+    const bool multiplexer =
+        std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "screen", 6) == 0;
+    const std::string query =
+        query_bytes(std::strcmp(term, "linux") != 0 && !multiplexer, !size_known);
     rt::flush_output();
     rt::write_bytes(query.data(), query.size());
     rt::flush_output();

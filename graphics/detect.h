@@ -32,6 +32,7 @@ struct adapter {
     int cell_height = 0; // pixel rows per text row (sixel placement)
     int cols = 0;        // text area of the terminal
     int rows = 0;
+    bool through_tmux = false; // images go through tmux's passthrough
 };
 
 // What detection knows about the terminal before asking it.

@@ -7,6 +7,8 @@
 #include "graphics/encode_kitty.h"
 #include "graphics/graph_state.h"
 #include "graphics/present.h"
+#include "graphics/tmux_passthrough.h"
+#include "graphics/tmux_passthrough_option.h"
 #include "services/console.h"
 #include "services/terminal.h"
 
@@ -29,10 +31,13 @@ bool terminal_driver(int16_t driver) {
     return driver != driver_offscreen;
 }
 
-std::string leave_bytes(int16_t driver) {
+std::string leave_bytes(int16_t driver, bool through_tmux) {
     std::string bytes;
-    if (driver == driver_kitty)
-        bytes += kitty_delete(kitty_image_id); // images outlive the alternate screen
+    if (driver == driver_kitty) {
+        // Images outlive the alternate screen.
+        const std::string del = kitty_delete(kitty_image_id);
+        bytes += through_tmux ? tmux_wrap(del) : del;
+    }
     bytes += leave_sequence;
     return bytes;
 }
@@ -77,9 +82,11 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         }
     }
     state.found_driver = found.driver;
+    if (!found.through_tmux) tmux_passthrough_restore();
 
     // Coordinates are signed 16-bit and the plotter needs two columns.
     if (found.width < 2 || found.height < 1 || found.width > 32767 || found.height > 32767) {
+        tmux_passthrough_restore();
         state.result = grInvalidMode;
         graph_driver = grInvalidMode;
         return;
@@ -94,6 +101,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
     } catch (const std::bad_alloc &) {
         frame_free(state.fr);
         std::vector<uint8_t>().swap(state.shown);
+        tmux_passthrough_restore();
         state.result = grNoLoadMem;
         graph_driver = grNoLoadMem;
         return;
@@ -103,6 +111,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
     state.cols = found.cols;
     state.rows = found.rows;
     state.cell_height = found.cell_height;
+    state.through_tmux = found.through_tmux;
     state.cur_x = 0;
     state.cur_y = 0;
     state.open = true;
@@ -115,7 +124,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         // here too keeps that working in a program that never called
         // graphics_start.
         rt::set_wait_hook(present_before_wait);
-        const std::string leave = leave_bytes(state.driver);
+        const std::string leave = leave_bytes(state.driver, state.through_tmux);
         rt::terminal_set_leave_sequence(leave.data(), leave.size());
         rt::write_bytes(enter_sequence, sizeof enter_sequence - 1);
         rt::flush_output();
@@ -165,12 +174,16 @@ void closegraph() {
         return;
     }
     if (terminal_driver(state.driver)) {
-        std::string bytes = leave_bytes(state.driver);
+        std::string bytes = leave_bytes(state.driver, state.through_tmux);
         bytes += blank_text_screen;
         rt::write_bytes(bytes.data(), bytes.size());
         rt::flush_output();
         rt::terminal_set_leave_sequence(nullptr, 0);
+        // tmux hands the wrapped bytes on only while passthrough is on.
+        if (state.through_tmux && tmux_passthrough_found().changed) tmux_wait_for_output();
+        tmux_passthrough_restore();
     }
+    state.through_tmux = false;
     frame_free(state.fr);
     std::vector<uint8_t>().swap(state.shown);
     state.open = false;

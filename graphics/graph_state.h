@@ -18,6 +18,7 @@ struct graph_state {
     int16_t cur_x = 0, cur_y = 0; // the current position
     int cols = 0, rows = 0;       // the terminal's text area
     int cell_height = 0;          // pixel rows per text row (sixel)
+    bool through_tmux = false;    // images go through tmux's passthrough
     std::vector<uint8_t> shown;   // text drivers: the cells on the screen
     // Progressive showing: drawing operations count down to a clock check.
     int countdown = 0;

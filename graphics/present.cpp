@@ -11,6 +11,8 @@
 #include "graphics/encode_kitty.h"
 #include "graphics/encode_sixel.h"
 #include "graphics/graph.h"
+#include "graphics/tmux_passthrough.h"
+#include "graphics/tmux_show.h"
 #include "services/console.h"
 #include "services/terminal.h"
 
@@ -60,6 +62,11 @@ void present_sixel(frame &f) {
     const int top = text_row * ch;
     const int bands = (last - top) / 6 + 1;
     const int bottom = std::min(top + bands * 6 - 1, f.height - 1);
+    if (state.through_tmux) {
+        // Cut off, tmux drops the wrapped string whole (CAN ends it).
+        write_string_image({}, tmux_sixel_bytes(f, top, bottom, ch));
+        return;
+    }
     const std::string head = "\x1b[" + std::to_string(text_row + 1) + ";1H";
     write_string_image(head, encode_sixel(f, top, bottom));
 }
@@ -85,7 +92,11 @@ void present_changes() {
         present_sixel(f);
         break;
     case driver_kitty:
-        write_string_image("\x1b[H", encode_kitty(f, kitty_image_id), kitty_transfer_end);
+        if (state.through_tmux)
+            write_string_image({}, tmux_kitty_bytes(f, kitty_image_id),
+                               tmux_wrap(kitty_transfer_end));
+        else
+            write_string_image("\x1b[H", encode_kitty(f, kitty_image_id), kitty_transfer_end);
         break;
     case driver_braille:
     case driver_ascii: {

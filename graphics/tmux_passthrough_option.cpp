@@ -9,6 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "services/console.h"
+#include "services/terminal.h"
+
 extern char **environ;
 
 namespace graphics {
@@ -144,6 +147,10 @@ bool tmux_passthrough_enable() {
     std::string version;
     if (!run_tmux({"-V"}, version)) return false;
     found.inside = true;
+    std::string attached;
+    run_tmux({"display", "-p", "-t", pane, "#{session_attached}"}, attached);
+    found.attached = !attached.empty() && attached != "0";
+    if (!found.attached) return false; // no terminal around tmux to pass to
     if (!run_tmux({"show", "-pAv", "-t", pane, "allow-passthrough"}, found.effective))
         return true; // before 3.3 every pane passed wrapped strings through
     found.readable = true;
@@ -204,6 +211,33 @@ void tmux_passthrough_restore() {
         }
         guardian_pid = -1;
     }
+}
+
+void tmux_wait_for_output() {
+    if (!rt::stdin_is_terminal()) return;
+    static const char status_report[] = "\x1b[5n";
+    rt::write_bytes(status_report, sizeof status_report - 1);
+    rt::flush_output();
+    std::string received;
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long elapsed =
+            (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsed >= 1000) break;
+        char buffer[256];
+        const long got = rt::terminal_read(buffer, sizeof buffer, static_cast<int>(1000 - elapsed));
+        if (got <= 0) break;
+        received.append(buffer, static_cast<std::size_t>(got));
+        const std::size_t reply = received.find("\x1b[0n");
+        if (reply != std::string::npos) {
+            received.erase(reply, 4);
+            break;
+        }
+    }
+    rt::return_input(received.data(), received.size());
 }
 
 const tmux_passthrough_state &tmux_passthrough_found() {

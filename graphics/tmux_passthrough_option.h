@@ -15,6 +15,7 @@ namespace graphics {
 // The option as this program found it.
 struct tmux_passthrough_state {
     bool inside = false;   // TMUX and TMUX_PANE are set and tmux runs
+    bool attached = false; // a client shows the session: there is an outer terminal
     bool readable = false; // tmux knows the option (3.3 and later)
     std::string own;       // the pane's own value, "" when it inherits
     std::string effective; // the value in force: "on", "off" or "all"
@@ -23,13 +24,19 @@ struct tmux_passthrough_state {
 
 // The pane of $TMUX_PANE gets allow-passthrough on unless it already has it.
 // True when passthrough is allowed now (also for a tmux older than 3.3,
-// which has no such option); false outside tmux or when it could not be
-// turned on.
+// which has no such option); false outside tmux, when no client shows the
+// session (no terminal to pass anything to) or when it could not be turned
+// on.
 bool tmux_passthrough_enable();
 
 // Puts the option back if this program changed it, and returns once tmux
 // has done so. Does nothing otherwise.
 void tmux_passthrough_restore();
+
+// Returns once tmux has handled everything written to the pane so far (it
+// answers a status report in order), or after a second. Other bytes read
+// meanwhile go back to the console's input.
+void tmux_wait_for_output();
 
 // What tmux_passthrough_enable found (for diagnostics).
 const tmux_passthrough_state &tmux_passthrough_found();
