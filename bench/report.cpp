@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "bench/results.h"
+#include "graphics/drivers.h"
 
 namespace {
 
@@ -223,9 +224,10 @@ std::string detection_row(const detection_timing &d, double bound_ms, bool &met)
     for (double v : d.ms)
         worst = v > worst ? v : worst;
     met = worst <= bound_ms;
-    static const char *names[] = {"none", "KITTY", "SIXEL", "BRAILLE", "ASCII", "off-screen"};
-    const std::string driver =
-        d.driver >= 0 && d.driver <= 5 ? names[d.driver] : std::to_string(d.driver);
+    const graphics::driver_row *row = graphics::find_driver(static_cast<int16_t>(d.driver));
+    const std::string driver = d.driver == 0    ? std::string("none")
+                               : row != nullptr ? std::string(row->name)
+                                                : std::to_string(d.driver);
     return driver + " " + std::to_string(d.width) + "x" + std::to_string(d.height) + " | " +
            ms(median(d.ms)) + " | " + ms(worst) + " | " + std::to_string(d.ms.size()) + " | " +
            "at most " + fixed(bound_ms, 0) + " ms: " + verdict(true, met);

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "graphics/detect_tmux.h"
+#include "graphics/drivers.h"
 #include "graphics/graph.h"
+#include "graphics/terminal_sequences.h"
 #include "services/console.h"
 #include "services/terminal.h"
 
@@ -21,11 +23,6 @@ namespace graphics {
 
 namespace {
 
-constexpr char kitty_query[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-constexpr char pixel_size_query[] = "\x1b[14t";
-// XTSMGRAPHICS: read the sixel graphics geometry, the largest image shown.
-constexpr char sixel_limit_query[] = "\x1b[?2;1;0S";
-constexpr char da1_query[] = "\x1b[c";
 constexpr int reply_deadline_ms = 300;
 constexpr int largest_screen = 32767; // coordinates are signed 16-bit
 
@@ -37,7 +34,7 @@ bool kitty_ok(std::string_view payload) {
     std::string_view keys = payload.substr(1, semi - 1);
     while (!keys.empty()) {
         const std::size_t comma = keys.find(',');
-        if (keys.substr(0, comma) == "i=31") return true;
+        if (keys.substr(0, comma) == "i=" + std::to_string(seq::kitty_query_id)) return true;
         if (comma == std::string_view::npos) break;
         keys.remove_prefix(comma + 1);
     }
@@ -124,11 +121,11 @@ terminal_replies parse_replies(std::string_view b) {
 std::string query_bytes(bool kitty_and_sixel, bool ask_pixel_size) {
     std::string q;
     if (kitty_and_sixel) {
-        q += kitty_query;
-        q += sixel_limit_query;
+        q += seq::kitty_query;
+        q += seq::sixel_limit_query;
     }
-    if (ask_pixel_size) q += pixel_size_query;
-    q += da1_query; // every terminal answers DA1, so its reply ends the wait
+    if (ask_pixel_size) q += seq::text_area_query;
+    q += seq::da1_query; // every terminal answers DA1, so its reply ends the wait
     return q;
 }
 
@@ -163,15 +160,10 @@ adapter choose_adapter(const terminal_facts &facts, const terminal_replies &repl
     }
     if (a.driver == 0) {
         a.cell_height = 0;
-        if (facts.utf8) {
-            a.driver = driver_braille;
-            a.width = facts.cols * 2;
-            a.height = facts.rows * 4;
-        } else {
-            a.driver = driver_ascii;
-            a.width = facts.cols;
-            a.height = facts.rows;
-        }
+        const driver_row *text = find_driver(facts.utf8 ? driver_braille : driver_ascii);
+        a.driver = text->id;
+        a.width = facts.cols * text->cell_dots_x;
+        a.height = facts.rows * text->cell_dots_y;
     }
     if (a.width > largest_screen) a.width = largest_screen;
     if (a.height > largest_screen) a.height = largest_screen;

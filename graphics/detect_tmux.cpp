@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/graph.h"
+#include "graphics/terminal_sequences.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_passthrough_option.h"
 #include "services/console.h"
@@ -15,10 +16,9 @@ namespace graphics {
 
 namespace {
 
+// XTVERSION, reply DCS > | name and version ST; and the cell size in
+// pixels, reply CSI 6 ; height ; width t.
 constexpr char xtversion_query[] = "\x1b[>0q";
-constexpr char da1_query[] = "\x1b[c";
-constexpr char kitty_query[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-constexpr char sixel_limit_query[] = "\x1b[?2;1;0S";
 constexpr char cell_size_query[] = "\x1b[16t";
 // The outer terminal's replies take the way through tmux twice; a slow link
 // makes that longer still.
@@ -83,10 +83,10 @@ bool inside_tmux() {
 
 std::string tmux_query_bytes(bool passthrough) {
     std::string q = xtversion_query;
-    q += da1_query;
+    q += seq::da1_query;
     if (passthrough) {
-        for (const char *query :
-             {xtversion_query, kitty_query, sixel_limit_query, cell_size_query, da1_query})
+        for (const char *query : {xtversion_query, seq::kitty_query, seq::sixel_limit_query,
+                                  cell_size_query, seq::da1_query})
             q += tmux_wrap(query);
     }
     return q;

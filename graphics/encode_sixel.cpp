@@ -1,5 +1,7 @@
 #include "graphics/encode_sixel.h"
 
+#include "graphics/terminal_sequences.h"
+
 namespace graphics {
 
 namespace {
@@ -24,10 +26,10 @@ std::string encode_sixel(const frame &f, int y_first, int y_last) {
     out += ';';
     out += std::to_string(height);
     out += "#0;2;0;0;0#1;2;100;100;100";
-    for (int top = y_first; top <= y_last; top += 6) {
+    for (int top = y_first; top <= y_last; top += seq::sixel_band) {
         if (top != y_first) out += '-';
         out += "#1";
-        const int rows = y_last - top + 1 < 6 ? y_last - top + 1 : 6;
+        const int rows = y_last - top + 1 < seq::sixel_band ? y_last - top + 1 : seq::sixel_band;
         char run_char = 0;
         int run = 0;
         for (int x = 0; x < f.width; ++x) {

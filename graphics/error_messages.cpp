@@ -1,5 +1,6 @@
 #include <string>
 
+#include "graphics/drivers.h"
 #include "graphics/graph.h"
 #include "graphics/graph_state.h"
 
@@ -10,20 +11,8 @@ namespace {
 // The driver file name in the messages of -3 and -4: the drivers are built
 // in, so this is the name a driver file of the adapter would have had.
 std::string driver_file_name() {
-    switch (state.found_driver) {
-    case driver_kitty:
-        return "KITTY.DRV";
-    case driver_sixel:
-        return "SIXEL.DRV";
-    case driver_braille:
-        return "BRAILLE.DRV";
-    case driver_ascii:
-        return "ASCII.DRV";
-    case driver_offscreen:
-        return "OFFSCREEN.DRV";
-    default:
-        return ".DRV"; // no adapter was found
-    }
+    const driver_row *row = find_driver(state.found_driver);
+    return std::string(row != nullptr ? row->name : "") + ".DRV"; // "" when none was found
 }
 
 } // namespace

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "graphics/detect.h"
-#include "graphics/encode_kitty.h"
+#include "graphics/drivers.h"
 #include "graphics/graph_state.h"
 #include "graphics/present.h"
+#include "graphics/terminal_sequences.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_passthrough_option.h"
 #include "services/console.h"
@@ -20,25 +21,15 @@ namespace {
 
 constexpr int16_t grInvalidMode = -10;
 
-// Alternate screen, cursor hidden, white on black, cleared, cursor home.
-constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?25l\x1b[40;97m\x1b[2J\x1b[H";
-// Undoes it: attributes reset, cleared, cursor shown, alternate screen left.
-constexpr char leave_sequence[] = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
-// The text screen after closegraph: blank, cursor at the top left.
-constexpr char blank_text_screen[] = "\x1b[H\x1b[2J";
-
 bool terminal_driver(int16_t driver) {
-    return driver != driver_offscreen;
+    const driver_row *row = find_driver(driver);
+    return row != nullptr && row->terminal;
 }
 
-std::string leave_bytes(int16_t driver, bool through_tmux) {
+std::string leave_bytes(int16_t driver) {
     std::string bytes;
-    if (driver == driver_kitty) {
-        // Images outlive the alternate screen.
-        const std::string del = kitty_delete(kitty_image_id);
-        bytes += through_tmux ? tmux_wrap(del) : del;
-    }
-    bytes += leave_sequence;
+    if (const driver_row *row = find_driver(driver)) bytes += row->leave();
+    bytes += seq::leave_screen;
     return bytes;
 }
 
@@ -64,10 +55,11 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         found.width = state.fixed_width;
         found.height = state.fixed_height;
         found.cell_height = state.fixed_cell_height;
-        const bool braille = found.driver == driver_braille;
-        const bool ascii = found.driver == driver_ascii;
-        found.cols = braille ? found.width / 2 : ascii ? found.width : 0;
-        found.rows = braille ? found.height / 4 : ascii ? found.height : 0;
+        const driver_row *row = find_driver(found.driver);
+        if (row != nullptr && row->cell_dots_x > 0) {
+            found.cols = found.width / row->cell_dots_x;
+            found.rows = found.height / row->cell_dots_y;
+        }
     } else if (state.offscreen_width > 0 || state.offscreen_height > 0) {
         found.driver = driver_offscreen;
         found.width = state.offscreen_width;
@@ -94,10 +86,13 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
     try {
         frame_init(state.fr, found.width, found.height);
         state.shown.clear();
-        if (found.driver == driver_braille)
-            state.shown.assign(static_cast<std::size_t>(found.width / 2) * (found.height / 4), 0);
-        else if (found.driver == driver_ascii)
-            state.shown.assign(static_cast<std::size_t>(found.width) * found.height, 0);
+        // A text driver remembers the cells on the screen, to send only
+        // those that change.
+        const driver_row *row = find_driver(found.driver);
+        if (row != nullptr && row->cell_dots_x > 0)
+            state.shown.assign(static_cast<std::size_t>(found.width / row->cell_dots_x) *
+                                   static_cast<std::size_t>(found.height / row->cell_dots_y),
+                               0);
     } catch (const std::bad_alloc &) {
         frame_free(state.fr);
         std::vector<uint8_t>().swap(state.shown);
@@ -124,9 +119,9 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         // here too keeps that working in a program that never called
         // graphics_start.
         rt::set_wait_hook(present_before_wait);
-        const std::string leave = leave_bytes(state.driver, state.through_tmux);
+        const std::string leave = leave_bytes(state.driver);
         rt::terminal_set_leave_sequence(leave.data(), leave.size());
-        rt::write_bytes(enter_sequence, sizeof enter_sequence - 1);
+        rt::write_bytes(seq::enter_screen, sizeof seq::enter_screen - 1);
         rt::flush_output();
     }
     progressive_start();
@@ -174,8 +169,8 @@ void closegraph() {
         return;
     }
     if (terminal_driver(state.driver)) {
-        std::string bytes = leave_bytes(state.driver, state.through_tmux);
-        bytes += blank_text_screen;
+        std::string bytes = leave_bytes(state.driver);
+        bytes += seq::blank_text_screen;
         rt::write_bytes(bytes.data(), bytes.size());
         rt::flush_output();
         rt::terminal_set_leave_sequence(nullptr, 0);

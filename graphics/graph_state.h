@@ -33,7 +33,4 @@ struct graph_state {
 
 extern graph_state state;
 
-// The id of the one kitty image.
-constexpr uint32_t kitty_image_id = 7301;
-
 } // namespace graphics

@@ -1,0 +1,40 @@
+// The terminal protocol's sequences and numbers that the graphics layer
+// sends or reads, named in one place: the queries of the detection, the
+// graphics screen's entry and exit, and the constants of the image formats.
+#pragma once
+
+namespace graphics::seq {
+
+// Queries. DA1 goes last in every write: every terminal answers it, so its
+// reply ends the wait for the others.
+constexpr char da1_query[] = "\x1b[c";
+// The kitty graphics query: a 1 x 1 image that is only checked, never kept;
+// a terminal with the protocol answers "ESC _ G i=31 ; OK ST".
+constexpr int kitty_query_id = 31;
+constexpr char kitty_query[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+// The text area's size in pixels, reply CSI 4 ; height ; width t.
+constexpr char text_area_query[] = "\x1b[14t";
+// XTSMGRAPHICS: read the sixel graphics geometry, the largest image shown;
+// reply CSI ? 2 ; 0 ; width ; height S.
+constexpr char sixel_limit_query[] = "\x1b[?2;1;0S";
+
+// The graphics screen: alternate screen, cursor hidden, white on black,
+// cleared, cursor home; and what undoes it: attributes reset, cleared,
+// cursor shown, alternate screen left.
+constexpr char enter_screen[] = "\x1b[?1049h\x1b[?25l\x1b[40;97m\x1b[2J\x1b[H";
+constexpr char leave_screen[] = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
+// The text screen after closegraph: blank, cursor at the top left.
+constexpr char blank_text_screen[] = "\x1b[H\x1b[2J";
+constexpr char cursor_home[] = "\x1b[H";
+
+// Sixel: an image is drawn in bands of six pixel rows.
+constexpr int sixel_band = 6;
+
+// Kitty: the id of the one image the graphics screen shows, and the last,
+// empty chunk of a transfer: a transfer cut off between or inside its chunks
+// is ended with it, so that the terminal waits for no more (q=2: no reply,
+// also where no transfer was open).
+constexpr unsigned kitty_image_id = 7301;
+constexpr char kitty_transfer_end[] = "\x1b_Gq=2,m=0;\x1b\\";
+
+} // namespace graphics::seq
