@@ -69,6 +69,9 @@ fake_terminal_run run_on_fake_terminal(const fake_terminal_setup &setup,
         else
             unsetenv("TERM");
         setenv("LC_ALL", setup.lc_all, 1);
+        // The fake terminal is no tmux pane, even when the tests run in one.
+        unsetenv("TMUX");
+        unsetenv("TMUX_PANE");
         write_all(report_pipe[1], action());
         _exit(0);
     }
