@@ -5,6 +5,7 @@
 #include <ctime>
 #include <vector>
 
+#include "graphics/encode_kitty.h"
 #include "graphics/graph.h"
 #include "graphics/terminal_sequences.h"
 #include "graphics/tmux_passthrough.h"
@@ -151,7 +152,8 @@ int16_t detect_in_tmux(const terminal_facts &facts, adapter &found) {
     record = tmux_detection_record{};
     // No client attached to the session, no terminal around tmux: nothing to
     // pass through (tmux_passthrough_enable says no).
-    const bool passthrough = tmux_passthrough_enable();
+    // A kitty image left by a program killed outright is deleted for it.
+    const bool passthrough = tmux_passthrough_enable(tmux_wrap(kitty_delete(seq::kitty_image_id)));
     record.passthrough = passthrough;
 
     rt::terminal_enter_raw();

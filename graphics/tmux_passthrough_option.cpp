@@ -64,7 +64,8 @@ bool passthrough_allowed(const std::string &value) {
 // The guardian's life, in the child after fork: no terminal, no signals
 // from it, nothing of the program but the pipe; blocks until the program
 // says "restore" or dies, then becomes the tmux command that restores.
-[[noreturn]] void guardian_main(int read_fd, const char *path, char *const argv[]) {
+[[noreturn]] void guardian_main(int read_fd, const char *path, char *const argv[],
+                                const char *pane_tty, const std::string &on_death) {
     ::setsid(); // out of the terminal's session: no Ctrl+C, no hang-up
     struct sigaction sa {};
     sa.sa_handler = SIG_IGN;
@@ -87,7 +88,22 @@ bool passthrough_allowed(const std::string &value) {
         n = ::read(read_fd, &c, 1);
     } while (n < 0 && errno == EINTR);
     if (n != 1) {
-        // The program is gone.
+        // The program is gone: what it could not undo goes to its pane
+        // (after all it wrote, in order), then tmux gets time to hand it on.
+        if (*pane_tty != '\0' && !on_death.empty()) {
+            const int fd = ::open(pane_tty, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0) {
+                std::size_t done = 0;
+                while (done < on_death.size()) {
+                    const ssize_t w = ::write(fd, on_death.data() + done, on_death.size() - done);
+                    if (w > 0)
+                        done += static_cast<std::size_t>(w);
+                    else if (w < 0 && errno != EINTR)
+                        break;
+                }
+                ::close(fd);
+            }
+        }
         timespec grace{0, grace_ns};
         while (::nanosleep(&grace, &grace) != 0 && errno == EINTR) {
         }
@@ -138,7 +154,7 @@ bool run_tmux(std::initializer_list<const char *> args, std::string &output) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool tmux_passthrough_enable() {
+bool tmux_passthrough_enable(std::string_view on_death) {
     if (found.changed) return true; // still on from the last time
     found = tmux_passthrough_state{};
     const char *tmux = std::getenv("TMUX");
@@ -158,11 +174,14 @@ bool tmux_passthrough_enable() {
     if (passthrough_allowed(found.effective)) return true;
 
     // The way back, prepared before the fork: the child only reads it.
-    static std::string path, pane_arg, own;
+    static std::string path, pane_arg, own, pane_tty, death_bytes;
     static std::vector<char *> argv;
     path = tmux_path();
     pane_arg = pane;
     own = found.own;
+    const char *tty = ::ttyname(STDOUT_FILENO);
+    pane_tty = tty != nullptr ? tty : "";
+    death_bytes = on_death;
     argv.clear();
     for (const char *a : {"tmux", "set", own.empty() ? "-pu" : "-p", "-t"})
         argv.push_back(const_cast<char *>(a));
@@ -181,7 +200,7 @@ bool tmux_passthrough_enable() {
     }
     if (pid == 0) {
         ::close(fds[1]);
-        guardian_main(fds[0], path.c_str(), argv.data());
+        guardian_main(fds[0], path.c_str(), argv.data(), pane_tty.c_str(), death_bytes);
     }
     ::close(fds[0]);
     guardian_pid = pid;

@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace graphics {
 
@@ -23,11 +24,14 @@ struct tmux_passthrough_state {
 };
 
 // The pane of $TMUX_PANE gets allow-passthrough on unless it already has it.
+// Should the program die without putting it back, the guardian first writes
+// `on_death` to the pane's terminal (while passthrough is still on: e.g. the
+// wrapped deletion of an image), then restores the option.
 // True when passthrough is allowed now (also for a tmux older than 3.3,
 // which has no such option); false outside tmux, when no client shows the
 // session (no terminal to pass anything to) or when it could not be turned
 // on.
-bool tmux_passthrough_enable();
+bool tmux_passthrough_enable(std::string_view on_death = {});
 
 // Puts the option back if this program changed it, and returns once tmux
 // has done so. Does nothing otherwise.

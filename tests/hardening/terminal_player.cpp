@@ -99,6 +99,12 @@ void terminal_player::send_due_replies() {
             replies_due_.push_back(clock_type::now() +
                                    std::chrono::milliseconds(setup_.reply_delay_ms));
     }
+    for (std::size_t at = output_.find("\x1b[>c", secondary_seen_); at != std::string::npos;
+         at = output_.find("\x1b[>c", secondary_seen_)) {
+        secondary_seen_ = at + 4;
+        if (!setup_.secondary_reply.empty() && master_ >= 0)
+            write_to_program(master_, setup_.secondary_reply);
+    }
     const auto now = clock_type::now();
     while (!replies_due_.empty() && replies_due_.front() <= now && master_ >= 0) {
         replies_due_.erase(replies_due_.begin());

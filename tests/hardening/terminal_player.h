@@ -24,6 +24,9 @@ struct player_setup {
     // Empty: the terminal never answers.
     std::string reply;
     int reply_delay_ms = 0;
+    // Sent at once for each secondary DA query (ESC [ > c), which tmux
+    // asks its terminal. Empty: never answered.
+    std::string secondary_reply;
     bool stdin_pipe = false;      // standard input a pipe that the test writes
     std::string stdout_path = ""; // standard output this file, "" the terminal
 };
@@ -81,7 +84,8 @@ class terminal_player {
     int status_ = 0;
     bool paused_ = false;
     std::string output_;
-    std::size_t queries_seen_ = 0; // DA1 queries answered or scheduled
+    std::size_t queries_seen_ = 0;   // DA1 queries answered or scheduled
+    std::size_t secondary_seen_ = 0; // secondary DA queries answered
     std::vector<std::chrono::steady_clock::time_point> replies_due_;
     termios initial_{};
 };
