@@ -151,9 +151,10 @@ adapter choose_tmux_adapter(const terminal_facts &facts, const tmux_replies &r, 
 int16_t detect_in_tmux(const terminal_facts &facts, adapter &found) {
     record = tmux_detection_record{};
     // No client attached to the session, no terminal around tmux: nothing to
-    // pass through (tmux_passthrough_enable says no).
-    // A kitty image left by a program killed outright is deleted for it.
-    const bool passthrough = tmux_passthrough_enable(tmux_wrap(kitty_delete(seq::kitty_image_id)));
+    // pass through. A kitty image left by a program killed outright is
+    // deleted for it.
+    const bool passthrough = tmux_client_attached() &&
+                             tmux_passthrough_enable(tmux_wrap(kitty_delete(seq::kitty_image_id)));
     record.passthrough = passthrough;
 
     rt::terminal_enter_raw();

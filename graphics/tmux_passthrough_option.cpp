@@ -163,10 +163,6 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     std::string version;
     if (!run_tmux({"-V"}, version)) return false;
     found.inside = true;
-    std::string attached;
-    run_tmux({"display", "-p", "-t", pane, "#{session_attached}"}, attached);
-    found.attached = !attached.empty() && attached != "0";
-    if (!found.attached) return false; // no terminal around tmux to pass to
     if (!run_tmux({"show", "-pAv", "-t", pane, "allow-passthrough"}, found.effective))
         return true; // before 3.3 every pane passed wrapped strings through
     found.readable = true;
@@ -257,6 +253,15 @@ void tmux_wait_for_output() {
         }
     }
     rt::return_input(received.data(), received.size());
+}
+
+bool tmux_client_attached() {
+    const char *pane = std::getenv("TMUX_PANE");
+    std::string attached;
+    if (pane == nullptr ||
+        !run_tmux({"display", "-p", "-t", pane, "#{session_attached}"}, attached))
+        return false;
+    return !attached.empty() && attached != "0";
 }
 
 const tmux_passthrough_state &tmux_passthrough_found() {

@@ -16,7 +16,6 @@ namespace graphics {
 // The option as this program found it.
 struct tmux_passthrough_state {
     bool inside = false;   // TMUX and TMUX_PANE are set and tmux runs
-    bool attached = false; // a client shows the session: there is an outer terminal
     bool readable = false; // tmux knows the option (3.3 and later)
     std::string own;       // the pane's own value, "" when it inherits
     std::string effective; // the value in force: "on", "off" or "all"
@@ -28,10 +27,12 @@ struct tmux_passthrough_state {
 // `on_death` to the pane's terminal (while passthrough is still on: e.g. the
 // wrapped deletion of an image), then restores the option.
 // True when passthrough is allowed now (also for a tmux older than 3.3,
-// which has no such option); false outside tmux, when no client shows the
-// session (no terminal to pass anything to) or when it could not be turned
-// on.
+// which has no such option); false outside tmux or when it could not be
+// turned on.
 bool tmux_passthrough_enable(std::string_view on_death = {});
+
+// A client shows the pane's session: there is a terminal around tmux.
+bool tmux_client_attached();
 
 // Puts the option back if this program changed it, and returns once tmux
 // has done so. Does nothing otherwise.
