@@ -59,9 +59,10 @@ int main(int argc, char **argv) {
     {
         std::cerr << "SINBENCH as a process, and its bare loops ...\n";
         outside.sinbench = time_program_against_bare_loops(SINBENCH_PATH, 25);
-        std::cerr << "initgraph in tmux and on a silent terminal ...\n";
+        std::cerr << "initgraph in tmux, on a silent terminal and over a 900 ms link ...\n";
         outside.tmux = time_detection_in_tmux(PROBE_PATH, 5);
-        outside.silent = time_detection_silent_terminal(PROBE_PATH, 3);
+        outside.silent = time_detection_on_pty(PROBE_PATH, 3, "", 0);
+        outside.slow_link = time_detection_on_pty(PROBE_PATH, 3, "\x1b[?62;4;22c", 900);
     }
     const std::string self = "/proc/self/exe";
     const std::string bench_binary = [&] {

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "bench/bare_loops.h"
 
@@ -160,14 +161,19 @@ detection_timing time_detection_in_tmux(const std::string &probe, int count) {
     return t;
 }
 
-detection_timing time_detection_silent_terminal(const std::string &probe, int count) {
+detection_timing time_detection_on_pty(const std::string &probe, int count,
+                                       const std::string &reply, int reply_delay_ms) {
     detection_timing t;
-    const std::string file = temporary_file("silent");
+    const std::string file = temporary_file(reply.empty() ? "silent" : "slow");
     std::remove(file.c_str());
     int master = -1, slave = -1;
     winsize ws{};
     ws.ws_col = 80;
-    ws.ws_row = 24; // no pixel size: the probe asks for it too
+    ws.ws_row = 24;
+    if (!reply.empty()) { // a pixel size, so that the reply's sixel is taken
+        ws.ws_xpixel = 800;
+        ws.ws_ypixel = 480;
+    }
     if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
         t.how = "no pseudo-terminal";
         return t;
@@ -188,19 +194,35 @@ detection_timing time_detection_silent_terminal(const std::string &probe, int co
         _exit(127);
     }
     close(slave);
-    // Everything the probe writes is read and thrown away; nothing is sent.
-    const auto deadline = clock_type::now() + std::chrono::seconds(30);
+    // Everything the probe writes is read and thrown away; each DA1 query
+    // (ESC [ c) gets the reply reply_delay_ms later, or none.
+    const auto deadline = clock_type::now() + std::chrono::seconds(60);
     int status = 0;
     bool ended = false;
+    std::string tail; // the end of what was read, where a query may be cut
+    std::vector<clock_type::time_point> due;
     while (clock_type::now() < deadline) {
+        while (!due.empty() && due.front() <= clock_type::now()) {
+            due.erase(due.begin());
+            if (write(master, reply.data(), reply.size()) < 0) break;
+        }
         pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 50) > 0) {
+        if (poll(&p, 1, 5) > 0) {
             char buffer[4096];
-            if (read(master, buffer, sizeof buffer) < 0 && errno != EINTR && errno != EAGAIN) {
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n < 0 && errno != EINTR && errno != EAGAIN) {
                 // EIO: the probe closed the terminal; wait for its end.
                 if (waitpid(pid, &status, 0) == pid) ended = true;
                 break;
             }
+            if (n > 0) tail.append(buffer, static_cast<std::size_t>(n));
+            for (std::size_t at = tail.find("\x1b[c"); at != std::string::npos;
+                 at = tail.find("\x1b[c")) {
+                tail.erase(0, at + 3);
+                if (!reply.empty())
+                    due.push_back(clock_type::now() + std::chrono::milliseconds(reply_delay_ms));
+            }
+            if (tail.size() > 2) tail.erase(0, tail.size() - 2);
         }
         if (waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;

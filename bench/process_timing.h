@@ -35,8 +35,10 @@ struct detection_timing {
 detection_timing time_detection_in_tmux(const std::string &probe, int count);
 
 // initgraph-probe on a pseudo-terminal whose other end reads everything and
-// answers nothing.
-detection_timing time_detection_silent_terminal(const std::string &probe, int count);
+// answers each DA1 query with `reply` reply_delay_ms later (an empty reply:
+// never; the pseudo-terminal then gives no pixel size either).
+detection_timing time_detection_on_pty(const std::string &probe, int count,
+                                       const std::string &reply, int reply_delay_ms);
 
 double median(std::vector<double> values);
 double median_wall(const std::vector<run_time> &runs);

@@ -8,6 +8,7 @@
 
 #include "bench/results.h"
 #include "graphics/drivers.h"
+#include "graphics/graph.h"
 
 namespace {
 
@@ -233,17 +234,40 @@ std::string detection_row(const detection_timing &d, double bound_ms, bool &met)
            "at most " + fixed(bound_ms, 0) + " ms: " + verdict(true, met);
 }
 
+// The first of a probe's runs, or the later ones.
+detection_timing runs_of(const detection_timing &d, bool first) {
+    detection_timing part = d;
+    part.ms.clear();
+    if (first && !d.ms.empty()) part.ms.push_back(d.ms.front());
+    if (!first && d.ms.size() > 1) part.ms.assign(d.ms.begin() + 1, d.ms.end());
+    part.ran = d.ran && !part.ms.empty();
+    return part;
+}
+
 std::string detection_section(const outside_figures &o, std::string &status) {
-    bool in_tmux = false, silent = false;
+    bool in_tmux = false, silent_first = false, silent_later = false, slow_first = false,
+         slow_later = false;
     std::string out = "### 6. Graphics detection: initgraph (wall-clock time)\n\n"
                       "| terminal | adapter found | median | slowest | runs | goal |\n"
                       "|---|---|---:|---:|---:|---|\n";
-    // tmux answers DA1 itself at once; a silent terminal costs the deadline
-    // (about 300 ms) and no more.
+    // tmux answers DA1 itself at once. A silent terminal costs the long
+    // deadline (two seconds) once and the short one (300 ms) afterwards. A
+    // terminal whose replies take 900 ms gets its pixels: the first opening
+    // waits for two rounds (the terminal names itself before the kitty
+    // query), later ones for one.
     out += "| tmux 120 x 40, answers at once | " + detection_row(o.tmux, 100, in_tmux) + " |\n";
-    out +=
-        "| pseudo-terminal that never answers | " + detection_row(o.silent, 400, silent) + " |\n";
-    status = verdict(o.tmux.ran && o.silent.ran, in_tmux && silent);
+    out += "| pseudo-terminal that never answers, first initgraph | " +
+           detection_row(runs_of(o.silent, true), 2100, silent_first) + " |\n";
+    out += "| pseudo-terminal that never answers, later ones | " +
+           detection_row(runs_of(o.silent, false), 400, silent_later) + " |\n";
+    out += "| sixel terminal answering 900 ms late, first initgraph | " +
+           detection_row(runs_of(o.slow_link, true), 2 * 900 + 200, slow_first) + " |\n";
+    out += "| sixel terminal answering 900 ms late, later ones | " +
+           detection_row(runs_of(o.slow_link, false), 900 + 200, slow_later) + " |\n";
+    const bool slow_sixel = o.slow_link.driver == graphics::driver_sixel;
+    status =
+        verdict(o.tmux.ran && o.silent.ran && o.slow_link.ran,
+                in_tmux && silent_first && silent_later && slow_first && slow_later && slow_sixel);
     return out;
 }
 
@@ -369,13 +393,15 @@ std::string report(const outside_figures &o, bool full) {
     tables += detection_section(o, detection_met) + "\n";
     tables += showing_section(showing_601, showing_32765) + "\n";
 
-    table goals{{"goal", "result"},
-                {{"3. drawing adds under 1 % to a panel", panels_met},
-                 {"4. every driver under 10 ms per 1920x1080 frame", drivers_met},
-                 {"5. SINBENCH within 10 % of its bare loops", process_met},
-                 {"6. initgraph at once in tmux, bounded on a silent terminal", detection_met},
-                 {"7. order 601: no showing during a panel", showing_601},
-                 {"7. order 32765: the showing adds under 3 %", showing_32765}}};
+    table goals{
+        {"goal", "result"},
+        {{"3. drawing adds under 1 % to a panel", panels_met},
+         {"4. every driver under 10 ms per 1920x1080 frame", drivers_met},
+         {"5. SINBENCH within 10 % of its bare loops", process_met},
+         {"6. initgraph at once in tmux, bounded on a silent terminal, pixels over a 900 ms link",
+          detection_met},
+         {"7. order 601: no showing during a panel", showing_601},
+         {"7. order 32765: the showing adds under 3 %", showing_32765}}};
     const std::string summary = "### Goals\n\n" + markdown(goals) + "\n";
     if (!full) return summary + tables;
 

@@ -14,6 +14,7 @@ struct outside_figures {
     program_against_loops sinbench; // SINBENCH, exec to exit, against its bare loops
     detection_timing tmux;
     detection_timing silent;
+    detection_timing slow_link; // a sixel terminal whose replies take 900 ms
     disassembly coprocessor_run, library_run, wave_sum_387, wave_sum_lib;
     // The benchmarks' own loops: each must still hold its sine.
     disassembly bench_x_sin, bench_s_sin, bench_library_sine, bare_fsin, bare_sinl;

@@ -1,174 +1,128 @@
+// The detection run: the terminal's facts, the GRAPHICS_DRIVER override, one
+// write of queries, and the wait for the DA1 reply. Replies are read through
+// the console's input (services/terminal_replies.h), which hands each to
+// this file whenever it comes; what a complete set of replies told is kept
+// for the rest of the run, so that replies that come after the deadline
+// still count for the next drawing.
 #include "graphics/detect.h"
 
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <deque>
 #include <langinfo.h>
 #include <locale.h>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#include <vector>
 
 #include "graphics/detect_tmux.h"
 #include "graphics/drivers.h"
 #include "graphics/graph.h"
-#include "graphics/terminal_sequences.h"
 #include "services/console.h"
 #include "services/terminal.h"
+#include "services/terminal_replies.h"
 
 namespace graphics {
 
 namespace {
 
-constexpr int reply_deadline_ms = 300;
-constexpr int largest_screen = 32767; // coordinates are signed 16-bit
+// What this run has learned about the terminal.
+struct terminal_memory {
+    bool listening = false;       // the reply handler is installed
+    bool silent = false;          // a detection got no reply at all: the short deadline
+    bool inside_tmux = false;     // XTVERSION named tmux
+    bool any_reply = false;       // some reply came since the last queries went out
+    bool identified = false;      // XTVERSION was answered: inside_tmux is known
+    std::string round;            // replies since the last DA1 reply
+    std::deque<query_plan> asked; // the query writes whose DA1 reply is to come, oldest first
+    terminal_replies known;       // what the replies said, each answer the latest
+    detection_observer observer;
+};
 
-// The kitty reply payload "Gi=31;OK": keys before ';', message after.
-bool kitty_ok(std::string_view payload) {
-    if (payload.empty() || payload[0] != 'G') return false;
-    const std::size_t semi = payload.find(';');
-    if (semi == std::string_view::npos || payload.substr(semi + 1) != "OK") return false;
-    std::string_view keys = payload.substr(1, semi - 1);
-    while (!keys.empty()) {
-        const std::size_t comma = keys.find(',');
-        if (keys.substr(0, comma) == "i=" + std::to_string(seq::kitty_query_id)) return true;
-        if (comma == std::string_view::npos) break;
-        keys.remove_prefix(comma + 1);
-    }
-    return false;
+terminal_memory memory;
+
+bool is_da1_reply(std::string_view r) {
+    return r.size() >= 4 && r.substr(0, 3) == "\x1b[?" && r.back() == 'c';
 }
 
-long long monotonic_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+// Every reply, whenever it arrives: a DA1 reply completes a set.
+void take_reply(std::string_view reply) {
+    memory.any_reply = true;
+    if (memory.observer.reply != nullptr) memory.observer.reply(reply);
+    memory.round += reply;
+    if (!is_da1_reply(reply)) return;
+    // The set is complete: what it answers replaces what was known.
+    const terminal_replies r = parse_replies(memory.round);
+    memory.round.clear();
+    query_plan plan;
+    plan.kitty = plan.sixel_limit = plan.sync = plan.version = plan.text_area = true;
+    if (!memory.asked.empty()) {
+        plan = memory.asked.front();
+        memory.asked.pop_front();
+    }
+    terminal_replies &k = memory.known;
+    k.da1 = true;
+    k.sixel = r.sixel;
+    if (plan.kitty) k.kitty = r.kitty;
+    if (plan.sixel_limit) {
+        k.sixel_max_width = r.sixel_max_width;
+        k.sixel_max_height = r.sixel_max_height;
+    }
+    if (plan.sync) k.sync = r.sync;
+    if (plan.version) {
+        k.tmux = r.tmux;
+        memory.identified = true;
+        if (r.tmux) memory.inside_tmux = true;
+    }
+    if (plan.text_area) {
+        k.text_width_px = r.text_width_px;
+        k.text_height_px = r.text_height_px;
+    }
 }
 
 bool names_utf8(const char *s) {
     return s != nullptr && (strcasestr(s, "UTF-8") != nullptr || strcasestr(s, "UTF8") != nullptr);
 }
 
+terminal_facts read_facts() {
+    terminal_facts facts;
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        facts.cols = ws.ws_col;
+        facts.rows = ws.ws_row;
+        facts.xpixel = ws.ws_xpixel;
+        facts.ypixel = ws.ws_ypixel;
+    } else {
+        facts.cols = 80;
+        facts.rows = 24;
+    }
+    facts.utf8 = locale_is_utf8();
+    return facts;
+}
+
+// One write of queries, DA1 last, and the wait for the DA1 reply. True when
+// every DA1 reply to come has come.
+bool ask(const query_plan &plan) {
+    const std::string query = query_bytes(plan);
+    const int wait_ms = memory.silent ? short_deadline_ms : long_deadline_ms;
+    rt::flush_output();
+    const long long deadline = rt::monotonic_ms() + wait_ms;
+    memory.any_reply = false;
+    memory.asked.push_back(plan);
+    rt::replies_expect(deadline);
+    if (memory.observer.sent != nullptr) memory.observer.sent(query, wait_ms);
+    rt::write_bytes(query.data(), query.size());
+    rt::flush_output();
+    // Keys typed meanwhile stay typed-ahead keys; replies come to
+    // take_reply, also those of an earlier write that were late.
+    const bool answered = rt::replies_await(deadline);
+    if (!answered && !memory.any_reply) memory.silent = true;
+    return answered;
+}
+
 } // namespace
-
-terminal_replies parse_replies(std::string_view b) {
-    terminal_replies r;
-    const std::size_t n = b.size();
-    std::size_t i = 0;
-    while (i < n) {
-        if (b[i] != '\x1b') {
-            ++i;
-            continue;
-        }
-        if (i + 1 >= n) break;
-        const char kind = b[i + 1];
-        if (kind == '[') {
-            std::size_t j = i + 2;
-            const bool private_mode = j < n && b[j] == '?';
-            if (private_mode) ++j;
-            std::vector<long> params;
-            long value = 0;
-            bool any = false;
-            while (j < n && (std::isdigit(static_cast<unsigned char>(b[j])) || b[j] == ';')) {
-                if (b[j] == ';') {
-                    params.push_back(value);
-                    value = 0;
-                } else if (value < 100000000) {
-                    value = value * 10 + (b[j] - '0');
-                }
-                any = true;
-                ++j;
-            }
-            if (any) params.push_back(value);
-            // Intermediate bytes, then the final byte.
-            while (j < n && static_cast<unsigned char>(b[j]) >= 0x20 &&
-                   static_cast<unsigned char>(b[j]) <= 0x3F)
-                ++j;
-            if (j >= n) break; // incomplete
-            const char final = b[j];
-            if (private_mode && final == 'c') {
-                r.da1 = true;
-                for (std::size_t k = 1; k < params.size(); ++k)
-                    if (params[k] == 4) r.sixel = true;
-                return r;
-            }
-            // Sixel geometry read successfully: 2 ; 0 ; width ; height.
-            if (private_mode && final == 'S' && params.size() >= 4 && params[0] == 2 &&
-                params[1] == 0) {
-                r.sixel_max_width = static_cast<int>(params[2]);
-                r.sixel_max_height = static_cast<int>(params[3]);
-            }
-            if (!private_mode && final == 't' && params.size() >= 3 && params[0] == 4) {
-                r.text_height_px = static_cast<int>(params[1]);
-                r.text_width_px = static_cast<int>(params[2]);
-            }
-            i = j + 1;
-        } else if (kind == '_' || kind == 'P' || kind == ']' || kind == '^') {
-            // A string up to ST; only the kitty reply (APC "G...") counts.
-            const std::size_t st = b.find("\x1b\\", i + 2);
-            if (st == std::string_view::npos) break; // incomplete
-            if (kind == '_' && kitty_ok(b.substr(i + 2, st - (i + 2)))) r.kitty = true;
-            i = st + 2;
-        } else {
-            i += 2;
-        }
-    }
-    return r;
-}
-
-std::string query_bytes(bool kitty_and_sixel, bool ask_pixel_size) {
-    std::string q;
-    if (kitty_and_sixel) {
-        q += seq::kitty_query;
-        q += seq::sixel_limit_query;
-    }
-    if (ask_pixel_size) q += seq::text_area_query;
-    q += seq::da1_query; // every terminal answers DA1, so its reply ends the wait
-    return q;
-}
-
-adapter choose_adapter(const terminal_facts &facts, const terminal_replies &replies, bool asked) {
-    adapter a;
-    a.cols = facts.cols;
-    a.rows = facts.rows;
-    int px_w = facts.xpixel;
-    int px_h = facts.ypixel;
-    auto plausible = [&](int w, int h) { return w >= 2 * facts.cols && h >= 4 * facts.rows; };
-    if (!plausible(px_w, px_h) && asked) {
-        px_w = replies.text_width_px;
-        px_h = replies.text_height_px;
-    }
-    if (asked && replies.da1 && facts.rows > 0 && plausible(px_w, px_h)) {
-        a.cell_height = px_h / facts.rows;
-        if (replies.kitty) {
-            a.driver = driver_kitty;
-            a.width = px_w;
-            a.height = px_h;
-        } else if (replies.sixel) {
-            // The last text row stays free, so an image never makes the
-            // terminal scroll.
-            a.driver = driver_sixel;
-            a.width = px_w;
-            a.height = px_h - a.cell_height;
-            if (replies.sixel_max_width > 0 && a.width > replies.sixel_max_width)
-                a.width = replies.sixel_max_width;
-            if (replies.sixel_max_height > 0 && a.height > replies.sixel_max_height)
-                a.height = replies.sixel_max_height;
-        }
-    }
-    if (a.driver == 0) {
-        a.cell_height = 0;
-        const driver_row *text = find_driver(facts.utf8 ? driver_braille : driver_ascii);
-        a.driver = text->id;
-        a.width = facts.cols * text->cell_dots_x;
-        a.height = facts.rows * text->cell_dots_y;
-    }
-    if (a.width > largest_screen) a.width = largest_screen;
-    if (a.height > largest_screen) a.height = largest_screen;
-    return a;
-}
 
 bool locale_is_utf8() {
     locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
@@ -186,62 +140,79 @@ bool locale_is_utf8() {
     return false;
 }
 
+int16_t driver_override(std::string &name) {
+    name.clear();
+    const char *value = std::getenv("GRAPHICS_DRIVER");
+    if (value == nullptr || *value == '\0') return 0;
+    if (const driver_row *row = find_driver_by_name(value)) return row->id;
+    // The value goes into a message on the terminal: never a control byte.
+    constexpr std::size_t longest = 16;
+    for (const char *p = value; *p != '\0' && name.size() < longest; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        name += c >= 0x20 && c < 0x7f ? static_cast<char>(std::toupper(c)) : '?';
+    }
+    return grInvalidDriver;
+}
+
+void observe_detection(const detection_observer &observer) {
+    memory.observer = observer;
+}
+
+void restore_reply_handler() {
+    rt::set_reply_handler(memory.listening ? take_reply : nullptr);
+}
+
 int16_t detect_adapter(adapter &found) {
+    std::string override_name;
+    const int16_t forced = driver_override(override_name);
+    if (forced == grInvalidDriver) return grInvalidDriver;
+
     if (!rt::stdout_is_terminal()) return grNotDetected;
     const char *term = std::getenv("TERM");
     if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return grNotDetected;
 
-    terminal_facts facts;
-    winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-        facts.cols = ws.ws_col;
-        facts.rows = ws.ws_row;
-        facts.xpixel = ws.ws_xpixel;
-        facts.ypixel = ws.ws_ypixel;
-    } else {
-        facts.cols = 80;
-        facts.rows = 24;
-    }
-    facts.utf8 = locale_is_utf8();
-
-    if (!rt::stdin_is_terminal()) {
-        // Replies could not be read: no questions, text cells.
-        found = choose_adapter(facts, terminal_replies{}, false);
+    const terminal_facts facts = read_facts();
+    // Text drivers need no answers; and replies could not be read from
+    // anything but a terminal.
+    if (forced == driver_braille || forced == driver_ascii || !rt::stdin_is_terminal()) {
+        found = choose_adapter(facts, terminal_replies{}, false, forced);
         return grOk;
     }
 
-    if (inside_tmux()) return detect_in_tmux(facts, found);
-
     rt::terminal_enter_raw();
-    const bool size_known = facts.xpixel >= 2 * facts.cols && facts.ypixel >= 4 * facts.rows;
-    // The Linux console would print the APC string as text, and it has no
-    // sixel graphics to ask about. A tmux seen from elsewhere (over ssh)
-    // would make the kitty query its pane's title.
-    const bool multiplexer =
-        std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "screen", 6) == 0;
-    const std::string query =
-        query_bytes(std::strcmp(term, "linux") != 0 && !multiplexer, !size_known);
-    rt::flush_output();
-    rt::write_bytes(query.data(), query.size());
-    rt::flush_output();
-
-    std::string received;
-    terminal_replies replies;
-    const long long deadline = monotonic_ms() + reply_deadline_ms;
-    while (!replies.da1) {
-        const long long left = deadline - monotonic_ms();
-        if (left <= 0) break;
-        char buffer[512];
-        const long got = rt::terminal_read(buffer, sizeof buffer, static_cast<int>(left));
-        if (got <= 0) break; // the deadline passed, or input ended
-        received.append(buffer, static_cast<std::size_t>(got));
-        replies = parse_replies(received);
+    if (!memory.listening) {
+        rt::set_reply_handler(take_reply);
+        memory.listening = true;
     }
-    // What was read goes on to the console: keys typed during the wait stay
-    // typed-ahead keys, and the replies, with those that come after the
-    // deadline, are consumed whole by the key decoding.
-    rt::return_input(received.data(), received.size());
-    found = choose_adapter(facts, replies, true);
+    // In a tmux pane, tmux and the terminal around it are asked apart.
+    if (inside_tmux()) {
+        detect_in_tmux(facts, forced, memory.observer, found);
+        restore_reply_handler();
+        return grOk;
+    }
+    query_context context;
+    context.term = term;
+    context.inside_tmux = memory.inside_tmux || environment_says_tmux(term);
+    context.size_known = facts.xpixel >= 2 * facts.cols && facts.ypixel >= 4 * facts.rows;
+    context.forced = forced;
+    const query_plan plan = plan_queries(context);
+    if (plan.kitty && !memory.identified) {
+        // The first time, the terminal names itself before the kitty query
+        // goes out: tmux takes an APC string as its pane's title, and TMUX
+        // and TERM do not always say that tmux is there (ssh from a pane
+        // with another TERM).
+        query_plan first = plan;
+        first.kitty = false;
+        if (ask(first) && !memory.inside_tmux) {
+            query_plan kitty;
+            kitty.kitty = true;
+            ask(kitty);
+        }
+    } else {
+        ask(plan);
+    }
+    // Fresh replies, or what the last complete set said.
+    found = choose_adapter(facts, memory.known, true, forced);
     return grOk;
 }
 

@@ -12,6 +12,7 @@
 #include "graphics/tmux_passthrough_option.h"
 #include "services/console.h"
 #include "services/terminal.h"
+#include "services/terminal_replies.h"
 
 namespace graphics {
 
@@ -23,15 +24,9 @@ constexpr char xtversion_query[] = "\x1b[>0q";
 constexpr char cell_size_query[] = "\x1b[16t";
 // The outer terminal's replies take the way through tmux twice; a slow link
 // makes that longer still.
-constexpr int reply_deadline_ms = 1500;
+constexpr int reply_deadline_ms = long_deadline_ms;
 
 tmux_detection_record record;
-
-long long monotonic_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // The end of the first DA1 reply (ESC [ ? ... c) at or after `from`, npos
 // when none is complete.
@@ -115,7 +110,8 @@ bool tmux_replies_complete(const tmux_replies &r, bool passthrough) {
     return r.tmux_da1 && (!passthrough || r.outer.da1);
 }
 
-adapter choose_tmux_adapter(const terminal_facts &facts, const tmux_replies &r, bool passthrough) {
+adapter choose_tmux_adapter(const terminal_facts &facts, const tmux_replies &r, bool passthrough,
+                            int16_t forced) {
     // The pane's cell size: the outer terminal's word, else the pixel size
     // tmux gives the pane when it knows the outer terminal's.
     int cw = r.cell_width, ch = r.cell_height;
@@ -143,12 +139,29 @@ adapter choose_tmux_adapter(const terminal_facts &facts, const tmux_replies &r, 
         pane.xpixel = facts.cols * cw;
         pane.ypixel = facts.rows * ch;
     }
-    adapter a = choose_adapter(pane, as_pixels, as_pixels.kitty || as_pixels.sixel);
-    a.through_tmux = a.driver == driver_kitty || (a.driver == driver_sixel && !r.tmux_sixel);
+    adapter a =
+        choose_adapter(pane, as_pixels, as_pixels.kitty || as_pixels.sixel || forced != 0, forced);
+    a.through_tmux =
+        passthrough && (a.driver == driver_kitty || (a.driver == driver_sixel && !r.tmux_sixel));
+    // Synchronized output would hold tmux's own drawing, not the image.
+    a.sync = false;
     return a;
 }
 
-int16_t detect_in_tmux(const terminal_facts &facts, adapter &found) {
+namespace {
+
+const detection_observer *watching = nullptr;
+
+// The replies of the tmux detection, whenever they come.
+void collect_reply(std::string_view reply) {
+    record.received += reply;
+    if (watching != nullptr && watching->reply != nullptr) watching->reply(reply);
+}
+
+} // namespace
+
+void detect_in_tmux(const terminal_facts &facts, int16_t forced, const detection_observer &observer,
+                    adapter &found) {
     record = tmux_detection_record{};
     // No client attached to the session, no terminal around tmux: nothing to
     // pass through. A kitty image left by a program killed outright is
@@ -156,30 +169,25 @@ int16_t detect_in_tmux(const terminal_facts &facts, adapter &found) {
     const bool passthrough = tmux_client_attached() &&
                              tmux_passthrough_enable(tmux_wrap(kitty_delete(seq::kitty_image_id)));
     record.passthrough = passthrough;
+    record.option = tmux_passthrough_found();
 
-    rt::terminal_enter_raw();
     record.sent = tmux_query_bytes(passthrough);
+    watching = &observer;
+    rt::set_reply_handler(collect_reply);
     rt::flush_output();
+    const long long deadline = rt::monotonic_ms() + reply_deadline_ms;
+    // tmux's own DA1 reply, and the outer terminal's.
+    rt::replies_expect(deadline);
+    if (passthrough) rt::replies_expect(deadline);
+    if (observer.sent != nullptr) observer.sent(record.sent, reply_deadline_ms);
     rt::write_bytes(record.sent.data(), record.sent.size());
     rt::flush_output();
-
-    tmux_replies replies;
-    const long long deadline = monotonic_ms() + reply_deadline_ms;
-    while (!tmux_replies_complete(replies, passthrough)) {
-        const long long left = deadline - monotonic_ms();
-        if (left <= 0) break;
-        char buffer[512];
-        const long got = rt::terminal_read(buffer, sizeof buffer, static_cast<int>(left));
-        if (got <= 0) break;
-        record.received.append(buffer, static_cast<std::size_t>(got));
-        replies = parse_tmux_replies(record.received);
-    }
-    // Keys typed meanwhile stay typed-ahead keys; the replies are consumed
-    // whole by the key decoding.
-    rt::return_input(record.received.data(), record.received.size());
-    found = choose_tmux_adapter(facts, replies, passthrough);
+    // Keys typed meanwhile stay typed-ahead keys; replies that come later
+    // are still taken as replies, never as keys.
+    rt::replies_await(deadline);
+    watching = nullptr;
+    found = choose_tmux_adapter(facts, parse_tmux_replies(record.received), passthrough, forced);
     if (!found.through_tmux) tmux_passthrough_restore();
-    return grOk;
 }
 
 const tmux_detection_record &last_tmux_detection() {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "graphics/detect.h"
+#include "graphics/tmux_passthrough_option.h"
 
 namespace graphics {
 
@@ -48,15 +49,23 @@ bool tmux_replies_complete(const tmux_replies &r, bool passthrough);
 // cells. The image covers the pane: its columns and rows times the cell
 // size the outer terminal gave (or the pane's pixel size); a sixel image
 // keeps off the pane's last row.
-adapter choose_tmux_adapter(const terminal_facts &facts, const tmux_replies &r, bool passthrough);
+// `forced` is the driver GRAPHICS_DRIVER chose (0: none), taken whatever
+// the replies say.
+adapter choose_tmux_adapter(const terminal_facts &facts, const tmux_replies &r, bool passthrough,
+                            int16_t forced = 0);
 
-// Full detection inside tmux: allow-passthrough turned on for the asking
-// (and kept on only for a driver that uses it), queries, replies, choice.
-int16_t detect_in_tmux(const terminal_facts &facts, adapter &found);
+// Full detection inside tmux, standard input and output being terminals in
+// raw mode: allow-passthrough turned on for the asking (and kept on only for
+// a driver that uses it), queries, replies, choice. The replies are taken
+// through the console's input; the caller installs its reply handler again
+// afterwards.
+void detect_in_tmux(const terminal_facts &facts, int16_t forced, const detection_observer &observer,
+                    adapter &found);
 
 // What the last detect_in_tmux sent and received (for diagnostics).
 struct tmux_detection_record {
-    bool passthrough = false;
+    bool passthrough = false;      // passthrough was allowed for the asking
+    tmux_passthrough_state option; // the pane's option as found
     std::string sent;
     std::string received;
 };

@@ -11,8 +11,9 @@ namespace {
 // The driver file name in the messages of -3 and -4: the drivers are built
 // in, so this is the name a driver file of the adapter would have had.
 std::string driver_file_name() {
+    // An unknown GRAPHICS_DRIVER names the file it would have been.
     const driver_row *row = find_driver(state.found_driver);
-    return std::string(row != nullptr ? row->name : "") + ".DRV"; // "" when none was found
+    return (row != nullptr ? std::string(row->name) : state.invalid_driver_name) + ".DRV";
 }
 
 } // namespace

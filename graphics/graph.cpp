@@ -28,6 +28,7 @@ bool terminal_driver(int16_t driver) {
 
 std::string leave_bytes(int16_t driver) {
     std::string bytes;
+    if (state.sync) bytes += seq::sync_end; // a showing cut off holds the screen no longer
     if (const driver_row *row = find_driver(driver)) bytes += row->leave();
     bytes += seq::leave_screen;
     return bytes;
@@ -48,6 +49,7 @@ void graphics_start() {
 
 void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/) {
     if (state.open) closegraph();
+    state.invalid_driver_name.clear();
 
     adapter found;
     if (state.fixed_driver != 0) {
@@ -68,6 +70,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         const int16_t code = detect_adapter(found);
         if (code != grOk) {
             state.found_driver = 0;
+            if (code == grInvalidDriver) driver_override(state.invalid_driver_name);
             state.result = code;
             graph_driver = code;
             return;
@@ -107,6 +110,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
     state.rows = found.rows;
     state.cell_height = found.cell_height;
     state.through_tmux = found.through_tmux;
+    state.sync = found.sync;
     state.cur_x = 0;
     state.cur_y = 0;
     state.open = true;

@@ -8,6 +8,8 @@
 
 #include "graphics/drivers.h"
 #include "graphics/graph.h"
+#include "graphics/terminal_sequences.h"
+#include "services/console.h"
 
 namespace graphics {
 
@@ -27,7 +29,14 @@ long long now_ns() {
 void present_changes() {
     frame &f = state.fr;
     if (!state.open || !f.changed) return;
-    if (const driver_row *row = find_driver(state.driver)) row->show_changes(f);
+    const driver_row *row = find_driver(state.driver);
+    if (row == nullptr) return;
+    if (state.sync) rt::write_bytes(seq::sync_begin, sizeof seq::sync_begin - 1);
+    row->show_changes(f);
+    if (state.sync) {
+        rt::write_bytes(seq::sync_end, sizeof seq::sync_end - 1);
+        rt::flush_output();
+    }
     frame_mark_shown(f);
 }
 

@@ -18,6 +18,17 @@ constexpr char text_area_query[] = "\x1b[14t";
 // reply CSI ? 2 ; 0 ; width ; height S.
 constexpr char sixel_limit_query[] = "\x1b[?2;1;0S";
 
+// DECRQM for mode 2026, synchronized output; reply CSI ? 2026 ; Ps $ y,
+// Ps 1 (set) or 2 (reset) where the terminal has it.
+constexpr char sync_query[] = "\x1b[?2026$p";
+// XTVERSION: the terminal's name and version, reply DCS > | text ST.
+constexpr char version_query[] = "\x1b[>0q";
+
+// Synchronized output: the terminal holds the screen from begin to end, so
+// that an image appears at once.
+constexpr char sync_begin[] = "\x1b[?2026h";
+constexpr char sync_end[] = "\x1b[?2026l";
+
 // The graphics screen: alternate screen, cursor hidden, white on black,
 // cleared, cursor home; and what undoes it: attributes reset, cleared,
 // cursor shown, alternate screen left.

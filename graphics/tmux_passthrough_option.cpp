@@ -9,8 +9,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "graphics/detect.h"
+#include "graphics/terminal_sequences.h"
 #include "services/console.h"
 #include "services/terminal.h"
+#include "services/terminal_replies.h"
 
 extern char **environ;
 
@@ -230,29 +233,14 @@ void tmux_passthrough_restore() {
 
 void tmux_wait_for_output() {
     if (!rt::stdin_is_terminal()) return;
-    static const char status_report[] = "\x1b[5n";
-    rt::write_bytes(status_report, sizeof status_report - 1);
+    // tmux answers a plain DA1 itself, in order with what came before it.
+    rt::set_reply_handler([](std::string_view) {});
+    const long long deadline = rt::monotonic_ms() + 1000;
+    rt::replies_expect(deadline);
+    rt::write_bytes(seq::da1_query, sizeof seq::da1_query - 1);
     rt::flush_output();
-    std::string received;
-    timespec start{};
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
-    for (;;) {
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const long elapsed =
-            (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-        if (elapsed >= 1000) break;
-        char buffer[256];
-        const long got = rt::terminal_read(buffer, sizeof buffer, static_cast<int>(1000 - elapsed));
-        if (got <= 0) break;
-        received.append(buffer, static_cast<std::size_t>(got));
-        const std::size_t reply = received.find("\x1b[0n");
-        if (reply != std::string::npos) {
-            received.erase(reply, 4);
-            break;
-        }
-    }
-    rt::return_input(received.data(), received.size());
+    rt::replies_await(deadline);
+    restore_reply_handler();
 }
 
 bool tmux_client_attached() {

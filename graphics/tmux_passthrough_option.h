@@ -39,8 +39,8 @@ bool tmux_client_attached();
 void tmux_passthrough_restore();
 
 // Returns once tmux has handled everything written to the pane so far (it
-// answers a status report in order), or after a second. Other bytes read
-// meanwhile go back to the console's input.
+// answers a DA1 query in order), or after a second. Keys typed meanwhile
+// stay typed-ahead keys.
 void tmux_wait_for_output();
 
 // What tmux_passthrough_enable found (for diagnostics).

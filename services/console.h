@@ -51,12 +51,6 @@ void check_io();
 // Raw bytes for the graphics layer, through the same buffer as the text.
 void write_bytes(const char *data, std::size_t size);
 
-// Bytes that another layer read from the terminal (the replies to its
-// queries, with whatever the user typed meanwhile) go back to the console's
-// input, after what it already holds: typed keys stay typed-ahead keys, and
-// the replies are consumed whole by the key decoding.
-void return_input(const char *data, std::size_t size);
-
 // Called before the console blocks waiting for input, after pending text has
 // been flushed: the graphics layer shows its frame here.
 using wait_hook = void (*)();

@@ -7,8 +7,10 @@
 #include "services/output_buffer.h"
 #include "services/runtime_error.h"
 #include "services/terminal.h"
+#include "services/terminal_replies.h"
 
 #include <cstdlib>
+#include <deque>
 
 namespace rt {
 
@@ -18,6 +20,11 @@ namespace {
 // Esc key after this.
 constexpr int sequence_wait_ms = 50;
 
+// While replies to terminal queries are outstanding, how long an incomplete
+// reply may wait for its rest: a slow link delivers a reply in pieces with
+// gaps far longer than a key sequence's.
+constexpr int reply_piece_wait_ms = 2000;
+
 // A line from a pipe longer than this keeps only its start.
 constexpr std::size_t max_piped_line = 4096;
 
@@ -25,9 +32,17 @@ wait_hook hook = nullptr; // called before blocking, after the flush
 bool input_ended = false; // end of input seen: no read blocks again
 
 key_decoder &decoder() {
-    static key_decoder d(stdin_is_terminal() ? std::getenv("TERM") : nullptr);
+    static key_decoder d = [] {
+        key_decoder made(stdin_is_terminal() ? std::getenv("TERM") : nullptr);
+        made.set_reply_sink(reply_arrived);
+        return made;
+    }();
     return d;
 }
+
+// Keys decoded while the input was read for replies, in the order typed: one
+// or two codes each.
+std::deque<std::vector<uint8_t>> typed_keys;
 
 // Reads more bytes into the decoder. timeout_ms -1 blocks, after the output
 // is flushed and the wait hook has run. Gives the byte count, 0 on timeout,
@@ -57,16 +72,17 @@ bool fail_at_end() {
 
 } // namespace
 
-void return_input(const char *data, std::size_t size) {
-    decoder().feed(data, size);
-}
-
 void set_wait_hook(wait_hook h) {
     hook = h;
 }
 
 bool input_next_key(std::vector<uint8_t> &codes) {
     if (input_ended) return fail_at_end();
+    if (!typed_keys.empty()) {
+        codes.insert(codes.end(), typed_keys.front().begin(), typed_keys.front().end());
+        typed_keys.pop_front();
+        return true;
+    }
     key_decoder &d = decoder();
     const std::size_t before = codes.size();
     for (;;) {
@@ -78,13 +94,35 @@ bool input_next_key(std::vector<uint8_t> &codes) {
             if (fill(-1) < 0) return fail_at_end();
             continue;
         }
-        // An incomplete sequence: its rest comes at once or not at all.
-        long n = fill(sequence_wait_ms);
+        // An incomplete sequence: a key's rest comes at once or not at all;
+        // a reply's may take longer while replies are outstanding.
+        const bool reply = d.reply_incomplete() && replies_outstanding() > 0;
+        long n = fill(reply ? reply_piece_wait_ms : sequence_wait_ms);
         if (n > 0) continue;
         while (d.pending()) {
             if (d.next(codes, true) && codes.size() > before) return true;
         }
         if (n < 0) return fail_at_end();
+    }
+}
+
+bool replies_await(long long deadline_ms) {
+    key_decoder &d = decoder();
+    for (;;) {
+        // Everything complete is decoded: keys are kept, replies counted.
+        std::vector<uint8_t> codes;
+        while (d.next(codes, false)) {
+            if (!codes.empty()) typed_keys.push_back(codes);
+            codes.clear();
+        }
+        if (replies_outstanding() == 0) return true;
+        const long long left = deadline_ms - monotonic_ms();
+        if (left <= 0 || input_ended) return false;
+        // An incomplete sequence stays in the decoder until its rest comes.
+        char bytes[512];
+        const long n = terminal_read(bytes, sizeof bytes, static_cast<int>(left));
+        if (n < 0) return false; // the end of input shows at the next read
+        if (n > 0) d.feed(bytes, static_cast<std::size_t>(n));
     }
 }
 

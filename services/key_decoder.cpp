@@ -197,6 +197,19 @@ key_decoder::key_decoder(const char *term) {
     add(csi + "Z", 15);
 }
 
+bool key_decoder::reply_incomplete() const {
+    if (buffer_.size() < 3 || buffer_[0] != ESC) return false;
+    const char second = buffer_[1];
+    if (second == '[') return buffer_[2] == '?';
+    return second == 'P' || second == '_' || second == ']';
+}
+
+bool key_decoder::take_reply(std::size_t n) {
+    if (reply_sink_ != nullptr) reply_sink_(std::string_view(buffer_).substr(0, n));
+    buffer_.erase(0, n);
+    return true;
+}
+
 void key_decoder::feed(const char *data, std::size_t size) {
     buffer_.append(data, size);
 }
@@ -271,7 +284,7 @@ bool key_decoder::next(std::vector<uint8_t> &codes, bool at_timeout) {
         while (i < size && is_intermediate(byte(i)))
             ++i;
         if (i == size) return at_timeout ? take(size, {}) : false; // cut off: dropped
-        if (is_final(byte(i))) return take(i + 1, {});
+        if (is_final(byte(i))) return second == '[' ? take_reply(i + 1) : take(i + 1, {});
         return take(i, {}); // broken off by another byte: that byte is next
     }
 
@@ -279,8 +292,8 @@ bool key_decoder::next(std::vector<uint8_t> &codes, bool at_timeout) {
         if (size == 2) return at_timeout ? alt_key() : false;
         // DCS, APC, OSC, PM or SOS string (a terminal's reply): up to ST or BEL.
         for (std::size_t i = 2; i < size; ++i) {
-            if (byte(i) == 0x07) return take(i + 1, {});
-            if (byte(i) == ESC && i + 1 < size && byte(i + 1) == '\\') return take(i + 2, {});
+            if (byte(i) == 0x07) return take_reply(i + 1);
+            if (byte(i) == ESC && i + 1 < size && byte(i + 1) == '\\') return take_reply(i + 2);
         }
         return at_timeout ? take(size, {}) : false;
     }

@@ -20,6 +20,16 @@ class key_decoder {
     // names for `term` (nullptr or "" for none).
     explicit key_decoder(const char *term = nullptr);
 
+    // Receives each reply to a terminal query (a control sequence that is no
+    // key, a DCS, APC or OSC string) as it is consumed; none by default.
+    using reply_sink = void (*)(std::string_view reply);
+    void set_reply_sink(reply_sink sink) { reply_sink_ = sink; }
+
+    // True when the pending bytes begin a reply to a terminal query that is
+    // not complete yet (CSI ?, or a DCS, APC or OSC string with content): no
+    // key sends these.
+    bool reply_incomplete() const;
+
     // Appends bytes as they arrive from the terminal.
     void feed(const char *data, std::size_t size);
 
@@ -46,6 +56,8 @@ class key_decoder {
     };
     std::vector<entry> table_; // known key sequences, xterm/VT100 and terminfo
     std::string buffer_;       // bytes received and not yet decoded
+    reply_sink reply_sink_ = nullptr;
+    bool take_reply(std::size_t n); // consumes n bytes, a reply, giving no key
 };
 
 } // namespace rt

@@ -5,6 +5,7 @@
 #include "services/output_buffer.h"
 #include "services/runtime_error.h"
 #include "services/terminal.h"
+#include "services/terminal_replies.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -22,8 +23,11 @@ void install(int sig, void (*handler)(int), int flags) {
     ::sigaction(sig, &sa, nullptr);
 }
 
-// Ctrl+C: the program ends with 255, whatever it was doing.
+// Ctrl+C: the program ends with 255, whatever it was doing, once the replies
+// to terminal queries still on their way have come (at most until they are
+// due), so that none reaches the shell.
 void on_interrupt(int) {
+    terminal_drain_replies();
     terminal_restore();
     _exit(err_break);
 }
@@ -58,6 +62,7 @@ void on_continue(int) {
 // output lost there is the run-time error 101, not a successful end.
 void at_exit() {
     if (!output_flush()) runtime_error(err_write_failed);
+    terminal_drain_replies();
     terminal_restore();
 }
 

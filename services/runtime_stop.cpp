@@ -5,6 +5,7 @@
 #include "services/output_buffer.h"
 #include "services/runtime_error.h"
 #include "services/terminal.h"
+#include "services/terminal_replies.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -46,6 +47,7 @@ void runtime_error(int code) {
     // Only write(2), tcsetattr and _exit from here on: the x87 trap handler
     // calls this function.
     output_flush_unchecked();
+    terminal_drain_replies();
     terminal_restore();
 
     char message[96];
@@ -89,6 +91,7 @@ void check_io() {
 void halt_program(int status) {
     // Output lost at the very end must not turn into a successful exit.
     if (!output_flush() && status == 0) runtime_error(err_write_failed);
+    terminal_drain_replies();
     terminal_restore();
     std::exit(status);
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_terminal.h"
@@ -32,6 +33,7 @@ TEST(ReplyParser, Table) {
         {"\x1b_Gi=7;OK\x1b\\\x1b[?62c", true, false, false, 0, 0}, // another image's id
         {"\x1b[4;480;800t\x1b[?62;4c", true, true, false, 800, 480},
         {"\x1b[6;20;10t\x1b[?62c", true, false, false, 0, 0}, // cell size is not the text area
+        {"\x1b]0;t\x07\x1b_Gi=31;OK\x1b\\\x1b[?62c", true, false, true, 0, 0}, // BEL ends OSC
         {"xy\x01\x1b]11;rgb:0/0/0\x1b\\z\x1bOP\x1b[?6c", true, false, false, 0, 0},
         {"", false, false, false, 0, 0},
         {"\x1b[?62;4", false, false, false, 0, 0},         // cut off
@@ -127,6 +129,46 @@ TEST(ChooseAdapter, Table) {
     }
 }
 
+// A terminal that reports absurd sizes gets a screen no larger than its
+// driver can show: kitty at most 8192 x 8192 pixels, sixel its own limit or
+// the same, text drivers at most 1024 x 1024 cells (braille 2048 x 4096
+// dots, a whole number of cells).
+TEST(ChooseAdapter, AbsurdSizesAreBounded) {
+    g::terminal_replies sixel;
+    sixel.da1 = sixel.sixel = true;
+    g::terminal_replies kitty = sixel;
+    kitty.kitty = true;
+    g::terminal_replies sixel_limited = sixel;
+    sixel_limited.sixel_max_width = 4096;
+    sixel_limited.sixel_max_height = 4096;
+    g::terminal_replies plain;
+    plain.da1 = true;
+    const g::terminal_facts huge_px{200, 60, 65535, 65535, true};
+    const g::terminal_facts huge_cells_utf8{65535, 65535, 0, 0, true};
+    const g::terminal_facts huge_cells{65535, 65535, 0, 0, false};
+    struct bound_case {
+        const char *name;
+        g::terminal_facts facts;
+        g::terminal_replies replies;
+        int16_t driver;
+        int width, height;
+    };
+    const std::vector<bound_case> cases = {
+        {"kitty", huge_px, kitty, g::driver_kitty, 8192, 8192},
+        {"sixel without a limit", huge_px, sixel, g::driver_sixel, 8192, 8192},
+        {"sixel with its limit", huge_px, sixel_limited, g::driver_sixel, 4096, 4096},
+        {"braille", huge_cells_utf8, plain, g::driver_braille, 2048, 4096},
+        {"ascii", huge_cells, plain, g::driver_ascii, 1024, 1024},
+    };
+    for (const bound_case &c : cases) {
+        const g::adapter a = g::choose_adapter(c.facts, c.replies, true);
+        EXPECT_EQ(a.driver, c.driver) << c.name;
+        EXPECT_EQ(a.width, c.width) << c.name;
+        EXPECT_EQ(a.height, c.height) << c.name;
+        EXPECT_EQ(a.height % 4 == 0 || a.driver != g::driver_braille, true) << c.name;
+    }
+}
+
 namespace {
 
 // The child's view after initgraph: "driver maxx maxy result ms".
@@ -154,6 +196,12 @@ long time_of(const std::string &report) {
 
 const std::string kitty_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 const std::string sixel_limit_query = "\x1b[?2;1;0S";
+// DECRQM 2026 (synchronized output) and XTVERSION.
+const std::string sync_and_version = "\x1b[?2026$p\x1b[>0q";
+// What a terminal other than the Linux console is asked first, before its
+// pixel size; and then, once it has not named itself tmux, the kitty query.
+const std::string asked = sixel_limit_query + sync_and_version;
+const std::string kitty_write = kitty_query + "\x1b[c";
 
 } // namespace
 
@@ -180,21 +228,21 @@ TEST(DetectOnFakeTerminal, AnswersChooseTheDriver) {
     fake_terminal_setup silent_utf8;
     silent_utf8.lc_all = "C.UTF-8";
     const std::vector<terminal_case> cases = {
-        {"sixel", sixel_px, kitty_query + sixel_limit_query + "\x1b[c", "2 799 459 0"},
-        {"sixel limited", sixel_limited, kitty_query + sixel_limit_query + "\x1b[c", "2 639 399 0"},
-        {"kitty", kitty_px, kitty_query + sixel_limit_query + "\x1b[c", "1 799 479 0"},
-        {"size asked", sized_by_reply, kitty_query + sixel_limit_query + "\x1b[14t\x1b[c",
-         "2 799 459 0"},
+        {"sixel", sixel_px, asked + "\x1b[c" + kitty_write, "2 799 459 0"},
+        {"sixel limited", sixel_limited, asked + "\x1b[c" + kitty_write, "2 639 399 0"},
+        {"kitty", kitty_px, asked + "\x1b[c" + kitty_write, "1 799 479 0"},
+        {"size asked", sized_by_reply, asked + "\x1b[14t\x1b[c" + kitty_write, "2 799 459 0"},
         {"linux console", console, "\x1b[14t\x1b[c", "4 79 23 0"},
-        {"silent", silent_utf8, kitty_query + sixel_limit_query + "\x1b[14t\x1b[c", "3 159 95 0"},
+        {"silent", silent_utf8, asked + "\x1b[14t\x1b[c", "3 159 95 0"},
     };
     for (const terminal_case &c : cases) {
         const fake_terminal_run run = run_on_fake_terminal(c.setup, open_and_report);
         EXPECT_EQ(without_time(run.report), c.report) << c.name;
-        // The queries go out first, in one piece, DA1 last.
+        // The queries go out first, each write with DA1 last.
         EXPECT_EQ(run.written.substr(0, c.query.size()), c.query) << c.name;
-        // No hang: a silent terminal costs one deadline of about 300 ms.
-        EXPECT_LT(time_of(run.report), 3000) << c.name;
+        // No hang: a silent terminal costs one deadline of about two
+        // seconds.
+        EXPECT_LT(time_of(run.report), 2000 + 3000) << c.name;
     }
 }
 
@@ -238,4 +286,141 @@ TEST(DetectOnFakeTerminal, KeysTypedDuringTheQueriesAreKept) {
         return keys;
     });
     EXPECT_EQ(run.report, "120 113");
+}
+
+namespace {
+
+// The report of two openings, one after the other, `pause_ms` apart.
+std::string open_twice(int pause_ms) {
+    std::string first = open_and_report();
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    return first + "|" + open_and_report();
+}
+
+} // namespace
+
+// Slow links: replies that come late or in pieces still choose the driver,
+// and a terminal that never answers costs the long deadline once, then the
+// short one.
+TEST(DetectOnFakeTerminal, SlowLinks) {
+    fake_terminal_setup late;
+    late.xpixel = 800;
+    late.ypixel = 480;
+    late.reply = "\x1b[?62;4;22c";
+    late.reply_delay_ms = 900;
+    fake_terminal_run run = run_on_fake_terminal(late, open_and_report);
+    EXPECT_EQ(without_time(run.report), "2 799 459 0") << "900 ms late: sixel";
+
+    fake_terminal_setup split = late;
+    split.reply_delay_ms = 0;
+    split.reply = "\x1b[?2;0;640;400S\x1b[?62;4;22c";
+    split.split_at = std::string(split.reply).find(";22c"); // ESC[?62;4 | ;22c
+    split.split_gap_ms = 150;
+    split.type_after = "<typed>";
+    split.typed = "k";
+    run = run_on_fake_terminal(split, [] {
+        std::string report = open_and_report();
+        // Nothing of the reply is left over as a key: the next key is the
+        // one typed now.
+        rt::write_bytes("<typed>", 7);
+        rt::flush_output();
+        return report + " key " + std::to_string(rt::read_key());
+    });
+    EXPECT_EQ(run.report.substr(0, 11), "2 639 399 0") << run.report;
+    EXPECT_EQ(run.report.substr(run.report.rfind(" key ")), " key 107") << run.report;
+
+    fake_terminal_setup silent;
+    silent.lc_all = "C.UTF-8";
+    run = run_on_fake_terminal(silent, [] { return open_twice(0); });
+    const std::string first = run.report.substr(0, run.report.find('|'));
+    const std::string second = run.report.substr(run.report.find('|') + 1);
+    EXPECT_EQ(without_time(first), "3 159 95 0");
+    EXPECT_EQ(without_time(second), "3 159 95 0");
+    // The first opening waits for the long deadline (and not much more);
+    // the second only for the short one.
+    EXPECT_GE(time_of(first), g::long_deadline_ms - 50);
+    EXPECT_LT(time_of(first), g::long_deadline_ms + 3000);
+    EXPECT_LT(time_of(second), g::short_deadline_ms + 1500);
+}
+
+// Replies that come after the deadline count for the next drawing: the
+// first opening gives up (text cells), the second finds the late reply's
+// sixel at once.
+TEST(DetectOnFakeTerminal, LateRepliesCountForTheNextDrawing) {
+    fake_terminal_setup setup;
+    setup.xpixel = 800;
+    setup.ypixel = 480;
+    setup.reply = "\x1b[?62;4;22c";
+    setup.reply_delay_ms = g::long_deadline_ms + 500;
+    const fake_terminal_run run = run_on_fake_terminal(setup, [] { return open_twice(1500); });
+    const std::string first = run.report.substr(0, run.report.find('|'));
+    const std::string second = run.report.substr(run.report.find('|') + 1);
+    EXPECT_EQ(without_time(first), "4 79 23 0");
+    EXPECT_EQ(without_time(second), "2 799 459 0");
+}
+
+// GRAPHICS_DRIVER overrules the detection, in any case; a pixel driver takes
+// a default cell size where the terminal tells no pixel size; an unknown
+// value is -4 with the value in the message, made harmless.
+TEST(DetectOnFakeTerminal, GraphicsDriverOverrules) {
+    struct override_case {
+        const char *value;
+        std::string report; // driver maxx maxy result
+        bool asks;          // queries are sent
+    };
+    const std::vector<override_case> cases = {
+        {"kitty", "1 799 479 0", true},   // 80 x 24 cells of 10 x 20 pixels
+        {"SIXEL", "2 799 459 0", true},   // less the last text row
+        {"Braille", "3 159 95 0", false}, // text drivers need no answer
+        {"ascii", "4 79 23 0", false},    {"vga", "-4 0 0 -4", false},
+    };
+    for (const override_case &c : cases) {
+        fake_terminal_setup setup;
+        setup.reply = "\x1b[?62;22c"; // a terminal without pixel graphics
+        setup.graphics_driver = c.value;
+        const fake_terminal_run run = run_on_fake_terminal(setup, open_and_report);
+        EXPECT_EQ(without_time(run.report), c.report) << c.value;
+        EXPECT_EQ(run.written.find("\x1b[c") != std::string::npos, c.asks) << c.value;
+        EXPECT_EQ(run.written.find(kitty_query), std::string::npos)
+            << c.value << ": no proof needed";
+    }
+
+    fake_terminal_setup bad;
+    bad.graphics_driver = "sixel\x1b]0;owned\x07-and-a-very-long-tail";
+    const fake_terminal_run run = run_on_fake_terminal(bad, [] {
+        open_and_report();
+        return g::grapherrormsg(-4);
+    });
+    EXPECT_EQ(run.report, "Invalid device driver file (SIXEL?]0;OWNED?-.DRV)");
+    EXPECT_EQ(run.written, "") << "nothing is sent";
+}
+
+// Inside tmux the kitty query (an APC string, which tmux takes as the pane's
+// title) is never sent; tmux's own DA1 lists no sixel, so braille is drawn.
+TEST(DetectOnFakeTerminal, InsideTmuxNoApcIsSent) {
+    fake_terminal_setup by_variable;
+    by_variable.lc_all = "C.UTF-8";
+    by_variable.xpixel = 800;
+    by_variable.ypixel = 480;
+    by_variable.tmux = "/tmp/tmux-0/default,1234,0";
+    by_variable.reply = "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c";
+    fake_terminal_setup by_term = by_variable;
+    by_term.tmux = nullptr;
+    by_term.term = "tmux-256color";
+    for (const fake_terminal_setup &setup : {by_variable, by_term}) {
+        const fake_terminal_run run = run_on_fake_terminal(setup, [] { return open_twice(0); });
+        EXPECT_EQ(run.written.find("\x1b_"), std::string::npos) << setup.term;
+        EXPECT_NE(run.written.find("\x1b[c"), std::string::npos) << setup.term;
+        EXPECT_EQ(without_time(run.report.substr(0, run.report.find('|'))), "3 159 95 0");
+    }
+
+    // Where neither says so, tmux's XTVERSION reply does, before the kitty
+    // query would go out.
+    fake_terminal_setup by_reply = by_variable;
+    by_reply.tmux = nullptr;
+    const fake_terminal_run run = run_on_fake_terminal(by_reply, [] { return open_twice(0); });
+    const std::size_t first_da1 = run.written.find("\x1b[c");
+    ASSERT_NE(first_da1, std::string::npos);
+    ASSERT_NE(run.written.find("\x1b[c", first_da1 + 3), std::string::npos) << "asked again";
+    EXPECT_EQ(run.written.find("\x1b_"), std::string::npos);
 }

@@ -1,6 +1,8 @@
 #include "fake_terminal.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,6 +11,8 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -69,8 +73,14 @@ fake_terminal_run run_on_fake_terminal(const fake_terminal_setup &setup,
         else
             unsetenv("TERM");
         setenv("LC_ALL", setup.lc_all, 1);
-        // The fake terminal is no tmux pane, even when the tests run in one.
-        unsetenv("TMUX");
+        for (const auto &[name, value] :
+             {std::pair{"GRAPHICS_DRIVER", setup.graphics_driver}, std::pair{"TMUX", setup.tmux}}) {
+            if (value != nullptr)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        }
+        // The fake terminal is no tmux pane that tmux commands could reach.
         unsetenv("TMUX_PANE");
         write_all(report_pipe[1], action());
         _exit(0);
@@ -79,21 +89,56 @@ fake_terminal_run run_on_fake_terminal(const fake_terminal_setup &setup,
     ::close(report_pipe[1]);
     ::close(out_pipe[1]);
 
-    bool replied = setup.reply == nullptr;
+    // Pieces of replies still to send, in the order they are due.
+    using clock = std::chrono::steady_clock;
+    std::vector<std::pair<clock::time_point, std::string>> due;
+    std::size_t queries_seen = 0;
+    bool typed = false;
     bool report_open = true, out_open = true, master_open = true, hung = false;
+    const clock::time_point give_up = clock::now() + std::chrono::seconds(20);
     while (report_open) {
+        int wait_ms = 10000;
+        if (!due.empty())
+            wait_ms = static_cast<int>(
+                std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           due.front().first - clock::now())
+                                           .count()));
         pollfd fds[3] = {{master_open ? master : -1, POLLIN, 0},
                          {out_open ? out_pipe[0] : -1, POLLIN, 0},
                          {report_pipe[0], POLLIN, 0}};
-        if (poll(fds, 3, 10000) <= 0) {
+        if ((poll(fds, 3, wait_ms) <= 0 && due.empty()) || clock::now() > give_up) {
             hung = true; // give up rather than hang the test
             break;
         }
+        while (!due.empty() && due.front().first <= clock::now()) {
+            if (master_open) write_all(master, due.front().second);
+            due.erase(due.begin());
+        }
         if (fds[0].revents != 0) {
             master_open = read_some(master, run.written);
-            if (!replied && run.written.find("\x1b[c") != std::string::npos) {
-                write_all(master, setup.reply);
-                replied = true;
+            if (setup.type_after != nullptr && !typed &&
+                run.written.find(setup.type_after) != std::string::npos) {
+                write_all(master, setup.typed);
+                typed = true;
+            }
+            // Each DA1 query gets the reply, when it is due.
+            for (std::size_t at = run.written.find("\x1b[c", queries_seen);
+                 setup.reply != nullptr && at != std::string::npos;
+                 at = run.written.find("\x1b[c", queries_seen)) {
+                queries_seen = at + 3;
+                const std::string reply = setup.reply;
+                const clock::time_point when =
+                    clock::now() + std::chrono::milliseconds(setup.reply_delay_ms);
+                const std::size_t cut = std::min(setup.split_at, reply.size());
+                if (cut > 0) {
+                    due.emplace_back(when, reply.substr(0, cut));
+                    due.emplace_back(when + std::chrono::milliseconds(setup.split_gap_ms),
+                                     reply.substr(cut));
+                } else {
+                    due.emplace_back(when, reply);
+                }
+                std::stable_sort(due.begin(), due.end(),
+                                 [](const auto &a, const auto &b) { return a.first < b.first; });
             }
         }
         if (fds[1].revents != 0) out_open = read_some(out_pipe[0], run.written);

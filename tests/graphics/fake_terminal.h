@@ -1,8 +1,10 @@
 // A fake terminal for the tests: a child process runs with the slave side of
 // a pseudo-terminal as standard input and output, while the test plays the
-// terminal on the master side, answering the DA1 query or staying silent.
+// terminal on the master side, answering each DA1 query (at once, late, or in
+// two pieces) or staying silent.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -11,9 +13,18 @@ struct fake_terminal_setup {
     int xpixel = 0, ypixel = 0;  // its pixel size (0: not given)
     const char *term = "xterm";  // TERM, nullptr: unset
     const char *lc_all = "C";    // LC_ALL
-    const char *reply = nullptr; // sent once DA1 arrives; nullptr: silent
-    bool stdin_tty = true;       // else standard input is /dev/null
-    bool stdout_tty = true;      // else standard output is a pipe
+    const char *reply = nullptr; // sent for each DA1 query; nullptr: silent
+    int reply_delay_ms = 0;      // after the query arrived
+    // > 0: the reply goes in two pieces, the first split_at bytes and the
+    // rest split_gap_ms later.
+    std::size_t split_at = 0;
+    int split_gap_ms = 0;
+    const char *type_after = nullptr;      // once the child wrote this,
+    const char *typed = nullptr;           // these keys are typed
+    const char *graphics_driver = nullptr; // GRAPHICS_DRIVER, nullptr: unset
+    const char *tmux = nullptr;            // TMUX, nullptr: unset
+    bool stdin_tty = true;                 // else standard input is /dev/null
+    bool stdout_tty = true;                // else standard output is a pipe
 };
 
 struct fake_terminal_run {

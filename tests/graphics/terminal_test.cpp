@@ -3,6 +3,7 @@
 // the key wait, and the progressive showing of a long drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -54,8 +55,30 @@ TEST(GraphicsScreen, AsciiEnterShowLeave) {
     setup.reply = "\x1b[?62;22c";
     const fake_terminal_run run = run_on_fake_terminal(setup, open_draw_close);
     EXPECT_EQ(run.report, "4");
-    EXPECT_EQ(run.written, kitty_query + "\x1b[?2;1;0S\x1b[14t\x1b[c" + enter + "<drawn>" +
-                               "\x1b[101;1H####<shown><again>" + leave + blank + "<closed>");
+    EXPECT_EQ(run.written, "\x1b[?2;1;0S\x1b[?2026$p\x1b[>0q\x1b[14t\x1b[c" + kitty_query +
+                               "\x1b[c" + enter + "<drawn>" + "\x1b[101;1H####<shown><again>" +
+                               leave + blank + "<closed>");
+}
+
+// Where the terminal answers DECRQM 2026 as supported, each showing goes
+// inside synchronized output, and leaving ends it first (a showing cut off
+// by a signal must not hold the screen). AsciiEnterShowLeave shows that
+// nothing of it is sent where the terminal does not answer so.
+TEST(GraphicsScreen, SynchronizedOutputWhereAnswered) {
+    fake_terminal_setup setup;
+    setup.rows = 120;
+    setup.reply = "\x1b[?2026;2$y\x1b[?62;22c";
+    const fake_terminal_run run = run_on_fake_terminal(setup, open_draw_close);
+    EXPECT_EQ(run.report, "4");
+    const std::string shown = "<drawn>\x1b[?2026h\x1b[101;1H####\x1b[?2026l<shown><again>" +
+                              std::string("\x1b[?2026l") + leave + blank + "<closed>";
+    EXPECT_EQ(run.written.substr(run.written.size() - std::min(shown.size(), run.written.size())),
+              shown);
+
+    setup.reply = "\x1b[?2026;0$y\x1b[?62;22c"; // not recognized
+    const fake_terminal_run without = run_on_fake_terminal(setup, open_draw_close);
+    EXPECT_EQ(without.written.find("\x1b[?2026h"), std::string::npos);
+    EXPECT_EQ(without.written.find("\x1b[?2026l"), std::string::npos);
 }
 
 TEST(GraphicsScreen, KittyDeletesItsImageOnLeaving) {

@@ -5,6 +5,7 @@
 // order was taken.
 #include "tests/hardening/programs.h"
 
+#include <csignal>
 #include <sys/wait.h>
 
 namespace hardening {
@@ -25,6 +26,16 @@ bool report_shows(terminal_player &p, const std::string &expected) {
     p.type("x");
     return p.wait_for(continue_prompt, 10000, at) &&
            p.output().find(expected, at) != std::string::npos;
+}
+
+// From the draw prompt: true when the frame is shown with the image of
+// `reply`'s terminal and the report follows a key.
+bool report_shows_image(terminal_player &p, const std::string &reply) {
+    const std::size_t at = p.output().size();
+    p.type(" ");
+    if (!p.wait_for(image_start(reply), 10000, at)) return false;
+    p.type("x");
+    return p.wait_for(continue_prompt, 10000, at);
 }
 
 // Quits at the continue prompt; the program ends with 0 and a sound terminal.
@@ -144,18 +155,79 @@ TEST(HostileInput, JunkAtKeyWaitsIsNoKey) {
 TEST(HostileTerminal, LateRepliesAreNoKeys) {
     for (const std::string *reply : {&kitty_reply, &sixel_reply}) {
         player_setup s = oddsum_on(*reply);
-        s.reply_delay_ms = 800;
+        // Later than the detection's long deadline of two seconds.
+        s.reply_delay_ms = 2600;
         terminal_player p(s);
         ASSERT_TRUE(enter_values(p, "7", "25"));
         p.type(" ");
         // The detection gave up: the text-cell screen is drawn.
         ASSERT_TRUE(p.wait_for(image_start(plain_reply), 10000)) << p.output();
-        p.pump(1200); // the reply arrives meanwhile
+        p.pump(1500); // the reply arrives meanwhile
         EXPECT_EQ(p.output().find(continue_prompt), std::string::npos)
             << "the late reply was taken as a key";
         p.type("x");
         ASSERT_TRUE(p.wait_for(timings_line(7, braille_columns), 10000));
         quit_cleanly(p);
+    }
+}
+
+// Slow links: a terminal that answers 900 ms late still gets its pixels, a
+// reply in two pieces 150 ms apart is no key, and no reply outlives the
+// program, whether the pass was typed ahead or Ctrl+C came during the wait.
+TEST(HostileTerminal, SlowLinks) {
+    {
+        SCOPED_TRACE("sixel, 900 ms late");
+        player_setup s = oddsum_on(sixel_reply);
+        s.reply_delay_ms = 900;
+        terminal_player p(s);
+        ASSERT_TRUE(enter_values(p, "7", "25"));
+        EXPECT_TRUE(report_shows_image(p, sixel_reply)) << p.output();
+        quit_cleanly(p);
+    }
+    // In two pieces, in time for the detection (sixel), and after its
+    // deadline, at the graphics key wait (the text-cell screen).
+    for (const int delay : {0, 2100}) {
+        SCOPED_TRACE("in two pieces, " + std::to_string(delay) + " ms late");
+        player_setup s = oddsum_on(sixel_reply);
+        s.reply_delay_ms = delay;
+        s.reply_split_at = sixel_reply.find(";22c"); // ESC[?62;4 | ;22c
+        s.reply_split_gap_ms = 150;
+        terminal_player p(s);
+        ASSERT_TRUE(enter_values(p, "7", "25"));
+        p.type(" ");
+        const std::string &shown = delay == 0 ? sixel_reply : plain_reply;
+        ASSERT_TRUE(p.wait_for(image_start(shown), 10000)) << p.output();
+        p.pump(delay == 0 ? 600 : 1000);
+        EXPECT_EQ(p.output().find(continue_prompt), std::string::npos)
+            << "a piece of the reply was taken as a key";
+        p.type("x");
+        ASSERT_TRUE(p.wait_for(continue_prompt, 10000));
+        quit_cleanly(p);
+    }
+    struct ending {
+        const char *what;
+        bool interrupt; // Ctrl+C right after the draw key, else the pass typed ahead
+        int status;
+    };
+    for (const ending &e : {ending{"typed ahead", false, 0}, ending{"Ctrl+C", true, 255}}) {
+        SCOPED_TRACE(e.what);
+        player_setup s = oddsum_on(sixel_reply);
+        s.reply_delay_ms = 1000;
+        terminal_player p(s);
+        ASSERT_TRUE(p.wait_for(order_prompt, 10000));
+        if (e.interrupt) {
+            ASSERT_TRUE(enter_values(p, "7", "25"));
+            p.type(" ");
+            ASSERT_TRUE(p.wait_for("\x1b[c", 10000));
+            ::kill(p.pid(), SIGINT);
+        } else {
+            p.type("7\r25\r xq");
+        }
+        const int status = p.wait_exit(15000);
+        EXPECT_EQ(exit_status(status), e.status);
+        EXPECT_EQ(p.replies_pending(), 0u) << "a reply would arrive after the end";
+        EXPECT_EQ(p.unread_input(), 0u) << "bytes left for the shell";
+        expect_terminal_sound(p);
     }
 }
 
@@ -187,6 +259,25 @@ TEST(HostileTerminal, DumbOrUnsetTermReportsNoGraphics) {
         EXPECT_EQ(p.output().find('\x1b'), std::string::npos);
         expect_terminal_sound(p);
     }
+}
+
+// An unknown GRAPHICS_DRIVER: the graphics error -4 naming it, made
+// harmless (upper case, cut short, control bytes as "?"), one key, status 1.
+TEST(HostileTerminal, UnknownGraphicsDriverIsMinus4) {
+    player_setup s = oddsum_on(plain_reply);
+    s.env.push_back("GRAPHICS_DRIVER=vga\x1b[31mred");
+    terminal_player p(s);
+    ASSERT_TRUE(enter_values(p, "7", "25"));
+    p.type(" ");
+    ASSERT_TRUE(p.wait_for("**** Error selecting graphics : \"Invalid device driver file "
+                           "(VGA?[31MRED.DRV)\"\r\n     Program aborted ...\r\n",
+                           10000))
+        << p.output();
+    p.type("x");
+    EXPECT_EQ(exit_status(p.wait_exit(10000)), 1);
+    EXPECT_EQ(p.output().find("\x1b[31m"), std::string::npos);
+    EXPECT_EQ(p.output().find(enter_graphics), std::string::npos);
+    expect_terminal_sound(p);
 }
 
 // Terminals of 1 x 1 and 2 x 1 cells: a pass that ends normally where the

@@ -91,13 +91,23 @@ void terminal_player::close_pipe() {
 }
 
 void terminal_player::send_due_replies() {
-    // Each DA1 query (ESC [ c) gets one reply, sent when it is due.
+    // Each DA1 query (ESC [ c) gets one reply, sent when it is due, whole or
+    // in two pieces.
     for (std::size_t at = output_.find("\x1b[c", queries_seen_); at != std::string::npos;
          at = output_.find("\x1b[c", queries_seen_)) {
         queries_seen_ = at + 3;
-        if (!setup_.reply.empty())
-            replies_due_.push_back(clock_type::now() +
-                                   std::chrono::milliseconds(setup_.reply_delay_ms));
+        if (setup_.reply.empty()) continue;
+        const auto when = clock_type::now() + std::chrono::milliseconds(setup_.reply_delay_ms);
+        const std::size_t cut = std::min(setup_.reply_split_at, setup_.reply.size());
+        if (cut == 0) {
+            replies_due_.emplace_back(when, setup_.reply);
+            continue;
+        }
+        replies_due_.emplace_back(when, setup_.reply.substr(0, cut));
+        replies_due_.emplace_back(when + std::chrono::milliseconds(setup_.reply_split_gap_ms),
+                                  setup_.reply.substr(cut));
+        std::stable_sort(replies_due_.begin(), replies_due_.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
     }
     for (std::size_t at = output_.find("\x1b[>c", secondary_seen_); at != std::string::npos;
          at = output_.find("\x1b[>c", secondary_seen_)) {
@@ -106,9 +116,10 @@ void terminal_player::send_due_replies() {
             write_to_program(master_, setup_.secondary_reply);
     }
     const auto now = clock_type::now();
-    while (!replies_due_.empty() && replies_due_.front() <= now && master_ >= 0) {
+    while (!replies_due_.empty() && replies_due_.front().first <= now && master_ >= 0) {
+        const std::string piece = replies_due_.front().second;
         replies_due_.erase(replies_due_.begin());
-        write_to_program(master_, setup_.reply);
+        write_to_program(master_, piece);
     }
 }
 
@@ -183,6 +194,12 @@ int terminal_player::wait_exit(int timeout_ms) {
         read_some(20);
     }
     return status_;
+}
+
+std::size_t terminal_player::unread_input() const {
+    int n = 0;
+    if (::ioctl(slave_, FIONREAD, &n) != 0) return 0;
+    return static_cast<std::size_t>(n);
 }
 
 termios terminal_player::settings() const {

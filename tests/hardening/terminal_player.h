@@ -11,6 +11,7 @@
 #include <string_view>
 #include <sys/types.h>
 #include <termios.h>
+#include <utility>
 #include <vector>
 
 namespace hardening {
@@ -27,6 +28,10 @@ struct player_setup {
     // Sent at once for each secondary DA query (ESC [ > c), which tmux
     // asks its terminal. Empty: never answered.
     std::string secondary_reply;
+    // > 0: the reply goes in two pieces, its first reply_split_at bytes and
+    // the rest reply_split_gap_ms later.
+    std::size_t reply_split_at = 0;
+    int reply_split_gap_ms = 0;
     bool stdin_pipe = false;      // standard input a pipe that the test writes
     std::string stdout_path = ""; // standard output this file, "" the terminal
 };
@@ -67,6 +72,13 @@ class terminal_player {
     int wait_exit(int timeout_ms);
     bool running();
 
+    // Reply pieces not sent yet: after the program's end, these would reach
+    // whatever reads the terminal next.
+    std::size_t replies_pending() const { return replies_due_.size(); }
+
+    // Bytes waiting in the terminal's input, unread by anyone.
+    std::size_t unread_input() const;
+
     // Everything the program wrote to the terminal.
     const std::string &output() const { return output_; }
 
@@ -86,7 +98,7 @@ class terminal_player {
     std::string output_;
     std::size_t queries_seen_ = 0;   // DA1 queries answered or scheduled
     std::size_t secondary_seen_ = 0; // secondary DA queries answered
-    std::vector<std::chrono::steady_clock::time_point> replies_due_;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> replies_due_;
     termios initial_{};
 };
 

@@ -191,3 +191,40 @@ TEST(KeyDecoder, TerminfoSequencesOfTheTerminal) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> replies_seen;
+
+void collect_reply(std::string_view reply) {
+    replies_seen.emplace_back(reply);
+}
+
+} // namespace
+
+// Replies to terminal queries go whole to the reply sink, keys between them
+// stay keys; a reply's start is known as incomplete (to be held), a key's is
+// not.
+TEST(KeyDecoder, RepliesGoToTheSink) {
+    rt::key_decoder d;
+    d.set_reply_sink(collect_reply);
+    replies_seen.clear();
+    EXPECT_EQ(
+        decode_bytewise(d, "a\x1b[?62;4c\x1b[A\x1b_Gi=31;OK\x1b\\b\x1b]0;t\x07\x1bP>|x\x1b\\"),
+        (codes{'a', 0, 72, 'b'}));
+    EXPECT_EQ(replies_seen, (std::vector<std::string>{"\x1b[?62;4c", "\x1b_Gi=31;OK\x1b\\",
+                                                      "\x1b]0;t\x07", "\x1bP>|x\x1b\\"}));
+
+    struct start_case {
+        std::string bytes;
+        bool reply;
+    };
+    for (const start_case &c :
+         {start_case{"\x1b[?62;4", true}, start_case{"\x1b_Gi=31", true},
+          start_case{"\x1bP>|tm", true}, start_case{"\x1b[1;", false}, start_case{"\x1b[", false},
+          start_case{"\x1b", false}, start_case{"\x1bP", false}}) {
+        rt::key_decoder fresh;
+        fresh.feed(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(fresh.reply_incomplete(), c.reply) << testing::PrintToString(c.bytes);
+    }
+}

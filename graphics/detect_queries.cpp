@@ -1,0 +1,45 @@
+// Which queries the detection sends, and their bytes: the one place that
+// decides what a terminal is asked.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "graphics/detect.h"
+#include "graphics/graph.h"
+#include "graphics/terminal_sequences.h"
+
+namespace graphics {
+
+bool environment_says_tmux(const char *term) {
+    const char *tmux = std::getenv("TMUX");
+    if (tmux != nullptr && *tmux != '\0') return true;
+    return term != nullptr &&
+           (std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "screen", 6) == 0);
+}
+
+query_plan plan_queries(const query_context &c) {
+    query_plan plan;
+    // The Linux console prints APC strings as text, has no sixel graphics
+    // and no synchronized output, and answers none of these.
+    const bool linux_console = c.term != nullptr && std::strcmp(c.term, "linux") == 0;
+    // A pixel driver chosen by GRAPHICS_DRIVER needs no proof of support.
+    plan.kitty = !linux_console && !c.inside_tmux && c.forced == 0;
+    plan.sixel_limit = !linux_console && (c.forced == 0 || c.forced == driver_sixel);
+    plan.sync = !linux_console;
+    plan.version = !linux_console;
+    plan.text_area = !c.size_known;
+    return plan;
+}
+
+std::string query_bytes(const query_plan &plan) {
+    std::string q;
+    if (plan.kitty) q += seq::kitty_query;
+    if (plan.sixel_limit) q += seq::sixel_limit_query;
+    if (plan.sync) q += seq::sync_query;
+    if (plan.version) q += seq::version_query;
+    if (plan.text_area) q += seq::text_area_query;
+    q += seq::da1_query; // every terminal answers DA1, so its reply ends the wait
+    return q;
+}
+
+} // namespace graphics

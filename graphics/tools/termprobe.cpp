@@ -1,0 +1,111 @@
+// termprobe: a diagnostic of the graphics detection, for a report in one
+// paste. It sends the detection's queries as ODDSUM would, prints each query
+// written and each reply with its arrival time, and the driver and screen
+// size that ODDSUM would choose. Every byte that came from the terminal is
+// printed escaped (ESC as \e, other control bytes and non-ASCII as \xNN, a
+// backslash as \\), so that no reply is sent back to the terminal as a
+// sequence. No dialogue; the terminal is restored on every ending; exit 0.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "graphics/detect.h"
+#include "graphics/drivers.h"
+#include "graphics/graph.h"
+#include "services/console.h"
+#include "services/terminal_replies.h"
+
+namespace {
+
+long long sent_at_ms = 0;
+
+std::string escaped(std::string_view bytes) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (const char ch : bytes) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == 0x1b) {
+            out += "\\e";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c >= 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+void line(const std::string &text) {
+    rt::write_text(text);
+    rt::write_line();
+}
+
+void on_sent(std::string_view bytes, int deadline_ms) {
+    sent_at_ms = rt::monotonic_ms();
+    line("query (waiting at most " + std::to_string(deadline_ms) + " ms): " + escaped(bytes));
+}
+
+void on_reply(std::string_view reply) {
+    line("reply after " + std::to_string(rt::monotonic_ms() - sent_at_ms) +
+         " ms: " + escaped(reply));
+}
+
+std::string environment_value(const char *name) {
+    const char *v = std::getenv(name);
+    return v == nullptr ? "(unset)" : "\"" + escaped(v) + "\"";
+}
+
+} // namespace
+
+int main() {
+    rt::runtime_start();
+    rt::console_start();
+
+    line("termprobe: what the graphics detection asks and what it would choose");
+    for (const char *name : {"TERM", "TMUX", "GRAPHICS_DRIVER", "LANG", "LC_ALL"})
+        line(std::string(name) + " = " + environment_value(name));
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0)
+        line("window: " + std::to_string(ws.ws_col) + " x " + std::to_string(ws.ws_row) +
+             " cells, " + std::to_string(ws.ws_xpixel) + " x " + std::to_string(ws.ws_ypixel) +
+             " pixels");
+    rt::flush_output();
+
+    graphics::detection_observer observer;
+    observer.sent = on_sent;
+    observer.reply = on_reply;
+    graphics::observe_detection(observer);
+
+    graphics::adapter found;
+    const int16_t code = graphics::detect_adapter(found);
+    if (code == graphics::grInvalidDriver) {
+        std::string name;
+        graphics::driver_override(name);
+        line("no driver: graphics error -4, Invalid device driver file (" + name + ".DRV)");
+    } else if (code != graphics::grOk) {
+        line("no driver: graphics error " + std::to_string(code) + ", " +
+             graphics::grapherrormsg(code));
+    } else {
+        const graphics::driver_row *row = graphics::find_driver(found.driver);
+        if (rt::replies_outstanding() > 0) line("no DA1 reply before the deadline");
+        line("driver " + std::string(row != nullptr ? row->name : "?") + ", screen " +
+             std::to_string(found.width) + " x " + std::to_string(found.height) +
+             " pixels, synchronized output " + (found.sync ? "yes" : "no"));
+        // Replies still on their way are shown as they come, up to twice
+        // the long deadline after the queries: they count for the next
+        // drawing.
+        if (rt::replies_outstanding() > 0) {
+            line("waiting for late replies");
+            rt::flush_output();
+            rt::replies_await(sent_at_ms + 2 * graphics::long_deadline_ms);
+        }
+    }
+    rt::halt_program(0);
+}

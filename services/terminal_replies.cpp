@@ -1,0 +1,91 @@
+// The bookkeeping of outstanding replies to terminal queries, and the drain
+// of an ending. What a signal handler reads lives in sig_atomic_t variables
+// and a 64-bit time written only outside handlers.
+#include "services/terminal_replies.h"
+#include "services/terminal.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <poll.h>
+#include <unistd.h>
+
+namespace rt {
+
+namespace {
+
+volatile sig_atomic_t outstanding = 0; // DA1 replies still to come
+volatile long long due_at_ms = 0;      // when the last of them was due
+reply_handler handler = nullptr;
+
+// A DA1 reply: CSI ? parameters c.
+bool is_da1_reply(std::string_view r) {
+    if (r.size() < 4 || r[0] != '\x1b' || r[1] != '[' || r[2] != '?' || r.back() != 'c')
+        return false;
+    for (std::size_t i = 3; i + 1 < r.size(); ++i)
+        if ((r[i] < '0' || r[i] > '9') && r[i] != ';') return false;
+    return true;
+}
+
+} // namespace
+
+long long monotonic_ms() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void set_reply_handler(reply_handler h) {
+    handler = h;
+}
+
+void replies_expect(long long due_ms) {
+    due_at_ms = due_ms;
+    outstanding = outstanding + 1;
+}
+
+int replies_outstanding() {
+    return outstanding;
+}
+
+void reply_arrived(std::string_view reply) {
+    if (is_da1_reply(reply) && outstanding > 0) outstanding = outstanding - 1;
+    if (handler != nullptr) handler(reply);
+}
+
+void terminal_drain_replies() {
+    if (outstanding <= 0 || !stdin_is_terminal()) return;
+    const int saved_errno = errno;
+    // Finds the ends of DA1 replies in what is read: ESC [ ? digits and
+    // semicolons, then "c". The first bytes may be the rest of a reply whose
+    // start the console's input already took.
+    enum { idle, escape, csi, params } scan = params;
+    char buffer[256];
+    while (outstanding > 0) {
+        const long long left = due_at_ms - monotonic_ms();
+        if (left <= 0) break;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            if (c == '\x1b') {
+                scan = escape;
+            } else if (scan == escape) {
+                scan = c == '[' ? csi : idle;
+            } else if (scan == csi) {
+                scan = c == '?' ? params : idle;
+            } else if (scan == params) {
+                if (c == 'c' && outstanding > 0) outstanding = outstanding - 1;
+                if ((c < '0' || c > '9') && c != ';') scan = idle;
+            }
+        }
+    }
+    errno = saved_errno;
+}
+
+} // namespace rt

@@ -1,0 +1,86 @@
+// termprobe on fake terminals: it prints each query and each reply with its
+// arrival time, escaped, and the driver ODDSUM would choose; it never sends
+// a reply back to the terminal, and it ends with 0.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "fake_terminal.h"
+
+namespace {
+
+std::string run_termprobe() {
+    execl(TERMPROBE_BIN, TERMPROBE_BIN, static_cast<char *>(nullptr));
+    return "exec failed";
+}
+
+// The output without the query writes: what termprobe printed as text.
+std::string printed(std::string written) {
+    for (const std::string query : {"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c",
+                                    "\x1b[?2;1;0S\x1b[?2026$p\x1b[>0q\x1b[c",
+                                    "\x1b[?2;1;0S\x1b[?2026$p\x1b[>0q\x1b[14t\x1b[c"})
+        for (std::size_t at = written.find(query); at != std::string::npos;
+             at = written.find(query))
+            written.erase(at, query.size());
+    return written;
+}
+
+} // namespace
+
+TEST(Termprobe, ShowsQueriesRepliesAndTheChoice) {
+    struct probe_case {
+        const char *name;
+        fake_terminal_setup setup;
+        std::vector<std::string> lines; // each appears in the output
+    };
+    fake_terminal_setup late_sixel;
+    late_sixel.xpixel = 800;
+    late_sixel.ypixel = 480;
+    late_sixel.reply = "\x1b[?62;4;22c";
+    late_sixel.reply_delay_ms = 900;
+    fake_terminal_setup hostile = late_sixel;
+    hostile.reply_delay_ms = 0;
+    hostile.reply = "\x1b]0;pwned\x07\x1b_Gi=31;OK\x1b\\\x1b[?62;22c";
+    fake_terminal_setup silent;
+    fake_terminal_setup bad_driver;
+    bad_driver.graphics_driver = "vga";
+    const std::vector<probe_case> cases = {
+        {"sixel, 900 ms late",
+         late_sixel,
+         {"query (waiting at most 2000 ms): \\e[?2;1;0S\\e[?2026$p\\e[>0q\\e[c\n",
+          "query (waiting at most 2000 ms): \\e_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\\e\\\\\\e[c\n",
+          " ms: \\e[?62;4;22c\n", "driver SIXEL, screen 800 x 460 pixels"}},
+        {"replies that are sequences",
+         hostile,
+         {" ms: \\e]0;pwned\\x07\n", " ms: \\e_Gi=31;OK\\e\\\\\n",
+          "driver KITTY, screen 800 x 480 pixels"}},
+        {"silent", silent, {"no DA1 reply before the deadline", "driver ASCII, screen 80 x 24"}},
+        {"GRAPHICS_DRIVER=vga",
+         bad_driver,
+         {"GRAPHICS_DRIVER = \"vga\"", "graphics error -4, Invalid device driver file (VGA.DRV)"}},
+    };
+    for (const probe_case &c : cases) {
+        const fake_terminal_run run = run_on_fake_terminal(c.setup, run_termprobe);
+        EXPECT_EQ(run.status, 0) << c.name;
+        const std::string text = printed(run.written);
+        for (const std::string &line : c.lines)
+            EXPECT_NE(text.find(line), std::string::npos) << c.name << ": " << line << "\n" << text;
+        // Nothing from the terminal goes back to it as a sequence.
+        EXPECT_EQ(text.find('\x1b'), std::string::npos) << c.name << "\n" << text;
+        EXPECT_EQ(text.find('\x07'), std::string::npos) << c.name;
+    }
+}
+
+// The arrival time of a late reply is shown: at least its delay.
+TEST(Termprobe, ArrivalTimeOfALateReply) {
+    fake_terminal_setup setup;
+    setup.reply = "\x1b[?62;22c";
+    setup.reply_delay_ms = 900;
+    const fake_terminal_run run = run_on_fake_terminal(setup, run_termprobe);
+    const std::string tag = "reply after ";
+    const std::size_t at = run.written.find(tag);
+    ASSERT_NE(at, std::string::npos) << run.written;
+    EXPECT_GE(std::stol(run.written.substr(at + tag.size())), 850);
+}
