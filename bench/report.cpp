@@ -163,7 +163,7 @@ std::string panels_section(std::string &status) {
 std::string drivers_section(std::string &status) {
     bool all_met = true, all_measured = true;
     table t{{"driver", "640x480", "bytes", "1920x1080", "bytes", "goal < 10 ms at 1920x1080"}, {}};
-    for (const char *driver : {"SIXEL", "KITTY", "BRAILLE", "ASCII"}) {
+    for (const char *driver : {"SIXEL", "KITTY", "BRAILLE", "ASCII", "SIXEL-TMUX", "KITTY-TMUX"}) {
         const std::string small = std::string("encode/") + driver + "/640x480";
         const std::string big = std::string("encode/") + driver + "/1920x1080";
         const double big_ns = cpu(big);
@@ -178,7 +178,10 @@ std::string drivers_section(std::string &status) {
     return "### 4. Encoding a typical two-panel plot (order 601, maximum x 25), whole frame\n\n" +
            markdown(t) +
            "\nBRAILLE and ASCII encode the frame as text cells of 2 x 4 and 1 x 1 pixels, so "
-           "their 1920x1080 rows stand for terminals of 960 x 270 and 1920 x 1080 cells.\n";
+           "their 1920x1080 rows stand for terminals of 960 x 270 and 1920 x 1080 cells. "
+           "SIXEL-TMUX and KITTY-TMUX are the bytes that show the same image through tmux's "
+           "passthrough: wrapped, every ESC doubled, kitty chunk by chunk, with the cursor "
+           "moves for tmux (text rows of 20 pixels).\n";
 }
 
 std::string process_section(const outside_figures &o, std::string &status) {
@@ -273,51 +276,59 @@ std::string detection_section(const outside_figures &o, std::string &status) {
 
 std::string showing_section(std::string &status_601, std::string &status_32765) {
     bool met_601 = true, met_32765 = true, measured_601 = true, measured_32765 = true;
-    table t{{"order", "screen", "panel", "not shown (off-screen)", "SIXEL", "showings", "KITTY",
-             "showings", "goal"},
-            {}};
     struct ratios {
         std::string label;
         double off_lib = 0, off_387 = 0, sixel_lib = 0, sixel_387 = 0, kitty_lib = 0, kitty_387 = 0;
     };
     std::vector<ratios> all;
-    for (const auto &[order, size] :
-         {std::pair{601, "640x480"}, std::pair{601, "1920x1080"}, std::pair{32765, "640x480"}}) {
-        ratios r;
-        r.label = std::to_string(order) + " at " + size;
-        for (const char *panel : {"lib", "387"}) {
-            const std::string tail =
-                std::string("/") + panel + "/" + std::to_string(order) + "/" + size;
-            const double off = cpu("showing/off" + tail);
-            const double sixel = cpu("showing/SIXEL" + tail);
-            const double kitty = cpu("showing/KITTY" + tail);
-            const double sixel_shows = counter("showing/SIXEL" + tail, "showings");
-            const double kitty_shows = counter("showing/KITTY" + tail, "showings");
-            const bool measured = off > 0 && sixel > 0 && kitty > 0;
-            const double sixel_added = measured ? 100.0 * (sixel - off) / off : 0;
-            const double kitty_added = measured ? 100.0 * (kitty - off) / off : 0;
-            std::string goal;
-            if (order == 601) {
-                const bool met = measured && sixel_shows == 0 && kitty_shows == 0;
-                met_601 = met_601 && met;
-                measured_601 = measured_601 && measured;
-                goal = "no showing: " + verdict(measured, met);
-            } else {
-                const bool met = measured && sixel_added < 3.0 && kitty_added < 3.0;
-                met_32765 = met_32765 && met;
-                measured_32765 = measured_32765 && measured;
-                goal = "adds < 3 %: " + verdict(measured, met);
+    // The drivers writing plainly, and the same through tmux's passthrough.
+    auto showing_table = [&](const std::string &sixel_name, const std::string &kitty_name,
+                             bool keep_ratios) {
+        table t{{"order", "screen", "panel", "not shown (off-screen)", sixel_name, "showings",
+                 kitty_name, "showings", "goal"},
+                {}};
+        for (const auto &[order, size] : {std::pair{601, "640x480"}, std::pair{601, "1920x1080"},
+                                          std::pair{32765, "640x480"}}) {
+            ratios r;
+            r.label = std::to_string(order) + " at " + size;
+            for (const char *panel : {"lib", "387"}) {
+                const std::string tail =
+                    std::string("/") + panel + "/" + std::to_string(order) + "/" + size;
+                const double off = cpu("showing/off" + tail);
+                const double sixel = cpu("showing/" + sixel_name + tail);
+                const double kitty = cpu("showing/" + kitty_name + tail);
+                const double sixel_shows = counter("showing/" + sixel_name + tail, "showings");
+                const double kitty_shows = counter("showing/" + kitty_name + tail, "showings");
+                const bool measured = off > 0 && sixel > 0 && kitty > 0;
+                const double sixel_added = measured ? 100.0 * (sixel - off) / off : 0;
+                const double kitty_added = measured ? 100.0 * (kitty - off) / off : 0;
+                std::string goal;
+                if (order == 601) {
+                    const bool met = measured && sixel_shows == 0 && kitty_shows == 0;
+                    met_601 = met_601 && met;
+                    measured_601 = measured_601 && measured;
+                    goal = "no showing: " + verdict(measured, met);
+                } else {
+                    const bool met = measured && sixel_added < 3.0 && kitty_added < 3.0;
+                    met_32765 = met_32765 && met;
+                    measured_32765 = measured_32765 && measured;
+                    goal = "adds < 3 %: " + verdict(measured, met);
+                }
+                t.rows.push_back({std::to_string(order), size, panel, duration(off),
+                                  duration(sixel) + " (" + percent(sixel_added) + ")",
+                                  fixed(sixel_shows, 0),
+                                  duration(kitty) + " (" + percent(kitty_added) + ")",
+                                  fixed(kitty_shows, 0), goal});
+                (panel[0] == 'l' ? r.off_lib : r.off_387) = off;
+                (panel[0] == 'l' ? r.sixel_lib : r.sixel_387) = sixel;
+                (panel[0] == 'l' ? r.kitty_lib : r.kitty_387) = kitty;
             }
-            t.rows.push_back(
-                {std::to_string(order), size, panel, duration(off),
-                 duration(sixel) + " (" + percent(sixel_added) + ")", fixed(sixel_shows, 0),
-                 duration(kitty) + " (" + percent(kitty_added) + ")", fixed(kitty_shows, 0), goal});
-            (panel[0] == 'l' ? r.off_lib : r.off_387) = off;
-            (panel[0] == 'l' ? r.sixel_lib : r.sixel_387) = sixel;
-            (panel[0] == 'l' ? r.kitty_lib : r.kitty_387) = kitty;
+            if (keep_ratios) all.push_back(r);
         }
-        all.push_back(r);
-    }
+        return markdown(t);
+    };
+    const std::string plain = showing_table("SIXEL", "KITTY", true);
+    const std::string through_tmux = showing_table("SIXEL-TMUX", "KITTY-TMUX", false);
     status_601 = verdict(measured_601, met_601);
     status_32765 = verdict(measured_32765, met_32765);
     table q{{"order and screen", "lib / 387, not shown", "with SIXEL", "with KITTY"}, {}};
@@ -327,7 +338,10 @@ std::string showing_section(std::string &status_601, std::string &status_32765) 
     return "### 7. A long drawing shows as it grows: one panel with and without the showing\n\n"
            "The drivers write real bytes into a pipe that a thread empties; \"showings\" counts "
            "the images sent during one panel.\n\n" +
-           markdown(t) + "\nThe ratio of the two panels' times:\n\n" + markdown(q);
+           plain +
+           "\nThe same through tmux's passthrough (the images wrapped for the terminal around "
+           "tmux):\n\n" +
+           through_tmux + "\nThe ratio of the two panels' times:\n\n" + markdown(q);
 }
 
 std::string check(bool ok) {

@@ -19,17 +19,19 @@ namespace {
 constexpr float suggested_x_max = 25.0f;
 constexpr int sixel_cell_height = 20; // pixel rows per text row
 
-const char *marker_of(int16_t driver) {
-    // The start of one image: every showing sends one.
+const char *marker_of(int16_t driver, bool through_tmux) {
+    // The start of one image: every showing sends one (inside tmux's
+    // passthrough with its ESC doubled).
+    if (through_tmux) return driver == graphics::driver_kitty ? "\x1b\x1b_Ga=T" : "\x1b\x1bP0;0;0q";
     return driver == graphics::driver_kitty ? "\x1b_Ga=T" : "\x1bP0;0;0q";
 }
 
-void showing_benchmark(benchmark::State &st, panel_kind kind, int16_t driver, int16_t order_value,
-                       int width, int height) {
+void showing_benchmark(benchmark::State &st, panel_kind kind, int16_t driver, bool through_tmux,
+                       int16_t order_value, int width, int height) {
     std::unique_ptr<stdout_drain> drain;
     if (driver != 0) {
-        graphics::use_fixed_adapter(driver, width, height, sixel_cell_height);
-        drain = std::make_unique<stdout_drain>(marker_of(driver));
+        graphics::use_fixed_adapter(driver, width, height, sixel_cell_height, through_tmux);
+        drain = std::make_unique<stdout_drain>(marker_of(driver, through_tmux));
     } else {
         graphics::use_offscreen_adapter(width, height);
     }
@@ -45,7 +47,7 @@ void showing_benchmark(benchmark::State &st, panel_kind kind, int16_t driver, in
         panel_close();
         st.ResumeTiming();
     }
-    graphics::use_fixed_adapter(0, 0, 0, 0);
+    graphics::use_fixed_adapter(0, 0, 0, 0, false);
     graphics::use_offscreen_adapter(0, 0);
     if (drain) {
         drain->finish();
@@ -62,20 +64,28 @@ void showing_benchmark(benchmark::State &st, panel_kind kind, int16_t driver, in
     struct size {
         int w, h;
     };
-    const std::pair<int16_t, const char *> drivers[] = {
-        {0, "off"}, {graphics::driver_sixel, "SIXEL"}, {graphics::driver_kitty, "KITTY"}};
+    struct driver_case {
+        int16_t driver;
+        bool through_tmux;
+        const char *label;
+    };
+    const driver_case drivers[] = {{0, false, "off"},
+                                   {graphics::driver_sixel, false, "SIXEL"},
+                                   {graphics::driver_kitty, false, "KITTY"},
+                                   {graphics::driver_sixel, true, "SIXEL-TMUX"},
+                                   {graphics::driver_kitty, true, "KITTY-TMUX"}};
     // Order 32765 runs its library panel for seconds: the smaller screen only.
     const std::pair<int16_t, size> cases[] = {
         {601, {640, 480}}, {601, {1920, 1080}}, {32765, {640, 480}}};
     for (const auto &[order_value, s] : cases)
         for (const panel_kind kind : {panel_kind::library, panel_kind::coprocessor})
-            for (const auto &[driver, label] : drivers) {
+            for (const auto &[driver, through_tmux, label] : drivers) {
                 const std::string name = std::string("showing/") + label +
                                          (kind == panel_kind::library ? "/lib/" : "/387/") +
                                          std::to_string(order_value) + "/" + std::to_string(s.w) +
                                          "x" + std::to_string(s.h);
                 auto *b = benchmark::RegisterBenchmark(name.c_str(), showing_benchmark, kind,
-                                                       driver, order_value, s.w, s.h);
+                                                       driver, through_tmux, order_value, s.w, s.h);
                 b->Unit(benchmark::kMillisecond);
                 // A panel of order 32765 runs for seconds: one at a time,
                 // three times.

@@ -57,6 +57,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         found.width = state.fixed_width;
         found.height = state.fixed_height;
         found.cell_height = state.fixed_cell_height;
+        found.through_tmux = state.fixed_through_tmux;
         const driver_row *row = find_driver(found.driver);
         if (row != nullptr && row->cell_dots_x > 0) {
             found.cols = found.width / row->cell_dots_x;
@@ -196,7 +197,8 @@ void use_offscreen_adapter(int width, int height) {
     state.offscreen_height = height;
 }
 
-void use_fixed_adapter(int16_t driver, int width, int height, int cell_height) {
+void use_fixed_adapter(int16_t driver, int width, int height, int cell_height, bool through_tmux) {
+    state.fixed_through_tmux = through_tmux;
     state.fixed_driver = driver;
     state.fixed_width = width;
     state.fixed_height = height;

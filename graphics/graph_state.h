@@ -32,6 +32,7 @@ struct graph_state {
     // A terminal driver opened without detection (0: none).
     int16_t fixed_driver = 0;
     int fixed_width = 0, fixed_height = 0, fixed_cell_height = 0;
+    bool fixed_through_tmux = false;
 };
 
 extern graph_state state;

@@ -39,9 +39,10 @@ std::string tmux_path() {
     while (from <= dirs.size()) {
         std::size_t colon = dirs.find(':', from);
         if (colon == std::string::npos) colon = dirs.size();
-        std::string dir = dirs.substr(from, colon - from);
-        if (dir.empty()) dir = ".";
-        const std::string candidate = dir + "/tmux";
+        // An empty entry is the current directory.
+        std::string candidate =
+            colon > from ? dirs.substr(from, colon - from) : std::string(1, '.');
+        candidate += "/tmux";
         if (::access(candidate.c_str(), X_OK) == 0) return candidate;
         from = colon + 1;
     }
