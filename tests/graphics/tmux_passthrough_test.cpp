@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "fake_terminal.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/encode_sixel.h"
 #include "graphics/frame.h"
+#include "graphics/graph.h"
+#include "graphics/present.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_show.h"
+#include "services/console.h"
+#include "services/terminal.h"
 
 using graphics::frame;
 
@@ -200,5 +205,71 @@ TEST(TmuxPassthrough, SixelWholeWhenSmallSplitAtTextRowsWhenNot) {
         if (c.bottom + 1 < f.height) {
             EXPECT_EQ(canvas[c.bottom + 1][0], -1) << "nothing painted below the last row";
         }
+    }
+}
+
+namespace {
+
+// Opens a fixed adapter whose images go through tmux, draws a line, shows
+// it at the key wait and closes: what the fake terminal (standing where
+// tmux is) receives.
+std::string fixed_through_tmux(int16_t driver) {
+    graphics::use_fixed_adapter(driver, 160, 100, 20, true);
+    int16_t d = graphics::DETECT, mode = 0;
+    graphics::initgraph(d, mode, "");
+    graphics::moveto(0, 50);
+    graphics::lineto(159, 50);
+    graphics::present_before_wait();
+    rt::write_bytes("<shown>", 7);
+    rt::flush_output();
+    graphics::closegraph();
+    rt::terminal_restore();
+    return std::to_string(d);
+}
+
+// The bytes that tmux itself would read: what is left once every wrapped
+// string is taken out.
+std::string outside_wraps(const std::string &bytes) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes.compare(i, 7, "\x1bPtmux;") == 0) {
+            std::size_t j = i + 7;
+            while (j + 1 < bytes.size() && !(bytes[j] == '\x1b' && bytes[j + 1] == '\\'))
+                j += bytes[j] == '\x1b' ? 2 : 1;
+            i = j + 2;
+        } else {
+            out += bytes[i++];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TmuxPassthrough, ShownAndLeftThroughTmuxOnAFakeTerminal) {
+    const std::string enter = "\x1b[?1049h\x1b[?25l\x1b[40;97m\x1b[2J\x1b[H";
+    const std::string leave = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
+    for (const int16_t driver : {graphics::driver_kitty, graphics::driver_sixel}) {
+        SCOPED_TRACE(driver);
+        fake_terminal_setup setup;
+        const fake_terminal_run run =
+            run_on_fake_terminal(setup, [driver] { return fixed_through_tmux(driver); });
+        EXPECT_EQ(run.report, std::to_string(driver));
+        const std::string image = driver == graphics::driver_kitty
+                                      ? "\x1bPtmux;\x1b\x1b_Ga=T,f=100,i=7301,q=2,C=1,m=0;"
+                                      : "\x1bPtmux;\x1b\x1bP0;0;0q\"1;1;160;";
+        const std::size_t shown = run.written.find(image);
+        ASSERT_NE(shown, std::string::npos) << testing::PrintToString(run.written);
+        // tmux itself gets only the screen's sequences and cursor moves:
+        // no image, no APC it would take as a title.
+        const std::string plain = outside_wraps(run.written);
+        EXPECT_EQ(plain.find("\x1b_"), std::string::npos) << testing::PrintToString(plain);
+        EXPECT_EQ(plain.find("\x1bP"), std::string::npos) << testing::PrintToString(plain);
+        EXPECT_EQ(plain.rfind(enter, 0), 0u) << testing::PrintToString(plain);
+        const std::string del = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=7301,q=2\x1b\x1b\\\x1b\\";
+        const std::string tail =
+            "<shown>" + (driver == graphics::driver_kitty ? del : "") + leave + "\x1b[H\x1b[2J";
+        EXPECT_EQ(run.written.substr(run.written.size() - tail.size()), tail);
     }
 }
