@@ -36,8 +36,9 @@ struct adapter {
     int cell_height = 0; // pixel rows per text row (sixel placement)
     int cols = 0;        // text area of the terminal
     int rows = 0;
-    bool through_tmux = false; // images go through tmux's passthrough
-    bool sync = false;         // show inside synchronized output
+    bool through_tmux = false;       // images go through tmux's passthrough
+    bool kitty_placeholders = false; // ... placed with kitty's Unicode placeholders
+    bool sync = false;               // show inside synchronized output
 };
 
 // What detection knows about the terminal before asking it.

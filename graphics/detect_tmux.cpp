@@ -1,12 +1,14 @@
 #include "graphics/detect_tmux.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
 
 #include "graphics/encode_kitty.h"
 #include "graphics/graph.h"
+#include "graphics/kitty_placeholders.h"
 #include "graphics/terminal_sequences.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_passthrough_option.h"
@@ -48,6 +50,13 @@ std::string version_text(std::string_view b) {
     const std::size_t st = b.find("\x1b\\", at + 4);
     if (st == std::string_view::npos) return {};
     return std::string(b.substr(at + 4, st - at - 4));
+}
+
+// "kitty(0.28.0)" and later offer Unicode placeholders.
+bool kitty_with_placeholders(const std::string &version) {
+    int major = 0, minor = 0;
+    if (std::sscanf(version.c_str(), "kitty(%d.%d", &major, &minor) != 2) return false;
+    return major > 0 || minor >= 28;
 }
 
 // The cell size reply CSI 6 ; height ; width t.
@@ -102,6 +111,7 @@ tmux_replies parse_tmux_replies(std::string_view bytes) {
     const std::size_t outer_end = da1_end(outer, 0);
     const std::string_view answered = outer.substr(0, outer_end);
     r.outer_version = version_text(answered);
+    r.outer_placeholders = kitty_with_placeholders(r.outer_version);
     cell_size(answered, r.cell_width, r.cell_height);
     return r;
 }
@@ -143,6 +153,8 @@ adapter choose_tmux_adapter(const terminal_facts &facts, const tmux_replies &r, 
         choose_adapter(pane, as_pixels, as_pixels.kitty || as_pixels.sixel || forced != 0, forced);
     a.through_tmux =
         passthrough && (a.driver == driver_kitty || (a.driver == driver_sixel && !r.tmux_sixel));
+    a.kitty_placeholders = a.through_tmux && a.driver == driver_kitty && r.outer_placeholders &&
+                           facts.rows <= kitty_placeholder_numbers;
     // Synchronized output would hold tmux's own drawing, not the image.
     a.sync = false;
     return a;
@@ -166,8 +178,10 @@ void detect_in_tmux(const terminal_facts &facts, int16_t forced, const detection
     // No client attached to the session, no terminal around tmux: nothing to
     // pass through. A kitty image left by a program killed outright is
     // deleted for it.
-    const bool passthrough = tmux_client_attached() &&
-                             tmux_passthrough_enable(tmux_wrap(kitty_delete(seq::kitty_image_id)));
+    const bool passthrough =
+        tmux_client_attached() &&
+        tmux_passthrough_enable(tmux_wrap(kitty_delete(seq::kitty_image_id)) +
+                                tmux_wrap(kitty_delete(kitty_placeholder_image_id)));
     record.passthrough = passthrough;
     record.option = tmux_passthrough_found();
 

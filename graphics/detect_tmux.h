@@ -18,13 +18,14 @@ namespace graphics {
 
 // What tmux and the terminal around it answered.
 struct tmux_replies {
-    bool tmux_da1 = false;     // tmux's own DA1 reply came
-    bool tmux_sixel = false;   // ... and lists 4: tmux draws sixel itself
-    std::string tmux_version;  // its XTVERSION text, e.g. "tmux 3.3a"
-    terminal_replies outer;    // the outer terminal's, through passthrough
-    std::string outer_version; // its XTVERSION text, e.g. "XTerm(379)"
-    int cell_width = 0;        // CSI 6 ; height ; width t from the outer
-    int cell_height = 0;       // terminal (0 when not given)
+    bool tmux_da1 = false;           // tmux's own DA1 reply came
+    bool tmux_sixel = false;         // ... and lists 4: tmux draws sixel itself
+    std::string tmux_version;        // its XTVERSION text, e.g. "tmux 3.3a"
+    terminal_replies outer;          // the outer terminal's, through passthrough
+    std::string outer_version;       // its XTVERSION text, e.g. "XTerm(379)"
+    bool outer_placeholders = false; // it is kitty 0.28 or later: Unicode placeholders
+    int cell_width = 0;              // CSI 6 ; height ; width t from the outer
+    int cell_height = 0;             // terminal (0 when not given)
 };
 
 // True when the program runs in a tmux pane it can name (TMUX and TMUX_PANE

@@ -12,6 +12,7 @@
 #include "graphics/encode_sixel.h"
 #include "graphics/graph.h"
 #include "graphics/graph_state.h"
+#include "graphics/kitty_placeholders.h"
 #include "graphics/terminal_sequences.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_show.h"
@@ -61,7 +62,19 @@ void show_sixel(frame &f) {
 
 void show_kitty(frame &f) {
     // The whole image again under the same id: it replaces the one shown.
-    if (state.through_tmux)
+    if (state.through_tmux && state.kitty_placeholders) {
+        write_string_image(
+            {}, tmux_kitty_virtual_bytes(f, kitty_placeholder_image_id, state.cols, state.rows),
+            tmux_wrap(seq::kitty_transfer_end));
+        // The cells that show it stay on the screen: tmux keeps them.
+        if (!state.placeholders_written) {
+            const std::string cells =
+                kitty_placeholder_cells(kitty_placeholder_image_id, state.cols, state.rows);
+            rt::write_bytes(cells.data(), cells.size());
+            rt::flush_output();
+            state.placeholders_written = true;
+        }
+    } else if (state.through_tmux)
         write_string_image({}, tmux_kitty_bytes(f, seq::kitty_image_id),
                            tmux_wrap(seq::kitty_transfer_end));
     else
@@ -116,7 +129,8 @@ std::string leave_nothing() {
 }
 
 std::string leave_kitty() {
-    const std::string del = kitty_delete(seq::kitty_image_id);
+    const std::string del =
+        kitty_delete(state.kitty_placeholders ? kitty_placeholder_image_id : seq::kitty_image_id);
     return state.through_tmux ? tmux_wrap(del) : del;
 }
 

@@ -1,5 +1,7 @@
 #include "graphics/graph.h"
 
+#include <algorithm>
+
 #include <new>
 #include <string>
 
@@ -58,6 +60,12 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         found.height = state.fixed_height;
         found.cell_height = state.fixed_cell_height;
         found.through_tmux = state.fixed_through_tmux;
+        found.kitty_placeholders = state.fixed_placeholders;
+        if (found.kitty_placeholders && found.cell_height > 0) {
+            // Cells half as wide as they are tall.
+            found.cols = found.width / std::max(1, found.cell_height / 2);
+            found.rows = found.height / found.cell_height;
+        }
         const driver_row *row = find_driver(found.driver);
         if (row != nullptr && row->cell_dots_x > 0) {
             found.cols = found.width / row->cell_dots_x;
@@ -111,6 +119,8 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
     state.rows = found.rows;
     state.cell_height = found.cell_height;
     state.through_tmux = found.through_tmux;
+    state.kitty_placeholders = found.kitty_placeholders;
+    state.placeholders_written = false;
     state.sync = found.sync;
     state.cur_x = 0;
     state.cur_y = 0;
@@ -197,8 +207,10 @@ void use_offscreen_adapter(int width, int height) {
     state.offscreen_height = height;
 }
 
-void use_fixed_adapter(int16_t driver, int width, int height, int cell_height, bool through_tmux) {
+void use_fixed_adapter(int16_t driver, int width, int height, int cell_height, bool through_tmux,
+                       bool kitty_placeholders) {
     state.fixed_through_tmux = through_tmux;
+    state.fixed_placeholders = kitty_placeholders;
     state.fixed_driver = driver;
     state.fixed_width = width;
     state.fixed_height = height;

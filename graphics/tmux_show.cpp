@@ -41,6 +41,11 @@ std::string tmux_sixel_bytes(const frame &f, int top, int bottom, int cell_heigh
     return out;
 }
 
+std::string tmux_kitty_virtual_bytes(const frame &f, uint32_t id, int cols, int rows) {
+    const std::string placement = "U=1,c=" + std::to_string(cols) + ",r=" + std::to_string(rows);
+    return tmux_wrap_each(encode_kitty(f, id, placement));
+}
+
 std::string tmux_kitty_bytes(const frame &f, uint32_t id) {
     return "\x1b[H" + tmux_wrap_each(encode_kitty(f, id));
 }

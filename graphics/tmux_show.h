@@ -24,4 +24,9 @@ std::string tmux_sixel_bytes(const frame &f, int top, int bottom, int cell_heigh
 // wrapped on its own.
 std::string tmux_kitty_bytes(const frame &f, uint32_t id);
 
+// The whole frame as kitty image `id` placed virtually over cols x rows
+// cells (Unicode placeholders), each chunk wrapped on its own; the
+// placeholder cells themselves go to tmux as text.
+std::string tmux_kitty_virtual_bytes(const frame &f, uint32_t id, int cols, int rows);
+
 } // namespace graphics

@@ -129,5 +129,33 @@ TEST(TmuxDetection, AdapterCoversThePane) {
         EXPECT_EQ(a.width, c.width) << c.name;
         EXPECT_EQ(a.height, c.height) << c.name;
         EXPECT_EQ(a.cell_height, c.cell_height) << c.name;
+        EXPECT_FALSE(a.kitty_placeholders) << c.name;
+    }
+}
+
+// kitty 0.28 and later place the image with Unicode placeholders, which tmux
+// moves and redraws like text; kitty 0.26 (Debian 12's) has none.
+TEST(TmuxDetection, KittyPlaceholdersFromVersion028) {
+    struct version_case {
+        const char *version;
+        bool placeholders;
+    };
+    const version_case cases[] = {{"kitty(0.26.5)", false}, {"kitty(0.27.1)", false},
+                                  {"kitty(0.28.0)", true},  {"kitty(0.35.2)", true},
+                                  {"kitty(1.0.0)", true},   {"WezTerm 20240203", false}};
+    for (const version_case &c : cases) {
+        const std::string outer =
+            "\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1bP>|" + std::string(c.version) + "\x1b\\\x1b[?62;c";
+        const g::tmux_replies r = g::parse_tmux_replies(tmux_own + outer);
+        EXPECT_EQ(r.outer_placeholders, c.placeholders) << c.version;
+        g::terminal_facts facts;
+        facts.cols = 100;
+        facts.rows = 39;
+        facts.utf8 = true;
+        const g::adapter a = g::choose_tmux_adapter(facts, r, true);
+        EXPECT_EQ(a.driver, g::driver_kitty) << c.version;
+        EXPECT_EQ(a.kitty_placeholders, c.placeholders) << c.version;
+        // Without passthrough nothing is placed through tmux.
+        EXPECT_FALSE(g::choose_tmux_adapter(facts, r, false).kitty_placeholders) << c.version;
     }
 }

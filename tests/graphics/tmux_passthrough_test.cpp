@@ -11,6 +11,7 @@
 #include "graphics/encode_sixel.h"
 #include "graphics/frame.h"
 #include "graphics/graph.h"
+#include "graphics/kitty_placeholders.h"
 #include "graphics/present.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_show.h"
@@ -213,8 +214,8 @@ namespace {
 // Opens a fixed adapter whose images go through tmux, draws a line, shows
 // it at the key wait and closes: what the fake terminal (standing where
 // tmux is) receives.
-std::string fixed_through_tmux(int16_t driver) {
-    graphics::use_fixed_adapter(driver, 160, 100, 20, true);
+std::string fixed_through_tmux(int16_t driver, bool placeholders = false) {
+    graphics::use_fixed_adapter(driver, 160, 100, 20, true, placeholders);
     int16_t d = graphics::DETECT, mode = 0;
     graphics::initgraph(d, mode, "");
     graphics::moveto(0, 50);
@@ -272,4 +273,37 @@ TEST(TmuxPassthrough, ShownAndLeftThroughTmuxOnAFakeTerminal) {
             "<shown>" + (driver == graphics::driver_kitty ? del : "") + leave + "\x1b[H\x1b[2J";
         EXPECT_EQ(run.written.substr(run.written.size() - tail.size()), tail);
     }
+}
+
+// kitty 0.28 and later: the image is placed virtually over the pane's cells
+// (16 x 5 here), and the cells that show it go to tmux as text: each row
+// starts with a placeholder carrying its row and column 0, in the image's
+// colour, and the rest follow on. Sent once; the image is deleted on
+// leaving.
+TEST(TmuxPassthrough, KittyUnicodePlaceholdersOnAFakeTerminal) {
+    fake_terminal_setup setup;
+    const fake_terminal_run run = run_on_fake_terminal(
+        setup, [] { return fixed_through_tmux(graphics::driver_kitty, true); });
+    EXPECT_EQ(run.report, "1");
+    const std::string image = "\x1bPtmux;\x1b\x1b_Ga=T,f=100,i=73,q=2,U=1,c=16,r=5,m=0;";
+    const std::size_t shown = run.written.find(image);
+    ASSERT_NE(shown, std::string::npos) << testing::PrintToString(run.written);
+    const std::string cell = "\xf4\x8e\xbb\xae"; // U+10EEEE
+    std::string cells;
+    for (int r = 0; r < 5; ++r) {
+        cells += "\x1b[" + std::to_string(r + 1) + ";1H\x1b[38;5;73m" + cell +
+                 graphics::utf8(graphics::kitty_placeholder_marks[r]) + "\xcc\x85"; // U+0305: 0
+        for (int c = 1; c < 16; ++c)
+            cells += cell;
+    }
+    cells += "\x1b[39m";
+    const std::size_t at = run.written.find(cells, shown);
+    ASSERT_NE(at, std::string::npos) << testing::PrintToString(run.written);
+    EXPECT_EQ(run.written.find(cells, at + 1), std::string::npos) << "the cells are sent once";
+    // Rows 1 and 2 are numbered by the protocol's second and third marks.
+    EXPECT_EQ(graphics::utf8(graphics::kitty_placeholder_marks[1]), "\xcc\x8d"); // U+030D
+    EXPECT_EQ(graphics::utf8(graphics::kitty_placeholder_marks[2]), "\xcc\x8e"); // U+030E
+    const std::string del = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=73,q=2\x1b\x1b\\\x1b\\";
+    EXPECT_NE(run.written.find(del, at), std::string::npos);
+    EXPECT_EQ(outside_wraps(run.written).find("\x1b_"), std::string::npos);
 }
