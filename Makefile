@@ -3,27 +3,34 @@ BUILD   ?= build
 PREFIX  ?= /usr/local
 WERROR  ?= OFF
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+# The Release build that `make install` and `make deb` take the programs from.
+RELEASE_BUILD ?= $(BUILD)-release
 
-# cmake --build runs make again; its directory messages are noise here.
-MAKEFLAGS += --no-print-directory
+# cmake --build runs make again; its directory messages are noise here. The
+# silent flag also keeps make from adding a line of its own after a program's
+# run-time error report (see run).
+MAKEFLAGS += --no-print-directory -s
 
-.PHONY: all deps configure build run test test-sanitize fuzz bench install clean
+.PHONY: all deps configure build run test test-sanitize fuzz bench release install uninstall deb clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
+# No "Built target" line per target: a build with nothing to do says nothing.
 configure: deps
-	@cmake -S . -B $(BUILD) -DWERROR=$(WERROR) -DBUILD_TESTS=ON >/dev/null
+	@cmake -S . -B $(BUILD) -DWERROR=$(WERROR) -DBUILD_TESTS=ON -DCMAKE_TARGET_MESSAGES=OFF >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Only the program: the tests are built by `make test`.
+# Only the program: the tests are built by `make test`. A run-time error is
+# reported by the program itself; its status is left aside ("-") so that make
+# adds no error line of its own after that report.
 run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target oddsum
-	@$(BUILD)/bin/oddsum
+	-@$(BUILD)/bin/oddsum
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -32,7 +39,8 @@ test: build
 # and UndefinedBehaviorSanitizer. Left out there: the machine-code checks of
 # SINBENCH's loops (they read the instructions of an uninstrumented build) and
 # the out-of-memory test of the graphics frame (it limits the address space,
-# which the sanitizer's shadow memory needs). The programs' own handlers
+# which the sanitizer's shadow memory needs), and the packaging tests (they
+# build and install an uninstrumented Release build). The programs' own handlers
 # restore the terminal on a crash, so the sanitizer leaves SIGSEGV, SIGBUS,
 # SIGABRT and SIGFPE to them.
 SAN_BUILD   ?= $(BUILD)-asan
@@ -48,7 +56,7 @@ test-sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -DWERROR=$(WERROR) -DBUILD_TESTS=ON \
 	    -DCMAKE_CXX_FLAGS="$(SAN_CFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SAN_FLAGS)" >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
-	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '$(SAN_EXCLUDE)'
+	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '$(SAN_EXCLUDE)' -LE packaging
 
 # libFuzzer targets (clang-14), each run for FUZZ_SECONDS seconds.
 FUZZ_SECONDS ?= 60
@@ -60,8 +68,23 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS)
 	@$(BUILD)-bench/bin/run-benchmarks
 
-install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+# The programs alone, optimised, without the tests.
+release: deps
+	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
+	    -DCMAKE_TARGET_MESSAGES=OFF >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
+# The programs, stripped, and their manual pages under PREFIX; uninstall
+# removes exactly that, and the directories the install created.
+install: release
+	@scripts/install.sh $(RELEASE_BUILD) $(PREFIX)
+
+uninstall:
+	@scripts/uninstall.sh $(RELEASE_BUILD)
+
+# A Debian package of the same files under /usr, in $(RELEASE_BUILD)/package.
+deb: release
+	@cd $(RELEASE_BUILD) && cpack -G DEB
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-bench $(SAN_BUILD) $(BUILD)-fuzz
+	@rm -rf $(BUILD) $(BUILD)-bench $(SAN_BUILD) $(BUILD)-fuzz $(RELEASE_BUILD)

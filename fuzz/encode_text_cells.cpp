@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const bool braille = in.byte() & 1;
     const uint8_t a = in.byte(), b = in.byte(), seed = in.byte();
     graphics::frame f = fuzz::frame_from(in);
-    const int cols = braille ? f.width / 2 : f.width;
-    const int rows = braille ? f.height / 4 : f.height;
+    const int cols = braille ? graphics::braille_columns(f) : f.width;
+    const int rows = braille ? graphics::braille_rows(f) : f.height;
     if (cols == 0 || rows == 0) return 0;
     int first = a % rows, last = b % rows;
     if (first > last) std::swap(first, last);

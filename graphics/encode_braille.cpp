@@ -30,10 +30,20 @@ void braille_write_cell(std::string &out, uint8_t mask) {
     out += static_cast<char>(0x80 | (mask & 0x3F));
 }
 
+int braille_columns(const frame &f) {
+    return (f.width + 1) / 2;
+}
+
+int braille_rows(const frame &f) {
+    return (f.height + 3) / 4;
+}
+
 std::string encode_braille(const frame &f, std::vector<uint8_t> &shown, int row_first,
                            int row_last) {
-    const int cols = f.width / 2;
-    const int rows = f.height / 4;
+    const int cols = braille_columns(f);
+    const int rows = braille_rows(f);
+    if (row_first < 0) row_first = 0;
+    if (row_last > rows - 1) row_last = rows - 1;
     std::vector<uint8_t> now(static_cast<std::size_t>(cols) * rows, 0);
     for (int row = row_first; row <= row_last; ++row)
         for (int col = 0; col < cols; ++col)

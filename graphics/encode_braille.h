@@ -19,9 +19,15 @@ uint8_t braille_mask(const frame &f, int col, int row);
 // UTF-8 bytes of the cell: a space for an empty mask, else U+2800 + mask.
 void braille_write_cell(std::string &out, uint8_t mask);
 
-// The bytes that update text rows row_first to row_last of a screen of
-// (width / 2) x (height / 4) cells from `shown` (the masks on the screen,
-// updated) to the frame.
+// The text cells that show a frame: every pixel has its cell, also where
+// the width or height is not a whole number of cells (the last cells are
+// then partly outside the frame, e.g. 32767 rows are 8192 text rows).
+int braille_columns(const frame &f);
+int braille_rows(const frame &f);
+
+// The bytes that update text rows row_first to row_last (clipped to the
+// cells of the frame) of a screen of braille_columns x braille_rows cells
+// from `shown` (the masks on the screen, that many, updated) to the frame.
 std::string encode_braille(const frame &f, std::vector<uint8_t> &shown, int row_first,
                            int row_last);
 

@@ -9,6 +9,7 @@
 #include "graphics/drivers.h"
 #include "graphics/graph_state.h"
 #include "graphics/present.h"
+#include "graphics/reshow.h"
 #include "graphics/terminal_sequences.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_passthrough_option.h"
@@ -36,6 +37,12 @@ std::string leave_bytes(int16_t driver) {
     return bytes;
 }
 
+// The text cells that show `pixels` dots, `dots` to a cell: a last cell
+// partly outside the frame counts too (the encoders' cell count).
+std::size_t text_cells(int pixels, int dots) {
+    return static_cast<std::size_t>((pixels + dots - 1) / dots);
+}
+
 // Drawing before initgraph or after closegraph draws nothing.
 bool drawing_allowed() {
     if (state.open) return true;
@@ -47,6 +54,7 @@ bool drawing_allowed() {
 
 void graphics_start() {
     rt::set_wait_hook(present_before_wait);
+    rt::set_repaint_hook(reshow_whole_screen);
 }
 
 void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/) {
@@ -102,8 +110,8 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         // those that change.
         const driver_row *row = find_driver(found.driver);
         if (row != nullptr && row->cell_dots_x > 0)
-            state.shown.assign(static_cast<std::size_t>(found.width / row->cell_dots_x) *
-                                   static_cast<std::size_t>(found.height / row->cell_dots_y),
+            state.shown.assign(text_cells(found.width, row->cell_dots_x) *
+                                   text_cells(found.height, row->cell_dots_y),
                                0);
     } catch (const std::bad_alloc &) {
         frame_free(state.fr);
@@ -134,8 +142,11 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         // here too keeps that working in a program that never called
         // graphics_start.
         rt::set_wait_hook(present_before_wait);
+        rt::set_repaint_hook(reshow_whole_screen);
         const std::string leave = leave_bytes(state.driver);
         rt::terminal_set_leave_sequence(leave.data(), leave.size());
+        // After a stop the screen comes back (the whole frame follows).
+        rt::terminal_set_reenter_sequence(seq::enter_screen, sizeof seq::enter_screen - 1);
         rt::write_bytes(seq::enter_screen, sizeof seq::enter_screen - 1);
         rt::flush_output();
     }
@@ -183,14 +194,20 @@ void closegraph() {
         state.result = grNoInitGraph;
         return;
     }
-    if (terminal_driver(state.driver)) {
+    // Stopped and continued in the background: the stop left the graphics
+    // screen already, and the terminal is the shell's.
+    if (terminal_driver(state.driver) && !rt::terminal_suspended()) {
         std::string bytes = leave_bytes(state.driver);
         bytes += seq::blank_text_screen;
         rt::write_bytes(bytes.data(), bytes.size());
         rt::flush_output();
+    }
+    if (terminal_driver(state.driver)) {
         rt::terminal_set_leave_sequence(nullptr, 0);
+        rt::terminal_set_reenter_sequence(nullptr, 0);
         // tmux hands the wrapped bytes on only while passthrough is on.
-        if (state.through_tmux && tmux_passthrough_found().changed) tmux_wait_for_output();
+        if (state.through_tmux && tmux_passthrough_found().changed && !rt::terminal_suspended())
+            tmux_wait_for_output();
         tmux_passthrough_restore();
     }
     state.through_tmux = false;

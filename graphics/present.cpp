@@ -8,8 +8,10 @@
 
 #include "graphics/drivers.h"
 #include "graphics/graph.h"
+#include "graphics/reshow.h"
 #include "graphics/terminal_sequences.h"
 #include "services/console.h"
+#include "services/terminal.h"
 
 namespace graphics {
 
@@ -28,7 +30,9 @@ long long now_ns() {
 
 void present_changes() {
     frame &f = state.fr;
-    if (!state.open || !f.changed) return;
+    // Stopped and continued in the background: the terminal is the shell's
+    // until fg, which shows the whole frame.
+    if (!state.open || !f.changed || rt::terminal_suspended()) return;
     const driver_row *row = find_driver(state.driver);
     if (row == nullptr) return;
     if (state.sync) rt::write_bytes(seq::sync_begin, sizeof seq::sync_begin - 1);
@@ -62,6 +66,10 @@ void progressive_check() {
     if (!state.open || state.driver == driver_offscreen) return;
     if (state.restart_clock) {
         progressive_start();
+        return;
+    }
+    if (reshow_after_terminal_events()) {
+        state.show_at_ns = now_ns() + show_every_ns;
         return;
     }
     const long long now = now_ns();

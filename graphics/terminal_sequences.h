@@ -29,11 +29,14 @@ constexpr char version_query[] = "\x1b[>0q";
 constexpr char sync_begin[] = "\x1b[?2026h";
 constexpr char sync_end[] = "\x1b[?2026l";
 
-// The graphics screen: alternate screen, cursor hidden, white on black,
-// cleared, cursor home; and what undoes it: attributes reset, cleared,
-// cursor shown, alternate screen left.
-constexpr char enter_screen[] = "\x1b[?1049h\x1b[?25l\x1b[40;97m\x1b[2J\x1b[H";
-constexpr char leave_screen[] = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
+// The graphics screen: alternate screen, cursor hidden, no wrap at the right
+// margin (a window made narrower clips the picture instead of scrolling it),
+// white on black, cleared, cursor home; and what undoes it: attributes reset,
+// cleared, wrapping on, cursor shown, alternate screen left.
+constexpr char enter_screen[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[40;97m\x1b[2J\x1b[H";
+constexpr char leave_screen[] = "\x1b[0m\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The graphics screen cleared again, as initgraph left it: white on black.
+constexpr char clear_screen[] = "\x1b[40;97m\x1b[2J\x1b[H";
 // The text screen after closegraph: blank, cursor at the top left.
 constexpr char blank_text_screen[] = "\x1b[H\x1b[2J";
 constexpr char cursor_home[] = "\x1b[H";

@@ -46,7 +46,10 @@ void start_timer() {
 }
 
 real48 stop_timer() {
-    const int32_t elapsed = get_ticks() - start_ticks;
+    int32_t elapsed = get_ticks() - start_ticks;
+    // The clock went past midnight: a day of ticks has passed (no panel
+    // lasts a day).
+    if (elapsed < 0) elapsed += ticks_per_day;
     const long double seconds = static_cast<long double>(elapsed) / 100.0L;
     return real48_from_extended(seconds);
 }

@@ -1,5 +1,5 @@
 // Interval timer on the time-of-day clock, in hundredths of a second since
-// midnight. No correction for a measurement across midnight.
+// midnight. A measurement across midnight counts the day that passed.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,10 @@ int32_t get_ticks();
 
 void start_timer();
 
+// The ticks of a whole day.
+constexpr int32_t ticks_per_day = 8640000;
+
 // Seconds since the last start_timer: (ticks - start_ticks) / 100 in
-// extended, rounded to the 48-bit real. start_ticks is left as it is.
+// extended, a day of ticks added when the clock passed midnight, rounded to
+// the 48-bit real. start_ticks is left as it is.
 real48 stop_timer();

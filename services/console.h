@@ -10,8 +10,10 @@
 
 namespace rt {
 
-// Start of the run-time: the output buffer, the handlers of SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT and of crashes, so that every way out restores the terminal.
+// Start of the run-time: the output buffer, the handlers of SIGINT, of every
+// other signal that would end the program and of crashes, so that every way
+// out restores the terminal; and of Ctrl+Z, SIGCONT and window resizes, so
+// that a stop gives the shell a sound terminal and the screen comes back.
 void runtime_start();
 
 // Screen control takes over the text screen and keyboard: when standard input
@@ -55,5 +57,13 @@ void write_bytes(const char *data, std::size_t size);
 // been flushed: the graphics layer shows its frame here.
 using wait_hook = void (*)();
 void set_wait_hook(wait_hook hook);
+
+// Called while the console waits for input, after a stop and continuation
+// (the screen was left for the shell) or a resize of the window: the
+// graphics layer shows its whole screen again and returns true, or returns
+// false when its screen is not open (then the console writes the current
+// line again after a stop).
+using repaint_hook = bool (*)();
+void set_repaint_hook(repaint_hook hook);
 
 } // namespace rt

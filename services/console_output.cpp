@@ -20,6 +20,31 @@ constexpr std::size_t buffer_capacity = 8192;
 char buffer[buffer_capacity]; // output not yet written to standard output
 std::size_t buffered = 0;     // bytes used in buffer
 
+// The output since the last line feed, for showing a prompt's line again
+// after a stop; a line longer than line_capacity is not kept.
+constexpr std::size_t line_capacity = 512;
+char line[line_capacity];
+std::size_t line_size = 0;
+bool line_too_long = false;
+
+void keep_line(const char *data, std::size_t size) {
+    const void *end = ::memrchr(data, '\n', size);
+    if (end != nullptr) {
+        const std::size_t after =
+            static_cast<std::size_t>(static_cast<const char *>(end) - data) + 1;
+        data += after;
+        size -= after;
+        line_size = 0;
+        line_too_long = false;
+    }
+    if (line_too_long || size > line_capacity - line_size) {
+        line_too_long = true;
+        return;
+    }
+    std::memcpy(line + line_size, data, size);
+    line_size += size;
+}
+
 } // namespace
 
 bool write_all(int fd, const char *data, std::size_t size) {
@@ -58,7 +83,24 @@ void output_flush_unchecked() {
     if (size > 0) write_all(STDOUT_FILENO, buffer, size);
 }
 
+std::string_view output_current_line() {
+    if (line_too_long) return {};
+    std::string_view text(line, line_size);
+    // Skip to the end of the last escape sequence (ESC [ parameters final,
+    // or ESC and one byte).
+    const std::size_t esc = text.rfind('\x1b');
+    if (esc == std::string_view::npos) return text;
+    std::size_t i = esc + 1;
+    if (i < text.size() && text[i] == '[') {
+        ++i;
+        while (i < text.size() && (text[i] < 0x40 || text[i] > 0x7e))
+            ++i;
+    }
+    return i < text.size() ? text.substr(i + 1) : std::string_view{};
+}
+
 void write_bytes(const char *data, std::size_t size) {
+    keep_line(data, size);
     if (size > buffer_capacity - buffered) {
         if (!output_flush()) return;
         if (size > buffer_capacity) {

@@ -28,8 +28,25 @@ constexpr int reply_piece_wait_ms = 2000;
 // A line from a pipe longer than this keeps only its start.
 constexpr std::size_t max_piped_line = 4096;
 
-wait_hook hook = nullptr; // called before blocking, after the flush
-bool input_ended = false; // end of input seen: no read blocks again
+wait_hook hook = nullptr;       // called before blocking, after the flush
+repaint_hook repaint = nullptr; // shows the graphics screen whole again
+bool input_ended = false;       // end of input seen: no read blocks again
+
+// After a stop or a resize: the graphics screen is shown whole again by its
+// hook; without one (or with the graphics screen closed) a stop and fg leave
+// the shell's lines on the screen, so the line being typed or prompted is
+// written again where the cursor now is.
+void answer_terminal_events() {
+    const int events = terminal_take_events();
+    if (events == 0) return;
+    if (repaint != nullptr && repaint()) return;
+    if ((events & terminal_resumed) != 0) {
+        const std::string_view text = output_current_line();
+        write_bytes("\r\x1b[K", 4);
+        write_bytes(text.data(), text.size());
+    }
+    output_flush();
+}
 
 key_decoder &decoder() {
     static key_decoder d = [] {
@@ -57,8 +74,11 @@ long fill(int timeout_ms) {
                 hook();
                 output_flush();
             }
+            answer_terminal_events();
         }
         n = terminal_read(bytes, sizeof bytes, timeout_ms);
+        // 0 also when woken by a stop's end or a resize: the caller comes
+        // back here, and the events are answered before the next wait.
     }
     if (n > 0) decoder().feed(bytes, static_cast<std::size_t>(n));
     return n;
@@ -74,6 +94,14 @@ bool fail_at_end() {
 
 void set_wait_hook(wait_hook h) {
     hook = h;
+}
+
+void set_repaint_hook(repaint_hook h) {
+    repaint = h;
+}
+
+bool input_end_here() {
+    return fail_at_end();
 }
 
 bool input_next_key(std::vector<uint8_t> &codes) {

@@ -19,4 +19,8 @@ bool input_next_key(std::vector<uint8_t> &codes);
 // read (then the I/O result is 100, as above).
 bool input_next_line(std::string &line);
 
+// Ends the input here, as its end would (Ctrl+D on an empty typed line):
+// the I/O result is 100 and every later read fails at once. Gives false.
+bool input_end_here();
+
 } // namespace rt

@@ -118,6 +118,18 @@ bool is_final(unsigned char c) {
     return c >= 0x40 && c <= 0x7e;
 }
 
+// Whether a control sequence the table does not know is a terminal's reply
+// to a query rather than a key: a private marker before the parameters (DA1
+// "?...c", XTSMGRAPHICS "?...S", DECRQM "?...$y", DA2 ">...c"), or a final
+// byte that only reports use: "t" (window and cell sizes), "n" (status),
+// "$y" (mode), "R" (cursor position; the keys sent with R are all in the
+// table). `final` is 0 for a sequence cut off before its final byte.
+bool is_reply(std::string_view parameters, std::string_view intermediates, unsigned char final) {
+    if (!parameters.empty() && parameters[0] >= '<' && parameters[0] <= '?') return true;
+    if (final == 't' || final == 'n' || final == 'R') return true;
+    return final == 'y' && intermediates == "$";
+}
+
 } // namespace
 
 key_decoder::key_decoder(const char *term) {
@@ -219,6 +231,7 @@ bool key_decoder::next(std::vector<uint8_t> &codes, bool at_timeout) {
     const std::size_t size = buffer_.size();
     auto byte = [this](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
     auto take = [&](std::size_t n, std::initializer_list<uint8_t> give) {
+        after_cr_ = false;
         buffer_.erase(0, n);
         codes.insert(codes.end(), give);
         return true;
@@ -227,24 +240,36 @@ bool key_decoder::next(std::vector<uint8_t> &codes, bool at_timeout) {
 
     if (first != ESC) {
         if (first == 0) return take(1, {0, 3}); // Ctrl+@
-        if (first == '\r' || first == '\n') return take(1, {13});
+        // CR LF (telnet, serial lines, newline mode) is one Enter: the LF
+        // right after a CR, in the buffer or at the start of the next bytes
+        // fed, gives nothing. A lone LF is Enter.
+        if (first == '\n' && after_cr_) return take(1, {});
+        if (first == '\r') {
+            if (size > 1 && byte(1) == '\n') return take(2, {13});
+            take(1, {13});
+            after_cr_ = size == 1; // the LF may come with the next bytes
+            return true;
+        }
+        if (first == '\n') return take(1, {13});
         if (first == 0x7f || first == 0x08) return take(1, {8});
         if (first < 0x80) return take(1, {first});
         // UTF-8: the whole character is consumed; it gives its code page 437
-        // code when it has one, else nothing.
+        // code, or 0 and no_pc_scan when it has none. Bytes that are no
+        // character (a stray continuation byte, a character cut short) came
+        // from a key too and give the same.
         std::size_t length = first >= 0xc2 && first <= 0xdf   ? 2
                              : first >= 0xe0 && first <= 0xef ? 3
                              : first >= 0xf0 && first <= 0xf4 ? 4
                                                               : 1;
-        if (length == 1) return take(1, {}); // a stray continuation byte or an invalid one
+        if (length == 1) return take(1, {0, no_pc_scan});
         uint32_t cp = first & (0x7f >> length);
         for (std::size_t i = 1; i < length; ++i) {
-            if (i == size) return at_timeout ? take(size, {}) : false;
-            if ((byte(i) & 0xc0) != 0x80) return take(i, {}); // cut short: drop what came
+            if (i == size) return at_timeout ? take(size, {0, no_pc_scan}) : false;
+            if ((byte(i) & 0xc0) != 0x80) return take(i, {0, no_pc_scan});
             cp = cp << 6 | (byte(i) & 0x3f);
         }
         uint8_t code = cp437_code(cp);
-        if (code == 0) return take(length, {});
+        if (code == 0) return take(length, {0, no_pc_scan});
         return take(length, {code});
     }
 
@@ -270,27 +295,37 @@ bool key_decoder::next(std::vector<uint8_t> &codes, bool at_timeout) {
     // character could start a sequence (Alt+[, Alt+O, Alt+P).
     auto alt_key = [&]() {
         uint8_t scan = alt_scan(second);
-        return scan != 0 ? take(2, {0, scan}) : take(2, {});
+        return take(2, {0, scan != 0 ? scan : no_pc_scan});
+    };
+    // A sequence not in the table: consumed whole, one key without a PC
+    // code, unless it is a terminal's reply.
+    auto unknown = [&](std::size_t n, bool reply) {
+        return reply ? take(n, {}) : take(n, {0, no_pc_scan});
     };
 
     if (second == '[' || second == 'O') {
         if (size == 2) return at_timeout ? alt_key() : false;
-        // Control sequence: parameters, intermediates, one final byte. One that
-        // is not in the table (a reply to a query, a key we do not know) is
-        // consumed whole and gives nothing.
+        // Control sequence: parameters, intermediates, one final byte.
         std::size_t i = 2;
         while (i < size && is_parameter(byte(i)))
             ++i;
+        const std::size_t parameters_end = i;
         while (i < size && is_intermediate(byte(i)))
             ++i;
-        if (i == size) return at_timeout ? take(size, {}) : false; // cut off: dropped
-        if (is_final(byte(i))) return second == '[' ? take_reply(i + 1) : take(i + 1, {});
-        return take(i, {}); // broken off by another byte: that byte is next
+        const bool has_final = i < size && is_final(byte(i));
+        const bool reply =
+            second == '[' &&
+            is_reply(buffer_.substr(2, parameters_end - 2),
+                     buffer_.substr(parameters_end, i - parameters_end), has_final ? byte(i) : 0);
+        if (i == size) return at_timeout ? unknown(size, reply) : false; // cut off
+        if (has_final) return reply ? take_reply(i + 1) : unknown(i + 1, false);
+        return unknown(i, reply); // broken off by another byte: that byte is next
     }
 
     if (second == 'P' || second == '_' || second == ']' || second == '^' || second == 'X') {
         if (size == 2) return at_timeout ? alt_key() : false;
-        // DCS, APC, OSC, PM or SOS string (a terminal's reply): up to ST or BEL.
+        // DCS, APC, OSC, PM or SOS string: only a terminal's reply, up to ST
+        // or BEL.
         for (std::size_t i = 2; i < size; ++i) {
             if (byte(i) == 0x07) return take_reply(i + 1);
             if (byte(i) == ESC && i + 1 < size && byte(i + 1) == '\\') return take_reply(i + 2);

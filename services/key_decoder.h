@@ -1,9 +1,19 @@
 // Decoding of the bytes a terminal sends for keys into PC key codes: a key
 // with a character gives its code, a key without one gives 0 and then its
 // scan code. The table is built from terminfo for the terminal in use plus
-// xterm's modified forms (CSI 1;N P, CSI n;N ~). A sequence that is not known
-// is consumed whole and gives nothing; replies to terminal queries (DA1,
-// CSI ... t, APC strings) are consumed whole too.
+// xterm's modified forms (CSI 1;N P, CSI n;N ~).
+//
+// Every key gives codes, so that "press any key" answers any key. A key that
+// has no PC code gives 0 and then no_pc_scan, 0: a character outside code
+// page 437 (the euro sign, a CJK character), bytes that are no UTF-8
+// character, a control sequence that is not in the table (a key the table
+// does not know, such as F13 or a keypad key in application mode; consumed
+// whole), one cut off or broken off by another byte, and Alt with a
+// character that has no PC scan code.
+// Replies to terminal queries are no keys: they are consumed whole and give
+// nothing (DCS, APC, OSC, PM and SOS strings; control sequences with a
+// private marker, such as DA1 "ESC [ ? ... c"; and those ending in "t",
+// "n", "R" or "$ y").
 #pragma once
 
 #include <cstddef>
@@ -13,6 +23,10 @@
 #include <vector>
 
 namespace rt {
+
+// The second code of a key without a PC code, after 0. No PC key has scan
+// code 0, and line input ignores code 0, so such a key is never typed.
+inline constexpr uint8_t no_pc_scan = 0;
 
 class key_decoder {
   public:
@@ -36,9 +50,8 @@ class key_decoder {
     // Takes the next decoded key: its one or two codes are appended to
     // `codes`. Returns false when the pending bytes are an incomplete sequence
     // (or there are none); `at_timeout` true says no more bytes came in time,
-    // so a lone ESC is the Esc key and a cut-off sequence is dropped. Returns
-    // true when bytes were consumed: a sequence that gives nothing (an
-    // unknown one, a query reply) appends no code.
+    // so a lone ESC is the Esc key and a cut-off sequence ends there. Returns
+    // true when bytes were consumed: a terminal's reply appends no code.
     bool next(std::vector<uint8_t> &codes, bool at_timeout);
 
     // True when bytes are pending.
@@ -58,6 +71,7 @@ class key_decoder {
     std::string buffer_;       // bytes received and not yet decoded
     reply_sink reply_sink_ = nullptr;
     bool take_reply(std::size_t n); // consumes n bytes, a reply, giving no key
+    bool after_cr_ = false;         // a CR was the last byte taken: an LF next is its line end
 };
 
 } // namespace rt

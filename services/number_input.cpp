@@ -25,9 +25,10 @@ bool is_separator(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-// Lets the user type one line: printable characters are echoed, Backspace
-// (DEL or BS) removes the last one, Enter ends the line and moves the cursor
-// to the next; other keys are ignored.
+// Lets the user type one line: printable characters are echoed, a Tab as a
+// blank, Backspace (DEL or BS) removes the last one, Enter ends the line and
+// moves the cursor to the next, Ctrl+D on an empty line is the end of the
+// input; other keys are ignored.
 bool edit_line(std::string &typed) {
     typed.clear();
     std::vector<uint8_t> codes;
@@ -35,6 +36,14 @@ bool edit_line(std::string &typed) {
         codes.clear();
         if (!input_next_key(codes)) return false;
         uint8_t c = codes[0];
+        if (c == 9) c = ' ';
+        if (c == 4 && codes.size() == 1) {
+            if (typed.empty()) {
+                write_text("\r\n");
+                return input_end_here();
+            }
+            continue;
+        }
         if (c == 13) {
             write_text("\r\n");
             output_flush();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace rt {
 
@@ -17,5 +18,10 @@ bool output_flush();
 // Writes what is buffered and forgets it, ignoring failures. Only write(2):
 // for the run-time error stop, which may run in a signal handler.
 void output_flush_unchecked();
+
+// The text written since the last line end, as it shows on the screen: the
+// characters after the last escape sequence, Backspaces included. Empty when
+// more than a few hundred bytes came since the line end.
+std::string_view output_current_line();
 
 } // namespace rt

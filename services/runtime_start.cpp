@@ -32,8 +32,8 @@ void on_interrupt(int) {
     _exit(err_break);
 }
 
-// Termination, hang-up, quit and crashes: restore, then die of the same
-// signal so that the parent sees why. The handler was reset to the default
+// Termination, hang-up, quit, crashes and the other deadly signals: restore,
+// then die of the same signal so that the parent sees why. The handler was reset to the default
 // on entry (SA_RESETHAND) and the signal is not blocked (SA_NODEFER).
 void on_fatal_signal(int sig) {
     terminal_restore();
@@ -41,22 +41,37 @@ void on_fatal_signal(int sig) {
     _exit(128 + sig);
 }
 
-// Ctrl+Z: the shell gets its terminal settings back while we are stopped,
-// and raw mode returns when we go on. When the stop does not happen (the
-// kernel discards it in an orphaned process group) we go on at once.
+// Ctrl+Z: the shell gets its screen and settings back while we are stopped
+// (the way an ending leaves them); SIGCONT brings ours back. When the stop
+// does not happen (the kernel discards it in an orphaned process group) the
+// SIGCONT handler does not run, so we go on with a resume of our own.
 void on_stop(int) {
     terminal_suspend();
     install(SIGTSTP, SIG_DFL, 0);
     ::raise(SIGTSTP); // stops here until SIGCONT
-    terminal_resume();
+    if (terminal_suspended()) terminal_resume();
     install(SIGTSTP, on_stop, SA_RESTART | SA_NODEFER);
 }
 
-// Going on after any stop (also SIGSTOP, which cannot be caught): raw mode
-// again, whatever the shell did to the terminal meanwhile.
+// Going on after any stop (also SIGSTOP, which cannot be caught): in the
+// foreground, raw mode and the screen again, and the main flow repaints.
+// In the background nothing: fg continues us again once we own the terminal.
 void on_continue(int) {
     terminal_resume();
 }
+
+// A new window size: the main flow shows the whole screen again.
+void on_resize(int) {
+    terminal_note_resize();
+}
+
+// The signals whose default action ends the program and that a handler can
+// catch (SIGINT has its own; SIGFPE belongs to the x87 traps; SIGKILL cannot
+// be caught). The real-time signals end it too and are added at run time.
+constexpr int fatal_signals[] = {
+    SIGTERM,   SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGILL, SIGABRT, SIGUSR1, SIGUSR2,   SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGTRAP, SIGSYS, SIGIO,   SIGPWR,  SIGSTKFLT,
+};
 
 // A normal exit (return from main, exit()) writes what is still buffered;
 // output lost there is the run-time error 101, not a successful end.
@@ -70,10 +85,13 @@ void at_exit() {
 
 void runtime_start() {
     install(SIGINT, on_interrupt, 0);
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGILL, SIGABRT})
+    for (int sig : fatal_signals)
+        install(sig, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
         install(sig, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
     install(SIGTSTP, on_stop, SA_RESTART | SA_NODEFER);
     install(SIGCONT, on_continue, SA_RESTART);
+    install(SIGWINCH, on_resize, SA_RESTART);
     // A closed pipe on standard output is a failed write (101), not a silent
     // death that would leave the terminal raw.
     install(SIGPIPE, SIG_IGN, 0);

@@ -27,6 +27,11 @@ struct terminal_state {
     volatile sig_atomic_t leave_size;      // bytes used in leave; 0 while it is being changed
     char string_end[64];                   // ends what a cut-off string belonged to
     volatile sig_atomic_t string_end_size; // bytes used in string_end; 0 while changed
+    char reenter[leave_capacity];          // bytes that go back to what leave undid
+    volatile sig_atomic_t reenter_size;    // bytes used in reenter; 0 while changed
+    volatile sig_atomic_t suspended;       // 1 from a stop until the foreground resume
+    volatile sig_atomic_t resumed;         // 1: continued since terminal_take_events
+    volatile sig_atomic_t resized;         // 1: resized since terminal_take_events
 };
 
 terminal_state state{};
@@ -72,6 +77,23 @@ void terminal_set_leave_sequence(const char *bytes, std::size_t size) {
     state.leave_size = static_cast<sig_atomic_t>(size);
 }
 
+void terminal_set_reenter_sequence(const char *bytes, std::size_t size) {
+    state.reenter_size = 0;
+    if (size > leave_capacity) size = leave_capacity;
+    for (std::size_t i = 0; i < size; ++i)
+        state.reenter[i] = bytes[i];
+    state.reenter_size = static_cast<sig_atomic_t>(size);
+}
+
+bool terminal_in_foreground() {
+    const int fd = ::isatty(STDIN_FILENO) == 1    ? STDIN_FILENO
+                   : ::isatty(STDOUT_FILENO) == 1 ? STDOUT_FILENO
+                                                  : -1;
+    if (fd < 0) return true;
+    const pid_t owner = ::tcgetpgrp(fd);
+    return owner < 0 || owner == ::getpgrp();
+}
+
 void terminal_mark_string_open(bool open) {
     state.string_open = open ? 1 : 0;
 }
@@ -84,14 +106,30 @@ void terminal_set_string_end(const char *bytes, std::size_t size) {
     state.string_end_size = static_cast<sig_atomic_t>(size);
 }
 
+namespace {
+
+// Closes a half-written DCS/APC string and ends what it belonged to.
+void close_open_string() {
+    // CAN aborts the string, ST closes it for terminals that ignore CAN.
+    static const char close_string[] = {0x18, 0x1b, '\\'};
+    write_all(STDOUT_FILENO, close_string, sizeof close_string);
+    write_all(STDOUT_FILENO, state.string_end, static_cast<std::size_t>(state.string_end_size));
+}
+
+} // namespace
+
 void terminal_restore() {
     int saved_errno = errno;
+    // From the background the terminal belongs to another job: touching it
+    // would stop this process (SIGTTOU) instead of ending it. A stopped
+    // program left the screen and the settings at the stop already.
+    if (!terminal_in_foreground()) {
+        errno = saved_errno;
+        return;
+    }
     if (state.string_open) {
         state.string_open = 0;
-        // CAN aborts the string, ST closes it for terminals that ignore CAN.
-        static const char close_string[] = {0x18, 0x1b, '\\'};
-        write_all(STDOUT_FILENO, close_string, sizeof close_string);
-        write_all(STDOUT_FILENO, state.string_end, static_cast<std::size_t>(state.string_end_size));
+        close_open_string();
     }
     std::size_t size = static_cast<std::size_t>(state.leave_size);
     if (size > 0) {
@@ -108,19 +146,56 @@ void terminal_restore() {
 }
 
 void terminal_suspend() {
-    if (state.raw) {
-        int saved_errno = errno;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
-        errno = saved_errno;
-    }
+    if (state.suspended || !terminal_in_foreground()) return;
+    int saved_errno = errno;
+    state.suspended = 1;
+    // The string stays marked open: the interrupted write goes on after the
+    // stop, and an ending meanwhile closes it again.
+    if (state.string_open) close_open_string();
+    write_all(STDOUT_FILENO, state.leave, static_cast<std::size_t>(state.leave_size));
+    if (state.raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
+    errno = saved_errno;
 }
 
 void terminal_resume() {
-    if (state.raw) {
-        int saved_errno = errno;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &state.raw_settings);
-        errno = saved_errno;
+    // A job continued in the background (bg) stays as the stop left it; it
+    // comes here again when fg gives it the terminal and continues it.
+    if (!terminal_in_foreground()) return;
+    int saved_errno = errno;
+    // Also after a stop that was not ours (SIGSTOP): the shell may have put
+    // its own settings in force meanwhile.
+    if (state.raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &state.raw_settings);
+    write_all(STDOUT_FILENO, state.reenter, static_cast<std::size_t>(state.reenter_size));
+    state.suspended = 0;
+    state.resumed = 1;
+    errno = saved_errno;
+}
+
+bool terminal_suspended() {
+    return state.suspended != 0;
+}
+
+void terminal_note_resize() {
+    state.resized = 1;
+}
+
+int terminal_take_events() {
+    // A handler that sets a flag again between its reading and its clearing
+    // is answered by the repaint that follows this call.
+    int seen = 0;
+    if (state.resumed) {
+        state.resumed = 0;
+        seen |= terminal_resumed;
     }
+    if (state.resized) {
+        state.resized = 0;
+        seen |= terminal_resized;
+    }
+    return seen;
+}
+
+bool terminal_events_pending() {
+    return state.resumed != 0 || state.resized != 0;
 }
 
 long terminal_read(char *buffer, std::size_t size, int timeout_ms) {
@@ -128,10 +203,22 @@ long terminal_read(char *buffer, std::size_t size, int timeout_ms) {
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     int remaining = timeout_ms;
     for (;;) {
+        // Stopped and then continued in the background (bg): wait stopped,
+        // as any program reading from the background terminal does, until
+        // fg continues us in the foreground. Given the terminal without a
+        // SIGCONT, take it back here.
+        if (state.suspended) {
+            if (!terminal_in_foreground())
+                ::raise(SIGTTIN);
+            else
+                terminal_resume();
+            if (timeout_ms < 0 && terminal_events_pending()) return 0;
+        }
         pollfd p{STDIN_FILENO, POLLIN, 0};
         int ready = ::poll(&p, 1, remaining);
         if (ready < 0) {
             if (errno != EINTR) return -1;
+            if (timeout_ms < 0 && terminal_events_pending()) return 0;
         } else if (ready == 0) {
             return 0;
         } else {

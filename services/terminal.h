@@ -40,15 +40,44 @@ void terminal_mark_string_open(bool open);
 // chunk ends it. At most 64 bytes; none by default. Not for signal handlers.
 void terminal_set_string_end(const char *bytes, std::size_t size);
 
-// Around a stop by Ctrl+Z (SIGTSTP) and the continuation (SIGCONT): puts
-// the saved settings back while stopped, raw mode again afterwards, when raw
-// mode is in force. Async-signal-safe.
+// The bytes that terminal_resume writes to go back to what the leave
+// sequence undid (e.g. entering the alternate screen again). At most 256
+// bytes; an empty sequence clears it. Not for signal handlers.
+void terminal_set_reenter_sequence(const char *bytes, std::size_t size);
+
+// True when the terminal may be touched: this process group owns it (or
+// neither standard input nor output is a terminal). A background process
+// that wrote or changed settings would be stopped by SIGTTOU.
+// Async-signal-safe.
+bool terminal_in_foreground();
+
+// Around a stop (SIGTSTP) and the continuation (SIGCONT). terminal_suspend
+// leaves the terminal the way an ending does (a cut-off string closed, the
+// leave sequence written, the saved settings back) but keeps all of it for
+// later. terminal_resume, in the foreground only, sets raw mode again,
+// writes the re-enter sequence and asks for a repaint (terminal_take_events
+// gives terminal_resumed). Both do nothing from the background.
+// Async-signal-safe.
 void terminal_suspend();
 void terminal_resume();
+bool terminal_suspended();
+
+// A resize of the window (SIGWINCH): asks for a repaint (terminal_resized).
+// Async-signal-safe.
+void terminal_note_resize();
+
+// What happened to the terminal since the last call, as a set of bits; the
+// bits are cleared. terminal_events_pending only looks.
+constexpr int terminal_resumed = 1; // continued after a stop: the screen was left
+constexpr int terminal_resized = 2; // the window changed size
+int terminal_take_events();
+bool terminal_events_pending();
 
 // Reads available input bytes from standard input, waiting at most
 // timeout_ms (-1: forever) for the first. Returns the count, 0 on timeout,
-// -1 at end of input or error. Uses poll(), never O_NONBLOCK.
+// -1 at end of input or error. Uses poll(), never O_NONBLOCK. A wait
+// forever also returns 0 when a signal brought terminal events (see
+// terminal_take_events).
 long terminal_read(char *buffer, std::size_t size, int timeout_ms);
 
 } // namespace rt

@@ -21,8 +21,8 @@ namespace g = graphics;
 namespace {
 
 const std::string kitty_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-const std::string enter = "\x1b[?1049h\x1b[?25l\x1b[40;97m\x1b[2J\x1b[H";
-const std::string leave = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
+const std::string enter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[40;97m\x1b[2J\x1b[H";
+const std::string leave = "\x1b[0m\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
 const std::string blank = "\x1b[H\x1b[2J";
 const std::string kitty_delete = "\x1b_Ga=d,d=I,i=7301,q=2\x1b\\";
 

@@ -13,6 +13,7 @@
 #include "graphics/graph.h"
 #include "graphics/kitty_placeholders.h"
 #include "graphics/present.h"
+#include "graphics/terminal_sequences.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_show.h"
 #include "services/console.h"
@@ -249,8 +250,8 @@ std::string outside_wraps(const std::string &bytes) {
 } // namespace
 
 TEST(TmuxPassthrough, ShownAndLeftThroughTmuxOnAFakeTerminal) {
-    const std::string enter = "\x1b[?1049h\x1b[?25l\x1b[40;97m\x1b[2J\x1b[H";
-    const std::string leave = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
+    const std::string enter = graphics::seq::enter_screen;
+    const std::string leave = graphics::seq::leave_screen;
     for (const int16_t driver : {graphics::driver_kitty, graphics::driver_sixel}) {
         SCOPED_TRACE(driver);
         fake_terminal_setup setup;

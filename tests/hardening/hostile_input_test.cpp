@@ -79,13 +79,15 @@ TEST(HostileInput, PastedLineOfAMillionCharacters) {
 }
 
 // Bytes that are no characters of a number: NUL and the other control bytes
-// (but Ctrl-C, Ctrl-Z and Ctrl-\, which are signals, and Backspace and Enter),
+// (but Ctrl-C, Ctrl-Z and Ctrl-\, which are signals, and Backspace, Tab and
+// Enter),
 // invalid UTF-8, unknown, malformed and cut-off escape sequences, terminal
 // strings. None is echoed, none ends the line, none reaches the number.
 TEST(HostileInput, JunkInANumberLineIsIgnored) {
     std::string controls;
     for (char c = 0; c < 0x20; ++c)
-        if (c != 0x03 && c != 0x08 && c != 0x0a && c != 0x0d && c != 0x1a && c != 0x1b && c != 0x1c)
+        if (c != 0x03 && c != 0x08 && c != 0x09 && c != 0x0a && c != 0x0d && c != 0x1a &&
+            c != 0x1b && c != 0x1c)
             controls += c;
     const std::string bad_utf8 = "\xff\xfe\xc0\xaf\xc3"
                                  "\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82\xf8\x88\x80\x80\x80";
@@ -108,44 +110,42 @@ TEST(HostileInput, JunkInANumberLineIsIgnored) {
     quit_cleanly(p);
 }
 
-// At a key prompt and at the graphics key wait, bytes that make no key are
-// consumed whole and never taken as a key.
+// At a key prompt and at the graphics key wait, replies to terminal queries
+// are consumed whole and never taken as a key; any key ends the wait, also
+// one without a PC code.
 TEST(HostileInput, JunkAtKeyWaitsIsNoKey) {
-    const std::vector<std::string> junk = {
-        "\x1b[99~",
-        "\x1b[1;2;3;4;5;6;7;8;9;10z",
+    const std::vector<std::string> replies = {
         "\x1bP1$r0m\x1b\\",
         "\x1b[?62;4c",
         "\x1b_Gi=31;OK\x1b\\",
-        "\xff\xfe\xc0\xaf",
-        "\xed\xa0\x80",
-        "\x1b[1;",                          // cut off: dropped after the short wait
-        "\xe2\x82",                         // a character cut off
-        "\x1b[" + std::string(100000, '1'), // a sequence that never ends
+        "\x1b[?2;0;1000;1000S",
+        "\x1b[?2026;2$y",
+        "\x1b[4;480;800t",
+        "\x1b[?" + std::string(100000, '1'), // a reply that never ends
     };
     terminal_player p(oddsum_on(plain_reply, false));
     ASSERT_TRUE(enter_values(p, "7", "25"));
-    for (const std::string &j : junk) {
-        p.type(j);
+    for (const std::string &r : replies) {
+        p.type(r);
         p.pump(150);
     }
     // A key that came while a cut-off sequence still waits for its end
     // would join it; the short wait must be over first, also on a busy
     // machine.
     p.pump(500);
-    EXPECT_EQ(p.output().find(enter_graphics), std::string::npos) << "junk started the drawing";
+    EXPECT_EQ(p.output().find(enter_graphics), std::string::npos) << "a reply started the drawing";
 
-    p.type(" ");
+    p.type("\xe2\x82\xac"); // the euro sign: no code page 437 code
     ASSERT_TRUE(p.wait_for(image_start(plain_reply), 10000));
     const std::size_t at = p.output().size();
-    for (const std::string &j : junk) {
-        p.type(j);
+    for (const std::string &r : replies) {
+        p.type(r);
         p.pump(150);
     }
     p.pump(500);
     EXPECT_EQ(p.output().find(continue_prompt, at), std::string::npos)
-        << "junk closed the graphics screen";
-    p.type("x");
+        << "a reply closed the graphics screen";
+    p.type("\x1b[99~"); // a key sequence the decoder does not know
     ASSERT_TRUE(p.wait_for(timings_line(7, braille_columns), 10000)) << p.output().substr(at);
     quit_cleanly(p);
 }

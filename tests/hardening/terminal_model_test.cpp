@@ -35,6 +35,9 @@ TEST(TerminalModel, SeesEachWayOfLeavingATerminalBroken) {
          true},
         {"kitty query is no image", "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\", true},
         {"image after leaving", enter + leave + "\x1bP0;0;0q~\x1b\\", false},
+        {"image after entering again", enter + leave + enter + "\x1bP0;0;0q~\x1b\\" + leave, true},
+        {"wrapping left off", enter + "\x1b[?7l" + leave, false},
+        {"wrapping off and on again", enter + "\x1b[?7l" + "\x1b[?7h" + leave, true},
         {"escape sequence cut off", enter + leave + "\x1b[?10", false},
         {"lone ESC at the end", "\x1b", false},
     };

@@ -235,13 +235,18 @@ terminal_state replay_terminal(std::string_view b) {
             const std::string_view body = b.substr(i + 2, j - (i + 2));
             const char final = b[j];
             if (body == "?1049" && final == 'h') {
+                // Images on a screen entered again (after a stop, or the next
+                // opening) are that screen's.
                 s.alternate_screen = true;
                 ++s.alternate_entries;
+                last_leave = std::string_view::npos;
             }
             if (body == "?1049" && final == 'l') {
                 s.alternate_screen = false;
                 last_leave = j;
             }
+            if (body == "?7" && final == 'l') s.autowrap_off = true;
+            if (body == "?7" && final == 'h') s.autowrap_off = false;
             if (body == "?25" && final == 'l') s.cursor_hidden = true;
             if (body == "?25" && final == 'h') s.cursor_hidden = false;
             i = j + 1;
@@ -311,6 +316,7 @@ std::string unsound(const terminal_state &s) {
     std::string wrong;
     if (s.alternate_screen) wrong += "still in the alternate screen; ";
     if (s.cursor_hidden) wrong += "cursor hidden; ";
+    if (s.autowrap_off) wrong += "wrapping at the right margin left off; ";
     if (s.in_string) wrong += "a DCS/APC string left open; ";
     if (s.in_sequence) wrong += "an escape sequence cut off; ";
     if (s.kitty_images != 0) wrong += "a kitty image left; ";

@@ -1,5 +1,5 @@
-// The interval timer on a scripted clock: tick counts, elapsed seconds, the
-// midnight wrap and repeated stops.
+// The interval timer on a scripted clock: tick counts, elapsed seconds, a
+// measurement across midnight and repeated stops.
 #include <cmath>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -59,13 +59,27 @@ TEST_F(TimerTest, SameClockStepGivesZero) {
     EXPECT_EQ(stop_timer(), (real48{0, 0, 0, 0, 0, 0}));
 }
 
-TEST_F(TimerTest, AcrossMidnightNothingIsCorrected) {
-    const clock_reading readings[] = {{23, 59, 59, 90}, {0, 0, 0, 40}};
-    use_clock(readings);
-    start_timer();
-    const real48 t = stop_timer();
-    EXPECT_EQ(real48_to_extended(t), -86399.5L);
-    EXPECT_EQ(rt::format_fixed(real48_to_extended(t)), "-86399.50");
+// A stop reading below the start reading means the clock passed midnight:
+// the day that passed is counted, and the report gives the real interval.
+TEST_F(TimerTest, AcrossMidnightTheDayThatPassedIsCounted) {
+    struct case_ {
+        clock_reading start, stop;
+        long double seconds;
+        const char *shown;
+    };
+    const case_ cases[] = {
+        {{23, 59, 59, 90}, {0, 0, 0, 40}, 0.5L, "    0.50"},
+        {{23, 59, 59, 99}, {0, 0, 0, 0}, 0.01L, "    0.01"},
+        {{22, 0, 0, 0}, {1, 30, 0, 0}, 12600.0L, "12600.00"},
+    };
+    for (const case_ &c : cases) {
+        const clock_reading readings[] = {c.start, c.stop};
+        use_clock(readings);
+        start_timer();
+        const long double t = real48_to_extended(stop_timer());
+        EXPECT_LE(std::abs(t - c.seconds), std::ldexp(1.0L, -30)) << c.shown;
+        EXPECT_EQ(rt::format_fixed(t), c.shown);
+    }
 }
 
 TEST_F(TimerTest, RepeatedStopsMeasureFromTheSameStart) {

@@ -135,6 +135,10 @@ TEST(ConsolePty, TypedNumberLine) {
          "1\x1b[A\x1bOP"
          "2\r",
          "12\r\r\n", "int 12"},
+        {"characters without a PC code ignored",
+         "1\xe2\x82\xac\xe6\x97\xa5"
+         "2\r",
+         "12\r\r\n", "int 12"},
         {"at most 126 characters", spaces + "789\r", spaces + "7\r\r\n", "int 7"},
         {"rest of the line discarded", "3 x y\r", "3 x y\r\r\n", "int 3"},
     };

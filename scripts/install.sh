@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what the Release build in BUILD_DIR holds under PREFIX, stripped,
+# and keeps in BUILD_DIR what `make uninstall` needs to leave PREFIX as it
+# was: the files installed, and the directories the install created.
+#
+#   scripts/install.sh BUILD_DIR PREFIX
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+prefix=$2
+case $prefix in
+/*) ;;
+*) prefix=$PWD/$prefix ;;
+esac
+
+installed=$build/installed_files.txt
+created=$build/installed_dirs.txt
+
+# Where the files go, learned from an install into a scratch directory: the
+# directories that will hold them, up to the root, and which of those exist
+# now.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+DESTDIR=$scratch cmake --install "$build" --prefix "$prefix" >/dev/null
+missing=()
+while IFS= read -r file; do
+    dir=$(dirname "${file#"$scratch"}")
+    while [ "$dir" != / ] && [ ! -d "$dir" ]; do
+        missing+=("$dir")
+        dir=$(dirname "$dir")
+    done
+done < <(find "$scratch" -type f)
+
+cmake --install "$build" --prefix "$prefix" --strip
+
+# An earlier install not yet uninstalled keeps its notes: its directories
+# did not exist before it either.
+touch "$installed" "$created"
+sort -u "$build/install_manifest.txt" "$installed" | sed '/^$/d' >"$installed.new"
+mv "$installed.new" "$installed"
+{
+    cat "$created"
+    if [ ${#missing[@]} -gt 0 ]; then printf '%s\n' "${missing[@]}"; fi
+} | sort -u >"$created.new"
+mv "$created.new" "$created"

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# `make install PREFIX=...` installs the programs, stripped, and their
+# manual pages, from a build without the tests; `make uninstall` leaves the
+# prefix as it was before: into a prefix that holds files of its own, and
+# into one that did not exist.
+#
+#   install_uninstall_test.sh SOURCE_DIR RELEASE_BUILD WORK_DIR
+set -euo pipefail
+source_dir=$1
+release=$2
+work=$(realpath -m "$3")
+
+run_make() {
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "$source_dir" "$@" RELEASE_BUILD="$release" JOBS=2
+}
+# Every path under $1 with its type and mode: what "as it was" compares.
+tree() {
+    [ -e "$1" ] || { echo "(none)"; return; }
+    (cd "$1" && find . -printf '%y %m %p\n' | sort)
+}
+
+failed=0
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+
+rm -rf "$work"
+mkdir -p "$work/used/bin" "$work/used/share/doc"
+echo "a file of the user's" >"$work/used/bin/mine"
+
+for prefix in "$work/used" "$work/new/prefix"; do
+    echo "== prefix $prefix"
+    before=$(tree "$work")
+    run_make install PREFIX="$prefix"
+
+    expected=$(printf '%s\n' bin/oddsum bin/sinbench share/man/man1/oddsum.1.gz \
+                   share/man/man1/sinbench.1.gz | sort)
+    if [ -f "$release/bin/termprobe" ]; then
+        expected=$(printf '%s\n' "$expected" bin/termprobe | sort)
+        if [ -f "$source_dir/docs/man/termprobe.1" ]; then
+            expected=$(printf '%s\n' "$expected" share/man/man1/termprobe.1.gz | sort)
+        fi
+    fi
+    got=$(sed "s|^$prefix/||" "$release/installed_files.txt" | sort)
+    [ "$got" = "$expected" ] || fail "installed files:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected"
+    for program in "$prefix"/bin/oddsum "$prefix"/bin/sinbench; do
+        [ -x "$program" ] || fail "$program is not installed"
+        if readelf -S "$program" | grep -q '\.symtab'; then fail "$program is not stripped"; fi
+    done
+    [ "$("$prefix/bin/sinbench" | tail -1)" = "Done! See the speed difference?" ] ||
+        fail "the installed sinbench does not run"
+    MANWIDTH=80 man -l "$prefix/share/man/man1/oddsum.1.gz" | grep -q GRAPHICS_DRIVER ||
+        fail "the installed oddsum(1) does not read"
+
+    run_make uninstall
+    after=$(tree "$work")
+    [ "$after" = "$before" ] || fail "the prefix is not as it was:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"
+done
+
+# Only the programs were built: no test program, no test folder.
+built=$(cd "$release/bin" && ls)
+[ "$built" = "$(printf 'oddsum\nsinbench')" ] || [ "$built" = "$(printf 'oddsum\nsinbench\ntermprobe')" ] ||
+    fail "the install build holds more than the programs: $built"
+[ ! -e "$release/tests" ] || fail "the install build has a tests folder"
+exit $failed
