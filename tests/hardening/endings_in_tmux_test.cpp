@@ -95,3 +95,63 @@ TEST(OddsumEndingsInTmux, PassthroughPutBackAndNothingLeftOutside) {
 }
 
 } // namespace hardening
+
+namespace hardening {
+
+// Job control in a tmux pane: ODDSUM as a job of bash in the pane, Ctrl-Z at
+// the picture leaves no image in the terminal around tmux, fg shows it again
+// through passthrough, and Q at the end leaves the option as it was.
+TEST(OddsumEndingsInTmux, StopAndFgAtThePicture) {
+    for (const std::string *reply : {&kitty_reply, &sixel_reply}) {
+        const std::string kind = reply == &kitty_reply ? "kitty" : "sixel";
+        SCOPED_TRACE(kind);
+        const std::string socket = "jobs-" + std::to_string(getpid()) + "-" + kind;
+        player_setup s = oddsum_on(*reply);
+        s.argv = {"/usr/bin/tmux",
+                  "-L",
+                  socket,
+                  "-f",
+                  "/dev/null",
+                  "new-session",
+                  "PS1='job$ ' exec /bin/bash --norc --noprofile -i"};
+        s.secondary_reply = "\x1b[>41;379;0c";
+        terminal_player p(s);
+        ASSERT_TRUE(p.wait_for("job$", 10000)) << p.output();
+        p.type(std::string(ODDSUM_BIN) + "\r");
+        ASSERT_TRUE(enter_values(p, "601", "25")) << p.output();
+        std::size_t at = p.output().size();
+        p.type(" ");
+        ASSERT_TRUE(p.wait_for(image_start(*reply), 20000, at)) << "no image through tmux";
+        p.pump(300);
+
+        at = p.output().size();
+        p.type("\x1a");
+        ASSERT_TRUE(p.wait_for("Stopped", 10000, at)) << p.output().substr(at);
+        p.pump(500);
+        EXPECT_EQ(replay_terminal(p.output()).kitty_images, 0) << "an image left while stopped";
+
+        at = p.output().size();
+        p.type("fg\r");
+        ASSERT_TRUE(p.wait_for(image_start(*reply), 20000, at)) << "not shown again after fg";
+        p.pump(300);
+        at = p.output().size();
+        p.type(" ");
+        ASSERT_TRUE(p.wait_for("Press any key to continue", 10000, at));
+        p.type("Q");
+        ASSERT_TRUE(p.wait_for("job$", 10000, at)) << p.output().substr(at);
+        bool restored = false;
+        for (int i = 0; i < 100 && !restored; ++i) {
+            p.pump(100);
+            restored = tmux_on(socket, "show -pv -t 0 allow-passthrough").empty();
+        }
+        EXPECT_TRUE(restored);
+        tmux_on(socket, "kill-server");
+        p.wait_exit(10000);
+        const terminal_state outside = replay_terminal(p.output());
+        EXPECT_EQ(outside.kitty_images, 0);
+        EXPECT_FALSE(outside.kitty_transfer_open);
+        EXPECT_FALSE(outside.in_string);
+    }
+}
+
+} // namespace hardening
