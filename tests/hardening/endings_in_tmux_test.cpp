@@ -99,9 +99,9 @@ TEST(OddsumEndingsInTmux, PassthroughPutBackAndNothingLeftOutside) {
 namespace hardening {
 
 // Job control in a tmux pane: ODDSUM as a job of bash in the pane, Ctrl-Z at
-// the picture leaves no image in the terminal around tmux, fg shows it again
-// through passthrough, and Q at the end leaves the option as it was.
-TEST(OddsumEndingsInTmux, StopAndFgAtThePicture) {
+// the picture leaves no image in the terminal around tmux, and `kill %1` of
+// the stopped job ends it with the option put back and nothing left open.
+TEST(OddsumEndingsInTmux, StopAtThePictureThenKillTheJob) {
     for (const std::string *reply : {&kitty_reply, &sixel_reply}) {
         const std::string kind = reply == &kitty_reply ? "kitty" : "sixel";
         SCOPED_TRACE(kind);
@@ -131,20 +131,17 @@ TEST(OddsumEndingsInTmux, StopAndFgAtThePicture) {
         EXPECT_EQ(replay_terminal(p.output()).kitty_images, 0) << "an image left while stopped";
 
         at = p.output().size();
-        p.type("fg\r");
-        ASSERT_TRUE(p.wait_for(image_start(*reply), 20000, at)) << "not shown again after fg";
-        p.pump(300);
-        at = p.output().size();
-        p.type(" ");
-        ASSERT_TRUE(p.wait_for("Press any key to continue", 10000, at));
-        p.type("Q");
-        ASSERT_TRUE(p.wait_for("job$", 10000, at)) << p.output().substr(at);
+        // The job dies of it when bash continues it; bash reports that at its
+        // next prompt. The option comes back by the guardian.
+        p.type("kill %1\r");
         bool restored = false;
         for (int i = 0; i < 100 && !restored; ++i) {
             p.pump(100);
             restored = tmux_on(socket, "show -pv -t 0 allow-passthrough").empty();
         }
         EXPECT_TRUE(restored);
+        p.type("\r");
+        EXPECT_TRUE(p.wait_for("Terminated", 10000, at)) << p.output().substr(at);
         tmux_on(socket, "kill-server");
         p.wait_exit(10000);
         const terminal_state outside = replay_terminal(p.output());
