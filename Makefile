@@ -11,7 +11,7 @@ RELEASE_BUILD ?= $(BUILD)-release
 # run-time error report (see run).
 MAKEFLAGS += --no-print-directory -s
 
-.PHONY: all deps configure build run test test-sanitize fuzz bench release install uninstall deb clean
+.PHONY: all deps configure build run test test-sanitize test-tsan fuzz bench release install uninstall deb clean
 
 all: build
 
@@ -57,6 +57,26 @@ test-sanitize: deps
 	    -DCMAKE_CXX_FLAGS="$(SAN_CFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SAN_FLAGS)" >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '$(SAN_EXCLUDE)' -LE packaging
+
+# The graphics and hardening tests again, built with ThreadSanitizer: the
+# drawing thread and the showing thread share the frame, and the programs the
+# hardening tests start are built with it too (a report ends them with 66).
+# Left out as above: the out-of-memory test of the frame; and the job-control
+# tests, because the sanitizer holds a stop raised inside the Ctrl-Z handler
+# until the handler has returned, so the program never stops there. The
+# sanitizer needs an address-space layout that it knows, hence setarch -R.
+TSAN_BUILD ?= $(BUILD)-tsan
+TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
+TSAN_ENV   := TSAN_OPTIONS=halt_on_error=1:exitcode=66
+
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -DWERROR=$(WERROR) -DBUILD_TESTS=ON \
+	    -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(TSAN_FLAGS)" >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target graphics_tests hardening_tests
+	@$(TSAN_ENV) setarch -R $(TSAN_BUILD)/bin/graphics_tests --gtest_brief=1 \
+	    --gtest_filter=-*OutOfMemoryForTheFrameIsCodeMinus5
+	@$(TSAN_ENV) setarch -R $(TSAN_BUILD)/bin/hardening_tests --gtest_brief=1 \
+	    --gtest_filter=-JobControl.*
 
 # libFuzzer targets (clang-14), each run for FUZZ_SECONDS seconds.
 FUZZ_SECONDS ?= 60

@@ -74,6 +74,8 @@ int main(int argc, char **argv) {
     outside.library_run = disassemble(SINBENCH_PATH, "library_run()");
     outside.wave_sum_387 = disassemble(ODDSUM_PATH, "wave_sum_387(short, float)");
     outside.wave_sum_lib = disassemble(ODDSUM_PATH, "wave_sum_lib(short, float)");
+    outside.draw_curve = disassemble(ODDSUM_PATH, "(anonymous namespace)::draw_curve(");
+    outside.lineto = disassemble(ODDSUM_PATH, "graphics::lineto(short, short)");
     outside.bench_x_sin = disassemble(bench_binary, "(anonymous namespace)::x_sin_at_1_3(");
     outside.bench_s_sin = disassemble(bench_binary, "(anonymous namespace)::s_sin_at_1_3(");
     outside.bench_library_sine =

@@ -11,6 +11,13 @@ double smallest(const std::vector<double> &values) {
 
 } // namespace
 
+double largest(const std::vector<double> &values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
 void repeated(benchmark::internal::Benchmark *b, int repetitions) {
-    b->Repetitions(repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", smallest);
+    b->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", smallest)
+        ->ComputeStatistics("max", largest);
 }

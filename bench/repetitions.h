@@ -7,7 +7,9 @@
 
 constexpr int usual_repetitions = 5;
 
-// Repetitions, reported as their aggregates, with the minimum among them.
+// Repetitions, reported as their aggregates, with the minimum among them
+// (the figure compared) and the maximum (for a bound that every repetition
+// must keep, as a counter "max_NAME").
 void repeated(benchmark::internal::Benchmark *b, int repetitions);
 
 // The usual case, for Apply().

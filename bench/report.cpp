@@ -1,5 +1,7 @@
 #include "bench/report.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -32,6 +34,10 @@ std::string ms(double v) {
 
 std::string ratio(double a, double b) {
     return b > 0 && a > 0 ? fixed(a / b, 2) + " x" : "n/a";
+}
+
+std::string ratio4(double a, double b) {
+    return b > 0 && a > 0 ? fixed(a / b, 4) + " x" : "n/a";
 }
 
 std::string percent(double v) {
@@ -274,74 +280,129 @@ std::string detection_section(const outside_figures &o, std::string &status) {
     return out;
 }
 
-std::string showing_section(std::string &status_601, std::string &status_32765) {
-    bool met_601 = true, met_32765 = true, measured_601 = true, measured_32765 = true;
-    struct ratios {
-        std::string label;
-        double off_lib = 0, off_387 = 0, sixel_lib = 0, sixel_387 = 0, kitty_lib = 0, kitty_387 = 0;
-    };
-    std::vector<ratios> all;
-    // The drivers writing plainly, and the same through tmux's passthrough.
-    auto showing_table = [&](const std::string &sixel_name, const std::string &kitty_name,
-                             bool keep_ratios) {
-        table t{{"order", "screen", "panel", "not shown (off-screen)", sixel_name, "showings",
-                 kitty_name, "showings", "goal"},
-                {}};
-        for (const auto &[order, size] : {std::pair{601, "640x480"}, std::pair{601, "1920x1080"},
-                                          std::pair{32765, "640x480"}}) {
-            ratios r;
-            r.label = std::to_string(order) + " at " + size;
-            for (const char *panel : {"lib", "387"}) {
-                const std::string tail =
-                    std::string("/") + panel + "/" + std::to_string(order) + "/" + size;
-                const double off = cpu("showing/off" + tail);
-                const double sixel = cpu("showing/" + sixel_name + tail);
-                const double kitty = cpu("showing/" + kitty_name + tail);
-                const double sixel_shows = counter("showing/" + sixel_name + tail, "showings");
-                const double kitty_shows = counter("showing/" + kitty_name + tail, "showings");
-                const bool measured = off > 0 && sixel > 0 && kitty > 0;
-                const double sixel_added = measured ? 100.0 * (sixel - off) / off : 0;
-                const double kitty_added = measured ? 100.0 * (kitty - off) / off : 0;
-                std::string goal;
-                if (order == 601) {
-                    const bool met = measured && sixel_shows == 0 && kitty_shows == 0;
-                    met_601 = met_601 && met;
-                    measured_601 = measured_601 && measured;
-                    goal = "no showing: " + verdict(measured, met);
-                } else {
-                    const bool met = measured && sixel_added < 3.0 && kitty_added < 3.0;
-                    met_32765 = met_32765 && met;
-                    measured_32765 = measured_32765 && measured;
-                    goal = "adds < 3 %: " + verdict(measured, met);
-                }
-                t.rows.push_back({std::to_string(order), size, panel, duration(off),
-                                  duration(sixel) + " (" + percent(sixel_added) + ")",
-                                  fixed(sixel_shows, 0),
-                                  duration(kitty) + " (" + percent(kitty_added) + ")",
-                                  fixed(kitty_shows, 0), goal});
-                (panel[0] == 'l' ? r.off_lib : r.off_387) = off;
-                (panel[0] == 'l' ? r.sixel_lib : r.sixel_387) = sixel;
-                (panel[0] == 'l' ? r.kitty_lib : r.kitty_387) = kitty;
-            }
-            if (keep_ratios) all.push_back(r);
-        }
-        return markdown(t);
-    };
-    const std::string plain = showing_table("SIXEL", "KITTY", true);
-    const std::string through_tmux = showing_table("SIXEL-TMUX", "KITTY-TMUX", false);
-    status_601 = verdict(measured_601, met_601);
-    status_32765 = verdict(measured_32765, met_32765);
+double real(const std::string &name) {
+    return figure_of(name).real_ns;
+}
+
+// The goals of the showing, each "met", "**missed**" or "not measured".
+struct showing_goals {
+    std::string none_601, alongside, one_processor, final_picture, lib_387;
+};
+
+// One table of section 7: the panels of the given orders and screens, with
+// the benchmark prefix "showing" (two processors) or "showing1cpu".
+struct showing_table {
+    table t;
+    bool met_ratio = true, measured_ratio = true, met_none = true, measured_none = true,
+         met_final = true, measured_final = true, met_lib_387 = true, measured_lib_387 = true;
     table q{{"order and screen", "lib / 387, not shown", "with SIXEL", "with KITTY"}, {}};
-    for (const ratios &r : all)
-        q.rows.push_back({r.label, ratio(r.off_lib, r.off_387), ratio(r.sixel_lib, r.sixel_387),
-                          ratio(r.kitty_lib, r.kitty_387)});
+};
+
+showing_table showing_panels(const std::string &prefix,
+                             std::initializer_list<std::pair<int, const char *>> cases,
+                             double ratio_goal, bool by_wall) {
+    showing_table r;
+    r.t = {{"order", "screen", "panel", "not shown (off-screen)", "SIXEL", "showings",
+            "final picture", "KITTY", "showings", "final picture", "goal",
+            "other clock: SIXEL, KITTY"},
+           {}};
+    for (const auto &[order, size] : cases) {
+        double times[2][3] = {};
+        for (int p = 0; p < 2; ++p) {
+            const char *panel = p == 0 ? "lib" : "387";
+            const std::string tail =
+                std::string("/") + panel + "/" + std::to_string(order) + "/" + size;
+            double (*const chosen)(const std::string &) = by_wall ? real : cpu;
+            double (*const other)(const std::string &) = by_wall ? cpu : real;
+            const double off = chosen(prefix + "/off" + tail);
+            const double sixel = chosen(prefix + "/SIXEL" + tail);
+            const double kitty = chosen(prefix + "/KITTY" + tail);
+            const double other_off = other(prefix + "/off" + tail);
+            const std::string other_ratios =
+                other_off > 0 ? fixed(other(prefix + "/SIXEL" + tail) / other_off, 4) + ", " +
+                                    fixed(other(prefix + "/KITTY" + tail) / other_off, 4)
+                              : "n/a";
+            times[p][0] = off;
+            times[p][1] = sixel;
+            times[p][2] = kitty;
+            // The images less the final one, which the key wait sends.
+            const double sixel_shows =
+                std::max(0.0, counter(prefix + "/SIXEL" + tail, "showings") - 1);
+            const double kitty_shows =
+                std::max(0.0, counter(prefix + "/KITTY" + tail, "showings") - 1);
+            const double sixel_final = counter(prefix + "/SIXEL" + tail, "max_final_ms");
+            const double kitty_final = counter(prefix + "/KITTY" + tail, "max_final_ms");
+            const bool measured = off > 0 && sixel > 0 && kitty > 0;
+            std::string goal;
+            if (order == 601) {
+                const bool met = measured && sixel_shows == 0 && kitty_shows == 0;
+                r.met_none = r.met_none && met;
+                r.measured_none = r.measured_none && measured;
+                goal = "no showing: " + verdict(measured, met);
+            } else {
+                const bool met = measured && sixel / off <= ratio_goal && kitty / off <= ratio_goal;
+                r.met_ratio = r.met_ratio && met;
+                r.measured_ratio = r.measured_ratio && measured;
+                goal = "at most " + fixed(ratio_goal, 3) + ": " + verdict(measured, met);
+            }
+            if (std::string(size) == "1920x1080") {
+                const bool met = measured && sixel_final < 50 && kitty_final < 50;
+                r.met_final = r.met_final && met;
+                r.measured_final = r.measured_final && measured;
+            }
+            const auto with = [&](double t) {
+                return duration(t) + " (" + (measured ? fixed(t / off, 4) : "n/a") + ")";
+            };
+            r.t.rows.push_back({std::to_string(order), size, panel, duration(off), with(sixel),
+                                fixed(sixel_shows, 0), ms(sixel_final), with(kitty),
+                                fixed(kitty_shows, 0), ms(kitty_final), goal, other_ratios});
+        }
+        const bool measured = times[0][0] > 0 && times[1][0] > 0;
+        if (order != 601) {
+            const double plain = measured ? times[0][0] / times[1][0] : 0;
+            for (int d = 1; d < 3; ++d) {
+                const double shown = times[1][d] > 0 ? times[0][d] / times[1][d] : 0;
+                const bool ok = measured && shown > 0 && std::abs(shown / plain - 1) <= 0.005;
+                r.met_lib_387 = r.met_lib_387 && ok;
+                r.measured_lib_387 = r.measured_lib_387 && measured && shown > 0;
+            }
+        }
+        r.q.rows.push_back({std::to_string(order) + " at " + size, ratio(times[0][0], times[1][0]),
+                            ratio4(times[0][1], times[1][1]), ratio4(times[0][2], times[1][2])});
+    }
+    return r;
+}
+
+std::string showing_section(showing_goals &g) {
+    const showing_table two = showing_panels(
+        "showing", {{601, "640x480"}, {601, "1920x1080"}, {32765, "640x480"}, {32765, "1920x1080"}},
+        1.003, false);
+    const showing_table one =
+        showing_panels("showing1cpu", {{32765, "640x480"}, {32765, "1920x1080"}}, 1.015, true);
+    g.none_601 = verdict(two.measured_none, two.met_none);
+    g.alongside = verdict(two.measured_ratio, two.met_ratio);
+    g.one_processor = verdict(one.measured_ratio, one.met_ratio);
+    g.final_picture =
+        verdict(two.measured_final && one.measured_final, two.met_final && one.met_final);
+    g.lib_387 =
+        verdict(two.measured_lib_387 && one.measured_lib_387, two.met_lib_387 && one.met_lib_387);
     return "### 7. A long drawing shows as it grows: one panel with and without the showing\n\n"
            "The drivers write real bytes into a pipe that a thread empties; \"showings\" counts "
-           "the images sent during one panel.\n\n" +
-           plain +
-           "\nThe same through tmux's passthrough (the images wrapped for the terminal around "
-           "tmux):\n\n" +
-           through_tmux + "\nThe ratio of the two panels' times:\n\n" + markdown(q);
+           "the images sent while one panel was drawn (all images less the final one that the key "
+           "wait "
+           "sends; where the last showing came after the last lineto, one too few). On two "
+           "processors the times are CPU time of the "
+           "measuring thread, the work of the timed loop itself; on one processor wall-clock "
+           "time (what the program's timer reads), where a showing thread takes its time from "
+           "the loop. In brackets the time over the same panel off-screen; the last column "
+           "gives the same ratios by the other clock (wall-clock time is disturbed by the other "
+           "jobs of a shared machine). \"final picture\" is the time from the "
+           "panel's last lineto to the last image written, what the key wait does first (the "
+           "slowest of the repetitions).\n\n" +
+           markdown(two.t) + "\nThe ratio of the two panels' times:\n\n" + markdown(two.q) +
+           "\nThe same panels on one processor (the measuring thread pinned to the processor it "
+           "runs on; the showing thread inherits that):\n\n" +
+           markdown(one.t) + "\n" + markdown(one.q);
 }
 
 std::string check(bool ok) {
@@ -353,6 +414,12 @@ std::string machine_code_section(const outside_figures &o) {
     const disassembly library_loop = o.library_run.loop();
     const disassembly sum_387_loop = o.wave_sum_387.loop();
     const disassembly sum_lib_loop = o.wave_sum_lib.loop();
+    const disassembly column_loop = o.draw_curve.loop();
+    // A clock read, or anything of a showing, in the drawing path.
+    const auto reads_clock = [](const disassembly &d) {
+        return d.calls_to("clock_gettime") || d.calls_to("timer") || d.calls_to("progressive") ||
+               d.calls_to("present") || d.has("rdtsc");
+    };
     const bool load = coprocessor_loop.has("fld") || coprocessor_loop.has("fldt");
     table t{{"function", "what must hold", "holds"},
             {{"SINBENCH coprocessor_run()",
@@ -367,6 +434,13 @@ std::string machine_code_section(const outside_figures &o) {
                      sum_387_loop.has("fdivrp") || sum_387_loop.has("fdivp")))},
              {"ODDSUM wave_sum_lib(short, float)", "its loop: a call of rt::sin",
               check(sum_lib_loop.calls_to("rt::sin"))},
+             {"ODDSUM draw_curve (the timed column loop)",
+              "its loop: the sum, the row and a call of graphics::lineto; no clock read",
+              check(column_loop.found && column_loop.calls_to("graphics::lineto") &&
+                    column_loop.calls_to("panel_row") && !reads_clock(column_loop))},
+             {"ODDSUM graphics::lineto(short, short)",
+              "a call of frame_line, no clock read, nothing of the showing",
+              check(o.lineto.found && o.lineto.calls_to("frame_line") && !reads_clock(o.lineto))},
              {"benchmark x_sin_at_1_3", "timed loop: fsin and a store, no call",
               check(o.bench_x_sin.loop().has("fsin") && o.bench_x_sin.loop().has("fstpt") &&
                     !o.bench_x_sin.loop().calls())},
@@ -397,7 +471,8 @@ std::string machine_code_section(const outside_figures &o) {
 } // namespace
 
 std::string report(const outside_figures &o, bool full) {
-    std::string panels_met, drivers_met, process_met, detection_met, showing_601, showing_32765;
+    std::string panels_met, drivers_met, process_met, detection_met;
+    showing_goals showing;
     std::string tables;
     tables += sines_section() + "\n";
     tables += wave_sums_section() + "\n";
@@ -405,7 +480,7 @@ std::string report(const outside_figures &o, bool full) {
     tables += drivers_section(drivers_met) + "\n";
     tables += process_section(o, process_met) + "\n";
     tables += detection_section(o, detection_met) + "\n";
-    tables += showing_section(showing_601, showing_32765) + "\n";
+    tables += showing_section(showing) + "\n";
 
     table goals{
         {"goal", "result"},
@@ -414,10 +489,13 @@ std::string report(const outside_figures &o, bool full) {
          {"5. SINBENCH within 10 % of its bare loops", process_met},
          {"6. initgraph at once in tmux, bounded on a silent terminal, pixels over a 900 ms link",
           detection_met},
-         {"7. order 601: no showing during a panel", showing_601},
-         {"7. order 32765: the showing adds under 3 %", showing_32765}}};
+         {"7. order 601: no showing during a panel", showing.none_601},
+         {"7. order 32765: with showing / off-screen at most 1.003", showing.alongside},
+         {"7. the same on one processor at most 1.015", showing.one_processor},
+         {"7. last lineto to final picture at 1920x1080 under 50 ms", showing.final_picture},
+         {"7. lib / 387 with showing equal to off-screen within 0.5 %", showing.lib_387}}};
     const std::string summary = "### Goals\n\n" + markdown(goals) + "\n";
-    if (!full) return summary + tables;
+    if (!full) return summary + tables + machine_code_section(o);
 
     std::string doc = "# Performance\n\n";
     doc += "Generated by `make bench` (bench/, Release build in build-bench, then "
@@ -432,7 +510,7 @@ std::string report(const outside_figures &o, bool full) {
     doc += "- Build: CMAKE_BUILD_TYPE=Release, flags `" + flags +
            "` plus the project's `-ffp-contract=off -fno-fast-math`\n";
     doc += "- In-process figures are CPU time of the measuring thread, the fastest of five "
-           "repetitions (three for the panels of order 32765), the repetitions of all benchmarks "
+           "repetitions, the repetitions of all benchmarks "
            "interleaved at random; each repetition runs at least half a second (one panel at order "
            "32765). Processes and terminals are timed as stated in their sections. The machine is "
            "a virtual one shared with other jobs, so two separately measured figures differ by a "

@@ -16,6 +16,7 @@ struct outside_figures {
     detection_timing silent;
     detection_timing slow_link; // a sixel terminal whose replies take 900 ms
     disassembly coprocessor_run, library_run, wave_sum_387, wave_sum_lib;
+    disassembly draw_curve, lineto; // ODDSUM's timed column loop and its drawing call
     // The benchmarks' own loops: each must still hold its sine.
     disassembly bench_x_sin, bench_s_sin, bench_library_sine, bare_fsin, bare_sinl;
 };

@@ -23,20 +23,7 @@ namespace graphics {
 
 namespace {
 
-// A DCS or APC string: marked open while it is written, so that a signal
-// arriving in the middle closes it (and ends a kitty transfer with `end`)
-// before the terminal is restored.
-void write_string_image(const std::string &head, const std::string &image,
-                        std::string_view end = {}) {
-    rt::write_bytes(head.data(), head.size());
-    rt::terminal_set_string_end(end.data(), end.size());
-    rt::terminal_mark_string_open(true);
-    rt::write_bytes(image.data(), image.size());
-    rt::flush_output();
-    rt::terminal_mark_string_open(false);
-}
-
-void show_sixel(frame &f) {
+std::string sixel_bytes(const frame &f) {
     int first = 0;
     while (first < f.height && !f.row_changed[first])
         ++first;
@@ -51,35 +38,26 @@ void show_sixel(frame &f) {
     const int top = text_row * ch;
     const int bands = (last - top) / seq::sixel_band + 1;
     const int bottom = std::min(top + bands * seq::sixel_band - 1, f.height - 1);
-    if (state.through_tmux) {
-        // Cut off, tmux drops the wrapped string whole (CAN ends it).
-        write_string_image({}, tmux_sixel_bytes(f, top, bottom, ch));
-        return;
-    }
-    const std::string head = "\x1b[" + std::to_string(text_row + 1) + ";1H";
-    write_string_image(head, encode_sixel(f, top, bottom));
+    // Inside tmux: wrapped for passthrough (cut off, tmux drops the wrapped
+    // string whole: CAN ends it).
+    if (state.through_tmux) return tmux_sixel_bytes(f, top, bottom, ch);
+    return "\x1b[" + std::to_string(text_row + 1) + ";1H" + encode_sixel(f, top, bottom);
 }
 
-void show_kitty(frame &f) {
+std::string kitty_bytes(const frame &f) {
     // The whole image again under the same id: it replaces the one shown.
     if (state.through_tmux && state.kitty_placeholders) {
-        write_string_image(
-            {}, tmux_kitty_virtual_bytes(f, kitty_placeholder_image_id, state.cols, state.rows),
-            tmux_wrap(seq::kitty_transfer_end));
+        std::string bytes =
+            tmux_kitty_virtual_bytes(f, kitty_placeholder_image_id, state.cols, state.rows);
         // The cells that show it stay on the screen: tmux keeps them.
         if (!state.placeholders_written) {
-            const std::string cells =
-                kitty_placeholder_cells(kitty_placeholder_image_id, state.cols, state.rows);
-            rt::write_bytes(cells.data(), cells.size());
-            rt::flush_output();
+            bytes += kitty_placeholder_cells(kitty_placeholder_image_id, state.cols, state.rows);
             state.placeholders_written = true;
         }
-    } else if (state.through_tmux)
-        write_string_image({}, tmux_kitty_bytes(f, seq::kitty_image_id),
-                           tmux_wrap(seq::kitty_transfer_end));
-    else
-        write_string_image(seq::cursor_home, encode_kitty(f, seq::kitty_image_id),
-                           seq::kitty_transfer_end);
+        return bytes;
+    }
+    if (state.through_tmux) return tmux_kitty_bytes(f, seq::kitty_image_id);
+    return seq::cursor_home + encode_kitty(f, seq::kitty_image_id);
 }
 
 // The text rows that hold changed pixel rows.
@@ -93,35 +71,32 @@ void changed_text_rows(const frame &f, int pixels_per_row, int &first, int &last
         }
 }
 
-void show_braille(frame &f) {
+std::string braille_bytes(const frame &f) {
     int first = 0, last = 0;
     changed_text_rows(f, 4, first, last);
-    const std::string bytes = encode_braille(f, state.shown, first, last);
-    rt::write_bytes(bytes.data(), bytes.size());
-    rt::flush_output();
+    return encode_braille(f, state.shown, first, last);
 }
 
-void show_ascii(frame &f) {
+std::string ascii_bytes(const frame &f) {
     int first = 0, last = 0;
     changed_text_rows(f, 1, first, last);
-    const std::string bytes = encode_ascii(f, state.shown, first, last);
-    rt::write_bytes(bytes.data(), bytes.size());
-    rt::flush_output();
+    return encode_ascii(f, state.shown, first, last);
 }
 
-void show_nothing(frame &) {}
+std::string no_bytes(const frame &) {
+    return {};
+}
 
 // Every row changed: the next showing sends the whole frame.
 void forget_image(frame &f) {
-    std::fill(f.row_changed.begin(), f.row_changed.end(), 1);
-    f.changed = f.height > 0;
+    frame_flag_all_rows(f);
 }
 
 // The cells on the screen are unknown: every cell that is not blank is sent,
 // and blank ones are where the screen was cleared.
 void forget_cells(frame &f) {
     std::fill(state.shown.begin(), state.shown.end(), 0);
-    forget_image(f);
+    frame_flag_all_rows(f);
 }
 
 std::string leave_nothing() {
@@ -134,12 +109,18 @@ std::string leave_kitty() {
     return state.through_tmux ? tmux_wrap(del) : del;
 }
 
+std::string kitty_cut_off_end() {
+    return state.through_tmux ? tmux_wrap(seq::kitty_transfer_end) : seq::kitty_transfer_end;
+}
+
 const driver_row table[] = {
-    {driver_kitty, "KITTY", 0, 0, show_kitty, forget_image, leave_kitty, true},
-    {driver_sixel, "SIXEL", 0, 0, show_sixel, forget_image, leave_nothing, true},
-    {driver_braille, "BRAILLE", 2, 4, show_braille, forget_cells, leave_nothing, true},
-    {driver_ascii, "ASCII", 1, 1, show_ascii, forget_cells, leave_nothing, true},
-    {driver_offscreen, "OFFSCREEN", 0, 0, show_nothing, forget_image, leave_nothing, false},
+    {driver_kitty, "KITTY", 0, 0, kitty_bytes, forget_image, leave_kitty, kitty_cut_off_end, true},
+    {driver_sixel, "SIXEL", 0, 0, sixel_bytes, forget_image, leave_nothing, leave_nothing, true},
+    {driver_braille, "BRAILLE", 2, 4, braille_bytes, forget_cells, leave_nothing, leave_nothing,
+     true},
+    {driver_ascii, "ASCII", 1, 1, ascii_bytes, forget_cells, leave_nothing, leave_nothing, true},
+    {driver_offscreen, "OFFSCREEN", 0, 0, no_bytes, forget_image, leave_nothing, leave_nothing,
+     false},
 };
 
 } // namespace

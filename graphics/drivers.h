@@ -19,14 +19,20 @@ struct driver_row {
     // times these); 0 x 0 for a pixel driver, whose screen is the
     // terminal's text area in pixels.
     int cell_dots_x, cell_dots_y;
-    // Sends what changed in the frame since it was last shown.
-    void (*show_changes)(frame &f);
+    // The bytes that show the rows of f flagged changed: the image with its
+    // placement, or the text cells that differ from those shown. f is the
+    // showing's copy of the frame (present.cpp).
+    std::string (*changes_bytes)(const frame &f);
     // Forgets what the terminal shows, so that the next showing sends the
-    // whole frame (after the screen was cleared, e.g. at a resize).
+    // whole frame (after the screen was cleared, e.g. at a resize). `f` is
+    // the frame being drawn: its rows are flagged as the drawing does it.
     void (*forget_shown)(frame &f);
     // Appended to the bytes that leave the graphics screen, before it is
     // left: a kitty image outlives the alternate screen.
     std::string (*leave)();
+    // What ends a transfer that a signal cut off inside an image string
+    // (written after the string is closed); empty where nothing needs it.
+    std::string (*cut_off_end)();
     bool terminal; // writes to the terminal (all but the tests' off-screen one)
 };
 

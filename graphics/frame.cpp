@@ -73,6 +73,37 @@ void frame_line(frame &f, int x0, int y0, int x1, int y1) {
     }
 }
 
+void frame_flag_all_rows(frame &f) {
+    for (int y = 0; y < f.height; ++y)
+        std::atomic_ref<uint8_t>(f.row_changed[y]).store(1, std::memory_order_release);
+}
+
+bool frame_any_changed(const frame &from) {
+    // const_cast: atomic_ref needs a non-const object; nothing is stored.
+    uint8_t *flags = const_cast<uint8_t *>(from.row_changed.data());
+    for (int y = 0; y < from.height; ++y)
+        if (std::atomic_ref<uint8_t>(flags[y]).load(std::memory_order_relaxed) != 0) return true;
+    return false;
+}
+
+bool frame_take_changes(frame &from, frame &into) {
+    bool taken = false;
+    const std::size_t width = static_cast<std::size_t>(from.width);
+    for (int y = 0; y < from.height; ++y) {
+        if (std::atomic_ref<uint8_t>(from.row_changed[y]).exchange(0, std::memory_order_acquire) ==
+            0)
+            continue;
+        uint8_t *source = from.pixels.data() + y * width;
+        uint8_t *target = into.pixels.data() + y * width;
+        for (std::size_t x = 0; x < width; ++x)
+            target[x] = std::atomic_ref<uint8_t>(source[x]).load(std::memory_order_relaxed);
+        into.row_changed[y] = 1;
+        taken = true;
+    }
+    if (taken) into.changed = true;
+    return taken;
+}
+
 void frame_mark_shown(frame &f) {
     std::fill(f.row_changed.begin(), f.row_changed.end(), 0);
     f.changed = false;

@@ -2,8 +2,15 @@
 // kept in one byte per pixel so that setting a pixel is a single store. Rows
 // that changed since the frame was last shown are flagged, so that a driver
 // can send only those.
+//
+// The drawing thread sets pixels while the showing thread (show_thread.h)
+// copies changed rows out: pixels and row flags are therefore accessed as
+// atomic bytes. A relaxed byte store is a plain store on x86-64, and the
+// row flag's release store orders it after the pixel, so that a showing that
+// takes the flag (acquire) sees every pixel set before it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -36,10 +43,10 @@ inline void frame_set(frame &f, int x, int y) {
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(f.width) ||
         static_cast<unsigned>(y) >= static_cast<unsigned>(f.height))
         return;
-    uint8_t &p = f.pixels[static_cast<std::size_t>(y) * f.width + x];
-    if (p == 0) {
-        p = 1;
-        f.row_changed[y] = 1;
+    std::atomic_ref<uint8_t> p(f.pixels[static_cast<std::size_t>(y) * f.width + x]);
+    if (p.load(std::memory_order_relaxed) == 0) {
+        p.store(1, std::memory_order_relaxed);
+        std::atomic_ref<uint8_t>(f.row_changed[y]).store(1, std::memory_order_release);
         f.changed = true;
     }
 }
@@ -52,5 +59,18 @@ void frame_line(frame &f, int x0, int y0, int x1, int y1);
 
 // Marks every row as shown (unchanged).
 void frame_mark_shown(frame &f);
+
+// Flags every row changed, so that the next showing takes the whole frame;
+// may run beside the drawing.
+void frame_flag_all_rows(frame &f);
+
+// True when a row of `from` is flagged changed; may run beside the drawing.
+bool frame_any_changed(const frame &from);
+
+// Moves the changed rows of `from`, which may be drawn into meanwhile, into
+// `into` (of the same size): each flagged row's flag is taken (cleared) and
+// the row copied, and flagged in `into`. A pixel set after its row's flag
+// was taken flags the row again. Returns whether any row was taken.
+bool frame_take_changes(frame &from, frame &into);
 
 } // namespace graphics

@@ -10,6 +10,7 @@
 #include "graphics/graph_state.h"
 #include "graphics/present.h"
 #include "graphics/reshow.h"
+#include "graphics/show_thread.h"
 #include "graphics/terminal_sequences.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_passthrough_option.h"
@@ -105,6 +106,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
     }
     try {
         frame_init(state.fr, found.width, found.height);
+        if (terminal_driver(found.driver)) present_open(found.driver, found.width, found.height);
         state.shown.clear();
         // A text driver remembers the cells on the screen, to send only
         // those that change.
@@ -115,6 +117,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
                                0);
     } catch (const std::bad_alloc &) {
         frame_free(state.fr);
+        present_close();
         std::vector<uint8_t>().swap(state.shown);
         tmux_passthrough_restore();
         state.result = grNoLoadMem;
@@ -150,7 +153,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         rt::write_bytes(seq::enter_screen, sizeof seq::enter_screen - 1);
         rt::flush_output();
     }
-    progressive_start();
+    show_thread_start();
 }
 
 int16_t graphresult() {
@@ -172,7 +175,6 @@ void rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     frame_line(state.fr, x2, y1, x2, y2);
     frame_line(state.fr, x2, y2, x1, y2);
     frame_line(state.fr, x1, y2, x1, y1);
-    progressive_tick();
 }
 
 void moveto(int16_t x, int16_t y) {
@@ -186,7 +188,6 @@ void lineto(int16_t x, int16_t y) {
     frame_line(state.fr, state.cur_x, state.cur_y, x, y);
     state.cur_x = x;
     state.cur_y = y;
-    progressive_tick();
 }
 
 void closegraph() {
@@ -194,6 +195,7 @@ void closegraph() {
         state.result = grNoInitGraph;
         return;
     }
+    show_thread_stop();
     // Stopped and continued in the background: the stop left the graphics
     // screen already, and the terminal is the shell's.
     if (terminal_driver(state.driver) && !rt::terminal_suspended()) {
@@ -212,6 +214,7 @@ void closegraph() {
     }
     state.through_tmux = false;
     frame_free(state.fr);
+    present_close();
     std::vector<uint8_t>().swap(state.shown);
     state.open = false;
     state.driver = 0;

@@ -25,10 +25,6 @@ struct graph_state {
     bool placeholders_written = false; // the placeholder cells are on the screen
     std::string invalid_driver_name;   // GRAPHICS_DRIVER as -4's message shows it
     std::vector<uint8_t> shown;        // text drivers: the cells on the screen
-    // Progressive showing: drawing operations count down to a clock check.
-    int countdown = 0;
-    bool restart_clock = false; // set at a key wait: the half second starts anew
-    long long show_at_ns = 0;   // monotonic time of the next showing
     // The in-process adapter of the tests (0 x 0: none).
     int offscreen_width = 0, offscreen_height = 0;
     // A terminal driver opened without detection (0: none).

@@ -1,14 +1,15 @@
-// When the frame is shown: before the console waits for a key, and in a long
-// drawing about four times a second. How each driver shows it is its row in
-// the driver table (drivers.cpp).
+// When and how the frame is shown: before the console waits for a key, and
+// in a long drawing from the showing thread (show_thread.h). What each driver
+// sends is its row in the driver table (drivers.cpp).
 #include "graphics/present.h"
 
-#include <ctime>
 #include <new>
+#include <string>
 
 #include "graphics/drivers.h"
 #include "graphics/graph.h"
-#include "graphics/reshow.h"
+#include "graphics/graph_state.h"
+#include "graphics/show_thread.h"
 #include "graphics/terminal_sequences.h"
 #include "services/console.h"
 #include "services/terminal.h"
@@ -17,68 +18,75 @@ namespace graphics {
 
 namespace {
 
-constexpr long long first_show_ns = 500'000'000; // half a second of drawing
-constexpr long long show_every_ns = 250'000'000; // then four times a second
+// The frame as last taken for showing: the showing copies the changed rows
+// of the frame here (the drawing may go on meanwhile) and encodes this copy.
+frame taken;
 
-long long now_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+// Takes the frame's changes into `taken` and gives the bytes that show them
+// (inside synchronized output where the terminal has it). Empty when nothing
+// changed.
+std::string take_changes() {
+    if (taken.width != state.fr.width || taken.height != state.fr.height) return {};
+    frame_take_changes(state.fr, taken);
+    if (!taken.changed) return {};
+    const driver_row *row = find_driver(state.driver);
+    if (row == nullptr) return {};
+    std::string bytes = row->changes_bytes(taken);
+    if (state.sync && !bytes.empty()) bytes = seq::sync_begin + bytes + seq::sync_end;
+    return bytes;
 }
 
 } // namespace
 
-void present_changes() {
-    frame &f = state.fr;
-    // Stopped and continued in the background: the terminal is the shell's
-    // until fg, which shows the whole frame.
-    if (!state.open || !f.changed || rt::terminal_suspended()) return;
-    const driver_row *row = find_driver(state.driver);
-    if (row == nullptr) return;
-    if (state.sync) rt::write_bytes(seq::sync_begin, sizeof seq::sync_begin - 1);
-    row->show_changes(f);
-    if (state.sync) {
-        rt::write_bytes(seq::sync_end, sizeof seq::sync_end - 1);
-        rt::flush_output();
-    }
-    frame_mark_shown(f);
+void present_open(int16_t driver, int width, int height) {
+    frame_init(taken, width, height);
+    const driver_row *row = find_driver(driver);
+    const std::string end = row != nullptr ? row->cut_off_end() : std::string();
+    rt::terminal_set_string_end(end.data(), end.size());
 }
 
-void present_before_wait() {
-    if (!state.open) return;
+void present_close() {
+    frame_free(taken);
+    rt::terminal_set_string_end(nullptr, 0);
+}
+
+void present_changes() {
+    // Stopped and continued in the background: the terminal is the shell's
+    // until fg, which shows the whole frame.
+    if (!state.open || rt::terminal_suspended()) return;
+    const bool was_running = show_thread_stop();
     try {
-        present_changes();
+        const std::string bytes = take_changes();
+        if (!bytes.empty()) {
+            // A DCS or APC string: marked open while it is written, so that a
+            // signal arriving in the middle closes it before the terminal is
+            // restored.
+            rt::terminal_mark_string_open(true);
+            rt::write_bytes(bytes.data(), bytes.size());
+            rt::flush_output();
+            rt::terminal_mark_string_open(false);
+        }
+        frame_mark_shown(taken);
     } catch (const std::bad_alloc &) {
         // No memory for the image: the frame stays as it is, unshown.
     }
-    state.restart_clock = true;
-    state.countdown = 0;
+    if (was_running) show_thread_start();
 }
 
-void progressive_start() {
-    state.restart_clock = false;
-    state.show_at_ns = now_ns() + first_show_ns;
-    state.countdown = progressive_interval;
+void present_before_wait() {
+    present_changes();
 }
 
-void progressive_check() {
-    state.countdown = progressive_interval;
-    if (!state.open || state.driver == driver_offscreen) return;
-    if (state.restart_clock) {
-        progressive_start();
-        return;
-    }
-    if (reshow_after_terminal_events()) {
-        state.show_at_ns = now_ns() + show_every_ns;
-        return;
-    }
-    const long long now = now_ns();
-    if (now < state.show_at_ns) return;
+bool present_from_thread() {
     try {
-        present_changes();
+        const std::string bytes = take_changes();
+        const bool written =
+            bytes.empty() || rt::terminal_write_from_thread(bytes.data(), bytes.size());
+        frame_mark_shown(taken);
+        return written;
     } catch (const std::bad_alloc &) {
+        return true;
     }
-    state.show_at_ns = now_ns() + show_every_ns;
 }
 
 } // namespace graphics

@@ -5,12 +5,14 @@
 
 namespace graphics {
 
-// Clears the screen and shows the whole frame. True when the graphics
-// screen is open on a terminal (the console's repaint hook), false else.
+// From the main thread: clears the screen and shows the whole frame (the
+// showing thread is stopped meanwhile). True when the graphics screen is
+// open on a terminal (the console's repaint hook), false else.
 bool reshow_whole_screen();
 
-// During a drawing: when a stop's end or a resize is pending, takes it and
-// shows the whole frame. True when it did.
-bool reshow_after_terminal_events();
+// From the showing thread, during a drawing: when a stop's end or a resize
+// is pending, takes it, clears the screen and shows the whole frame. False
+// when a write failed.
+bool reshow_from_thread();
 
 } // namespace graphics

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <poll.h>
 #include <unistd.h>
 
@@ -45,7 +46,17 @@ void keep_line(const char *data, std::size_t size) {
     line_size += size;
 }
 
+std::mutex output_turn; // held while the buffer or a thread writes to standard output
+
 } // namespace
+
+void output_lock() {
+    output_turn.lock();
+}
+
+void output_unlock() {
+    output_turn.unlock();
+}
 
 bool write_all(int fd, const char *data, std::size_t size) {
     while (size > 0) {
@@ -72,6 +83,7 @@ bool output_flush() {
     std::size_t size = buffered;
     buffered = 0;
     if (size == 0) return true;
+    const std::lock_guard<std::mutex> turn(output_turn);
     if (write_all(STDOUT_FILENO, buffer, size)) return true;
     set_io_result(err_write_failed);
     return false;
@@ -105,6 +117,7 @@ void write_bytes(const char *data, std::size_t size) {
         if (!output_flush()) return;
         if (size > buffer_capacity) {
             // Larger than the whole buffer (a graphics frame): straight out.
+            const std::lock_guard<std::mutex> turn(output_turn);
             if (!write_all(STDOUT_FILENO, data, size)) set_io_result(err_write_failed);
             return;
         }

@@ -15,6 +15,12 @@ bool write_all(int fd, const char *data, std::size_t size);
 // result becomes 101; returns false then.
 bool output_flush();
 
+// The console's output and a thread's writes (terminal_write_from_thread)
+// take turns: whoever writes to standard output holds this lock. Signal
+// handlers never take it.
+void output_lock();
+void output_unlock();
+
 // Writes what is buffered and forgets it, ignoring failures. Only write(2):
 // for the run-time error stop, which may run in a signal handler.
 void output_flush_unchecked();

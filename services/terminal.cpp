@@ -4,6 +4,7 @@
 #include "services/terminal.h"
 #include "services/output_buffer.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -22,17 +23,30 @@ struct terminal_state {
     termios raw_settings;                  // the settings raw mode put in force
     volatile sig_atomic_t have_saved;      // 1 once `saved` holds the original settings
     volatile sig_atomic_t raw;             // 1 while raw mode is in force and must be undone
-    volatile sig_atomic_t string_open;     // 1 while a DCS/APC string may be half written
+    std::atomic<int> string_open;          // 1 while a DCS/APC string may be half written
     char leave[leave_capacity];            // bytes that undo what the program switched on
     volatile sig_atomic_t leave_size;      // bytes used in leave; 0 while it is being changed
     char string_end[64];                   // ends what a cut-off string belonged to
     volatile sig_atomic_t string_end_size; // bytes used in string_end; 0 while changed
     char reenter[leave_capacity];          // bytes that go back to what leave undid
     volatile sig_atomic_t reenter_size;    // bytes used in reenter; 0 while changed
-    volatile sig_atomic_t suspended;       // 1 from a stop until the foreground resume
-    volatile sig_atomic_t resumed;         // 1: continued since terminal_take_events
-    volatile sig_atomic_t resized;         // 1: resized since terminal_take_events
+    // Set by the signal handlers, read by the main thread and by the showing
+    // thread: lock-free atomics, which a handler may use.
+    std::atomic<int> suspended; // 1 from a stop until the foreground resume
+    std::atomic<int> resumed;   // 1: continued since terminal_take_events
+    std::atomic<int> resized;   // 1: resized since terminal_take_events
+    // The handshake between the main thread's stops and endings and a thread
+    // writing beside it: the writer announces each piece in `writer` (its
+    // thread id) and writes it only while neither `restoring` nor `suspended`
+    // is set; terminal_restore and terminal_suspend set theirs and wait for
+    // the piece in flight, so that nothing of the thread follows their bytes.
+    std::atomic<int> restoring;
+    std::atomic<int> writer;
 };
+
+// Pieces of a thread's writes: short enough that terminal_restore waits
+// little for the one in flight.
+constexpr std::size_t thread_piece = 4096;
 
 terminal_state state{};
 
@@ -95,7 +109,33 @@ bool terminal_in_foreground() {
 }
 
 void terminal_mark_string_open(bool open) {
-    state.string_open = open ? 1 : 0;
+    state.string_open.store(open ? 1 : 0);
+}
+
+bool terminal_write_from_thread(const char *data, std::size_t size) {
+    const int self = static_cast<int>(::gettid());
+    output_lock();
+    state.string_open.store(1);
+    bool written = true;
+    while (size > 0 && written) {
+        const std::size_t piece = size < thread_piece ? size : thread_piece;
+        state.writer.store(self);
+        if (state.restoring.load() != 0 || state.suspended.load() != 0) {
+            state.writer.store(0);
+            output_unlock();
+            // The string stays marked open for the ending or the stop, which
+            // closes it. Cut off by a stop, the frame is shown whole after
+            // it: nothing is lost. Cut off by an ending, nothing more goes out.
+            return state.restoring.load() == 0;
+        }
+        written = write_all(STDOUT_FILENO, data, piece);
+        state.writer.store(0);
+        data += piece;
+        size -= piece;
+    }
+    state.string_open.store(0);
+    output_unlock();
+    return written;
 }
 
 void terminal_set_string_end(const char *bytes, std::size_t size) {
@@ -107,6 +147,19 @@ void terminal_set_string_end(const char *bytes, std::size_t size) {
 }
 
 namespace {
+
+// Lets a piece that another thread is writing finish (at most about a
+// second, for a terminal that takes no more bytes); one this thread was
+// writing, when a crash brought it here, is not waited for.
+void wait_for_piece_in_flight() {
+    const int self = static_cast<int>(::gettid());
+    for (int k = 0; k < 1000; ++k) {
+        const int writer = state.writer.load();
+        if (writer == 0 || writer == self) break;
+        const timespec ms{0, 1'000'000};
+        ::nanosleep(&ms, nullptr);
+    }
+}
 
 // Closes a half-written DCS/APC string and ends what it belonged to.
 void close_open_string() {
@@ -120,6 +173,8 @@ void close_open_string() {
 
 void terminal_restore() {
     int saved_errno = errno;
+    state.restoring.store(1);
+    wait_for_piece_in_flight();
     // From the background the terminal belongs to another job: touching it
     // would stop this process (SIGTTOU) instead of ending it. A stopped
     // program left the screen and the settings at the stop already.
@@ -127,8 +182,7 @@ void terminal_restore() {
         errno = saved_errno;
         return;
     }
-    if (state.string_open) {
-        state.string_open = 0;
+    if (state.string_open.exchange(0) != 0) {
         close_open_string();
     }
     std::size_t size = static_cast<std::size_t>(state.leave_size);
@@ -149,6 +203,7 @@ void terminal_suspend() {
     if (state.suspended || !terminal_in_foreground()) return;
     int saved_errno = errno;
     state.suspended = 1;
+    wait_for_piece_in_flight();
     // The string stays marked open: the interrupted write goes on after the
     // stop, and an ending meanwhile closes it again.
     if (state.string_open) close_open_string();
@@ -183,14 +238,8 @@ int terminal_take_events() {
     // A handler that sets a flag again between its reading and its clearing
     // is answered by the repaint that follows this call.
     int seen = 0;
-    if (state.resumed) {
-        state.resumed = 0;
-        seen |= terminal_resumed;
-    }
-    if (state.resized) {
-        state.resized = 0;
-        seen |= terminal_resized;
-    }
+    if (state.resumed.exchange(0) != 0) seen |= terminal_resumed;
+    if (state.resized.exchange(0) != 0) seen |= terminal_resized;
     return seen;
 }
 

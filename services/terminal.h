@@ -34,6 +34,13 @@ void terminal_restore();
 // that terminal_restore closes it first.
 void terminal_mark_string_open(bool open);
 
+// Writes a DCS/APC string (or any bytes) to standard output from a thread
+// other than the main one, marked open while it is written, never mixed with
+// the console's own output (they take turns). Once terminal_restore has
+// begun, nothing more is written and it returns false; also false when
+// standard output took fewer bytes. Not for signal handlers.
+bool terminal_write_from_thread(const char *data, std::size_t size);
+
 // The bytes that terminal_restore writes after closing a cut-off string, to
 // end what the string belonged to: a kitty image goes in chunks, and a
 // terminal left inside a chunked transfer waits for the rest, so a last empty

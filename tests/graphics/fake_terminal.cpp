@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -56,6 +57,8 @@ fake_terminal_run run_on_fake_terminal(const fake_terminal_setup &setup,
     int report_pipe[2], out_pipe[2];
     if (pipe(report_pipe) != 0 || pipe(out_pipe) != 0) return run;
 
+    // Nothing buffered in stdio may be written twice, by the child too.
+    std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         ::close(master);

@@ -2,7 +2,9 @@
 // at every edge.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -91,4 +93,55 @@ TEST(Lines, ChangedRowsAreFlaggedUntilShown) {
     graphics::frame_line(f, 0, 2, 9, 4);
     EXPECT_FALSE(f.changed);
     EXPECT_EQ(f.row_changed, std::vector<uint8_t>(8, 0));
+}
+
+TEST(Lines, TakingChangesMovesFlaggedRowsAndLeavesLaterPixelsFlagged) {
+    frame drawn, taken;
+    graphics::frame_init(drawn, 10, 8);
+    graphics::frame_init(taken, 10, 8);
+    EXPECT_FALSE(graphics::frame_any_changed(drawn));
+    EXPECT_FALSE(graphics::frame_take_changes(drawn, taken));
+    graphics::frame_line(drawn, 0, 2, 9, 4);
+    EXPECT_TRUE(graphics::frame_any_changed(drawn));
+    ASSERT_TRUE(graphics::frame_take_changes(drawn, taken));
+    EXPECT_EQ(taken.pixels, drawn.pixels);
+    EXPECT_EQ(taken.row_changed, (std::vector<uint8_t>{0, 0, 1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(drawn.row_changed, std::vector<uint8_t>(8, 0));
+    // A pixel set after the take flags its row again; the copy keeps its
+    // flags until it is marked shown.
+    graphics::frame_line(drawn, 5, 6, 5, 6);
+    EXPECT_EQ(drawn.row_changed, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1, 0}));
+    ASSERT_TRUE(graphics::frame_take_changes(drawn, taken));
+    EXPECT_EQ(taken.pixels, drawn.pixels);
+    EXPECT_EQ(taken.row_changed, (std::vector<uint8_t>{0, 0, 1, 1, 1, 0, 1, 0}));
+}
+
+// The showing thread takes changes while the drawing goes on: whatever the
+// interleaving, one last take after the drawing leaves the copy equal to the
+// frame (a row taken before its last pixel was set must have been flagged
+// again). Under ThreadSanitizer (make test-tsan) this is also the proof that
+// the two threads share the pixels without a data race.
+TEST(Lines, TakingChangesBesideTheDrawingMissesNoPixel) {
+    frame drawn, taken;
+    graphics::frame_init(drawn, 200, 120);
+    graphics::frame_init(taken, 200, 120);
+    std::atomic<bool> done{false};
+    std::atomic<int> takes{0};
+    std::thread taker([&] {
+        while (!done.load()) {
+            graphics::frame_take_changes(drawn, taken);
+            takes.fetch_add(1);
+        }
+    });
+    uint32_t seed = 99;
+    for (int k = 0; k < 20000 || takes.load() < 10; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        const int x0 = static_cast<int>(seed >> 8) % 200, y0 = static_cast<int>(seed >> 16) % 120;
+        graphics::frame_line(drawn, x0, y0, (x0 * 7) % 200, (y0 * 3) % 120);
+    }
+    done.store(true);
+    taker.join();
+    graphics::frame_take_changes(drawn, taken);
+    EXPECT_EQ(taken.pixels, drawn.pixels);
+    EXPECT_FALSE(graphics::frame_any_changed(drawn));
 }

@@ -39,8 +39,7 @@ void expect_status(int status, const ending &e) {
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), e.exit_status);
     } else {
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), e.dies_of);
+        EXPECT_TRUE(died_of(status, e.dies_of)) << status;
     }
 }
 
@@ -129,7 +128,7 @@ TEST(GraphicsEndings, ImageCutOffByASignalIsClosed) {
             if (sig == SIGINT) {
                 ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
             } else {
-                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+                ASSERT_TRUE(died_of(status, sig)) << status;
             }
             EXPECT_NE(p.output().find(image_start(t.reply)), std::string::npos);
             EXPECT_EQ(p.output().find("ready"), std::string::npos)
@@ -149,7 +148,7 @@ TEST(OddsumEndings, HangUpAtTheKeyWaitAndDuringTheDrawing) {
         p.hang_up();
         const int status = p.wait_exit(10000);
         ASSERT_NE(status, -1) << "still running after the hang-up";
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+        EXPECT_TRUE(died_of(status, SIGHUP)) << status;
     }
 }
 
@@ -227,8 +226,7 @@ TEST(GraphicsEndings, FloatingPointStopsAndCrashesRestoreTheTerminal) {
                 ASSERT_TRUE(WIFEXITED(status)) << status;
                 EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
             } else {
-                ASSERT_TRUE(WIFSIGNALED(status)) << status;
-                EXPECT_EQ(WTERMSIG(status), c.dies_of);
+                EXPECT_TRUE(died_of(status, c.dies_of)) << status;
             }
             EXPECT_NE(p.output().find(c.message), std::string::npos);
             expect_terminal_sound(p);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "tests/hardening/terminal_player.h"
@@ -47,6 +48,16 @@ inline player_setup oddsum_on(const std::string &reply, bool pixels = true) {
         s.ypixel = 480;
     }
     return s;
+}
+
+// Whether the program died of sig. Under ThreadSanitizer, which holds a
+// signal raised inside a handler until the handler returns, the handler's
+// own fallback ends it instead: exit status 128 + sig.
+inline bool died_of(int status, int sig) {
+#if defined(__SANITIZE_THREAD__)
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) return true;
+#endif
+    return WIFSIGNALED(status) && WTERMSIG(status) == sig;
 }
 
 // Types the order and the maximum x; true once the draw prompt shows.

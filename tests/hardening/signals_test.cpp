@@ -83,8 +83,7 @@ TEST(SignalEndings, EveryDeadlySignalRestoresAndThenEndsTheProgram) {
             ASSERT_TRUE(WIFEXITED(status)) << status;
             EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
         } else {
-            ASSERT_TRUE(WIFSIGNALED(status)) << status;
-            EXPECT_EQ(WTERMSIG(status), sig);
+            EXPECT_TRUE(died_of(status, sig)) << status;
         }
         expect_terminal_sound(p);
     }

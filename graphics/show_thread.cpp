@@ -1,0 +1,121 @@
+#include "graphics/show_thread.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <pthread.h>
+#include <sched.h>
+
+#include "graphics/graph.h"
+#include "graphics/graph_state.h"
+#include "graphics/present.h"
+#include "graphics/reshow.h"
+#include "services/runtime_error.h"
+
+namespace graphics {
+
+namespace {
+
+constexpr long long first_show_ns = 500'000'000; // half a second of drawing
+constexpr long long show_every_ns = 250'000'000; // then four times a second
+constexpr long long look_every_ns = 50'000'000;  // until the drawing starts
+// A showing may take a quarter of the time between two; on one processor
+// it takes its time from the drawing, and one two-hundredth at most.
+constexpr long long busy_share = 4;
+constexpr long long alone_share = 200;
+
+struct show_control {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
+    pthread_t thread{};
+    bool running = false;      // main thread only
+    bool stop = false;         // under lock
+    bool alone = false;        // one processor: set before the thread starts
+    bool write_failed = false; // written by the thread, read after the join
+};
+
+show_control control;
+
+long long clock_ns(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Waits until the monotonic time `at` or a stop; true on a stop. Called and
+// returns with the lock held.
+bool wait_until(long long at) {
+    const timespec ts{static_cast<time_t>(at / 1'000'000'000),
+                      static_cast<long>(at % 1'000'000'000)};
+    while (!control.stop)
+        if (pthread_cond_clockwait(&control.wake, &control.lock, CLOCK_MONOTONIC, &ts) == ETIMEDOUT)
+            break;
+    return control.stop;
+}
+
+void *show_loop(void *) {
+    long long show_at = 0; // 0: the drawing has not started
+    long long next = clock_ns(CLOCK_MONOTONIC) + look_every_ns;
+    pthread_mutex_lock(&control.lock);
+    while (!wait_until(next)) {
+        pthread_mutex_unlock(&control.lock);
+        const long long now = clock_ns(CLOCK_MONOTONIC);
+        // After a stop's end or a resize the terminal shows the frame
+        // whole again first.
+        if (!reshow_from_thread()) control.write_failed = true;
+        if (show_at == 0) {
+            if (frame_any_changed(state.fr)) show_at = now + first_show_ns;
+            next = show_at != 0 ? show_at : now + look_every_ns;
+        } else {
+            const long long cpu_before = clock_ns(CLOCK_THREAD_CPUTIME_ID);
+            if (!present_from_thread()) control.write_failed = true;
+            const long long took = clock_ns(CLOCK_MONOTONIC) - now;
+            long long interval = std::max(show_every_ns, took * busy_share);
+            if (control.alone)
+                interval = std::max(interval,
+                                    (clock_ns(CLOCK_THREAD_CPUTIME_ID) - cpu_before) * alone_share);
+            next = now + interval;
+        }
+        pthread_mutex_lock(&control.lock);
+    }
+    pthread_mutex_unlock(&control.lock);
+    return nullptr;
+}
+
+bool one_processor() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return false;
+    return CPU_COUNT(&set) == 1;
+}
+
+} // namespace
+
+void show_thread_start() {
+    if (control.running || !state.open || state.driver == driver_offscreen) return;
+    control.stop = false;
+    control.write_failed = false;
+    control.alone = one_processor();
+    // The thread inherits the blocked set: every signal goes to the main
+    // thread.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    control.running = pthread_create(&control.thread, nullptr, show_loop, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool show_thread_stop() {
+    if (!control.running) return false;
+    pthread_mutex_lock(&control.lock);
+    control.stop = true;
+    pthread_cond_signal(&control.wake);
+    pthread_mutex_unlock(&control.lock);
+    pthread_join(control.thread, nullptr);
+    control.running = false;
+    if (control.write_failed) rt::set_io_result(rt::err_write_failed);
+    return true;
+}
+
+} // namespace graphics

@@ -1,0 +1,27 @@
+// The showing of a long drawing as it grows, on a thread of its own: while
+// a drawing lasts, the thread takes what changed in the frame, encodes it
+// and writes it to the terminal, so that the drawing thread only sets
+// pixels. The first showing comes once the drawing has run for half a
+// second, then about four times a second; less often when a showing takes
+// long, and on one processor, where every showing is time taken from the
+// drawing, so rarely that it costs the drawing about half a percent.
+//
+// The thread blocks every signal: they reach the main thread, whose
+// handlers close a string the thread left open (terminal_restore waits for
+// the piece in flight). All functions here are for the main thread.
+#pragma once
+
+namespace graphics {
+
+// Starts the thread for the open terminal driver; nothing when it runs
+// already, when no terminal driver is open, or when no thread can be made
+// (the frame is then shown at the key waits only). The half second starts
+// at the first pixel set after this call.
+void show_thread_start();
+
+// Stops the thread and waits for it; a showing in progress is finished
+// first. A write that failed on the thread becomes the console's I/O
+// result 101. Returns whether the thread was running.
+bool show_thread_stop();
+
+} // namespace graphics
