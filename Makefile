@@ -62,9 +62,10 @@ test-sanitize: deps
 # drawing thread and the showing thread share the frame, and the programs the
 # hardening tests start are built with it too (a report ends them with 66).
 # Left out as above: the out-of-memory test of the frame; and the job-control
-# tests, because the sanitizer holds a stop raised inside the Ctrl-Z handler
-# until the handler has returned, so the program never stops there. The
-# sanitizer needs an address-space layout that it knows, hence setarch -R.
+# tests (also the one in a tmux pane), because the sanitizer holds a stop
+# raised inside the Ctrl-Z handler until the handler has returned, so the
+# program never stops there. The sanitizer needs an address-space layout that
+# it knows, hence setarch -R.
 TSAN_BUILD ?= $(BUILD)-tsan
 TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
 TSAN_ENV   := TSAN_OPTIONS=halt_on_error=1:exitcode=66
@@ -76,7 +77,7 @@ test-tsan: deps
 	@$(TSAN_ENV) setarch -R $(TSAN_BUILD)/bin/graphics_tests --gtest_brief=1 \
 	    --gtest_filter=-*OutOfMemoryForTheFrameIsCodeMinus5
 	@$(TSAN_ENV) setarch -R $(TSAN_BUILD)/bin/hardening_tests --gtest_brief=1 \
-	    --gtest_filter=-JobControl.*
+	    --gtest_filter=-JobControl.*:OddsumEndingsInTmux.StopAtThePictureThenKillTheJob
 
 # libFuzzer targets (clang-14), each run for FUZZ_SECONDS seconds.
 FUZZ_SECONDS ?= 60

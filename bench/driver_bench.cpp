@@ -15,10 +15,13 @@
 #include "graphics/encode_kitty.h"
 #include "graphics/encode_sixel.h"
 #include "graphics/frame.h"
+#include "graphics/tmux_show.h"
 
 namespace {
 
-enum class driver { sixel, kitty, braille, ascii };
+enum class driver { sixel, kitty, braille, ascii, sixel_tmux, kitty_tmux };
+
+constexpr int tmux_cell_height = 20; // pixel rows per text row of the pane
 
 // The plot as draw_panels leaves it: both frames and both curves.
 const graphics::frame &two_panel_plot(int width, int height) {
@@ -69,6 +72,14 @@ void encode_benchmark(benchmark::State &st, driver d, int width, int height) {
         case driver::ascii:
             out = graphics::encode_ascii(f, shown, 0, height - 1);
             break;
+        // Through tmux's passthrough: the same images wrapped (every ESC
+        // doubled, kitty chunk by chunk), with the cursor moves for tmux.
+        case driver::sixel_tmux:
+            out = graphics::tmux_sixel_bytes(f, 0, f.height - 1, tmux_cell_height);
+            break;
+        case driver::kitty_tmux:
+            out = graphics::tmux_kitty_bytes(f, 7301);
+            break;
         }
         bytes = out.size();
         row_sink = static_cast<int16_t>(out.back());
@@ -85,10 +96,10 @@ void encode_benchmark(benchmark::State &st, driver d, int width, int height) {
     struct size {
         int w, h;
     };
-    const std::pair<driver, const char *> drivers[] = {{driver::sixel, "SIXEL"},
-                                                       {driver::kitty, "KITTY"},
-                                                       {driver::braille, "BRAILLE"},
-                                                       {driver::ascii, "ASCII"}};
+    const std::pair<driver, const char *> drivers[] = {
+        {driver::sixel, "SIXEL"},           {driver::kitty, "KITTY"},
+        {driver::braille, "BRAILLE"},       {driver::ascii, "ASCII"},
+        {driver::sixel_tmux, "SIXEL-TMUX"}, {driver::kitty_tmux, "KITTY-TMUX"}};
     for (const auto &[d, label] : drivers)
         for (const size s : {size{640, 480}, size{1920, 1080}}) {
             const std::string name = std::string("encode/") + label + "/" + std::to_string(s.w) +

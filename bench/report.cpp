@@ -169,7 +169,7 @@ std::string panels_section(std::string &status) {
 std::string drivers_section(std::string &status) {
     bool all_met = true, all_measured = true;
     table t{{"driver", "640x480", "bytes", "1920x1080", "bytes", "goal < 10 ms at 1920x1080"}, {}};
-    for (const char *driver : {"SIXEL", "KITTY", "BRAILLE", "ASCII"}) {
+    for (const char *driver : {"SIXEL", "KITTY", "BRAILLE", "ASCII", "SIXEL-TMUX", "KITTY-TMUX"}) {
         const std::string small = std::string("encode/") + driver + "/640x480";
         const std::string big = std::string("encode/") + driver + "/1920x1080";
         const double big_ns = cpu(big);
@@ -184,7 +184,10 @@ std::string drivers_section(std::string &status) {
     return "### 4. Encoding a typical two-panel plot (order 601, maximum x 25), whole frame\n\n" +
            markdown(t) +
            "\nBRAILLE and ASCII encode the frame as text cells of 2 x 4 and 1 x 1 pixels, so "
-           "their 1920x1080 rows stand for terminals of 960 x 270 and 1920 x 1080 cells.\n";
+           "their 1920x1080 rows stand for terminals of 960 x 270 and 1920 x 1080 cells. "
+           "SIXEL-TMUX and KITTY-TMUX are the bytes that show the same image through tmux's "
+           "passthrough: wrapped, every ESC doubled, kitty chunk by chunk, with the cursor "
+           "moves for tmux (text rows of 20 pixels).\n";
 }
 
 std::string process_section(const outside_figures &o, std::string &status) {

@@ -17,6 +17,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "graphics/detect_tmux.h"
 #include "graphics/drivers.h"
 #include "graphics/graph.h"
 #include "services/console.h"
@@ -157,6 +158,10 @@ void observe_detection(const detection_observer &observer) {
     memory.observer = observer;
 }
 
+void restore_reply_handler() {
+    rt::set_reply_handler(memory.listening ? take_reply : nullptr);
+}
+
 int16_t detect_adapter(adapter &found) {
     std::string override_name;
     const int16_t forced = driver_override(override_name);
@@ -178,6 +183,12 @@ int16_t detect_adapter(adapter &found) {
     if (!memory.listening) {
         rt::set_reply_handler(take_reply);
         memory.listening = true;
+    }
+    // In a tmux pane, tmux and the terminal around it are asked apart.
+    if (inside_tmux()) {
+        detect_in_tmux(facts, forced, memory.observer, found);
+        restore_reply_handler();
+        return grOk;
     }
     query_context context;
     context.term = term;

@@ -36,7 +36,9 @@ struct adapter {
     int cell_height = 0; // pixel rows per text row (sixel placement)
     int cols = 0;        // text area of the terminal
     int rows = 0;
-    bool sync = false; // show inside synchronized output
+    bool through_tmux = false;       // images go through tmux's passthrough
+    bool kitty_placeholders = false; // ... placed with kitty's Unicode placeholders
+    bool sync = false;               // show inside synchronized output
 };
 
 // What detection knows about the terminal before asking it.
@@ -124,6 +126,10 @@ struct detection_observer {
     void (*reply)(std::string_view reply) = nullptr;
 };
 void observe_detection(const detection_observer &observer);
+
+// Replies go to the detection's handler again, after another part of the
+// graphics layer took them for a while.
+void restore_reply_handler();
 
 // True when the locale's character set (LC_CTYPE from the environment) is
 // UTF-8.

@@ -12,7 +12,10 @@
 #include "graphics/encode_sixel.h"
 #include "graphics/graph.h"
 #include "graphics/graph_state.h"
+#include "graphics/kitty_placeholders.h"
 #include "graphics/terminal_sequences.h"
+#include "graphics/tmux_passthrough.h"
+#include "graphics/tmux_show.h"
 #include "services/console.h"
 #include "services/terminal.h"
 
@@ -35,11 +38,25 @@ std::string sixel_bytes(const frame &f) {
     const int top = text_row * ch;
     const int bands = (last - top) / seq::sixel_band + 1;
     const int bottom = std::min(top + bands * seq::sixel_band - 1, f.height - 1);
+    // Inside tmux: wrapped for passthrough (cut off, tmux drops the wrapped
+    // string whole: CAN ends it).
+    if (state.through_tmux) return tmux_sixel_bytes(f, top, bottom, ch);
     return "\x1b[" + std::to_string(text_row + 1) + ";1H" + encode_sixel(f, top, bottom);
 }
 
 std::string kitty_bytes(const frame &f) {
     // The whole image again under the same id: it replaces the one shown.
+    if (state.through_tmux && state.kitty_placeholders) {
+        std::string bytes =
+            tmux_kitty_virtual_bytes(f, kitty_placeholder_image_id, state.cols, state.rows);
+        // The cells that show it stay on the screen: tmux keeps them.
+        if (!state.placeholders_written) {
+            bytes += kitty_placeholder_cells(kitty_placeholder_image_id, state.cols, state.rows);
+            state.placeholders_written = true;
+        }
+        return bytes;
+    }
+    if (state.through_tmux) return tmux_kitty_bytes(f, seq::kitty_image_id);
     return seq::cursor_home + encode_kitty(f, seq::kitty_image_id);
 }
 
@@ -87,11 +104,13 @@ std::string leave_nothing() {
 }
 
 std::string leave_kitty() {
-    return kitty_delete(seq::kitty_image_id);
+    const std::string del =
+        kitty_delete(state.kitty_placeholders ? kitty_placeholder_image_id : seq::kitty_image_id);
+    return state.through_tmux ? tmux_wrap(del) : del;
 }
 
 std::string kitty_cut_off_end() {
-    return seq::kitty_transfer_end;
+    return state.through_tmux ? tmux_wrap(seq::kitty_transfer_end) : seq::kitty_transfer_end;
 }
 
 const driver_row table[] = {

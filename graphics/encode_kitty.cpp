@@ -91,7 +91,7 @@ std::vector<unsigned char> png_of(const frame &f) {
 
 } // namespace
 
-std::string encode_kitty(const frame &f, uint32_t id) {
+std::string encode_kitty(const frame &f, uint32_t id, std::string_view placement) {
     const std::vector<unsigned char> png = png_of(f);
     const std::string data = base64_encode(png.data(), png.size());
 
@@ -103,7 +103,9 @@ std::string encode_kitty(const frame &f, uint32_t id) {
         const bool more = pos + n < data.size();
         out += "\x1b_G";
         if (pos == 0) {
-            out += "a=T,f=100,i=" + std::to_string(id) + ",q=2,C=1,";
+            out += "a=T,f=100,i=" + std::to_string(id) + ",q=2,";
+            out += placement;
+            out += ',';
         }
         out += more ? "m=1;" : "m=0;";
         out.append(data, pos, n);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "graphics/frame.h"
 
@@ -14,7 +15,10 @@ namespace graphics {
 // id replaces the earlier one. Chunks hold at most 4096 base64 characters,
 // all but the last a multiple of 4. Throws std::bad_alloc when zlib has no
 // memory.
-std::string encode_kitty(const frame &f, uint32_t id);
+// `placement` are the keys that say where the image goes: at the cursor,
+// leaving it there (C=1), or e.g. a virtual placement over a block of cells
+// for Unicode placeholders (U=1,c=COLS,r=ROWS).
+std::string encode_kitty(const frame &f, uint32_t id, std::string_view placement = "C=1");
 
 // The APC string that deletes image `id` and its placements.
 std::string kitty_delete(uint32_t id);

@@ -1,5 +1,7 @@
 #include "graphics/graph.h"
 
+#include <algorithm>
+
 #include <new>
 #include <string>
 
@@ -10,6 +12,8 @@
 #include "graphics/reshow.h"
 #include "graphics/show_thread.h"
 #include "graphics/terminal_sequences.h"
+#include "graphics/tmux_passthrough.h"
+#include "graphics/tmux_passthrough_option.h"
 #include "services/console.h"
 #include "services/terminal.h"
 
@@ -64,6 +68,13 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         found.width = state.fixed_width;
         found.height = state.fixed_height;
         found.cell_height = state.fixed_cell_height;
+        found.through_tmux = state.fixed_through_tmux;
+        found.kitty_placeholders = state.fixed_placeholders;
+        if (found.kitty_placeholders && found.cell_height > 0) {
+            // Cells half as wide as they are tall.
+            found.cols = found.width / std::max(1, found.cell_height / 2);
+            found.rows = found.height / found.cell_height;
+        }
         const driver_row *row = find_driver(found.driver);
         if (row != nullptr && row->cell_dots_x > 0) {
             found.cols = found.width / row->cell_dots_x;
@@ -84,9 +95,11 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         }
     }
     state.found_driver = found.driver;
+    if (!found.through_tmux) tmux_passthrough_restore();
 
     // Coordinates are signed 16-bit and the plotter needs two columns.
     if (found.width < 2 || found.height < 1 || found.width > 32767 || found.height > 32767) {
+        tmux_passthrough_restore();
         state.result = grInvalidMode;
         graph_driver = grInvalidMode;
         return;
@@ -106,6 +119,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         frame_free(state.fr);
         present_close();
         std::vector<uint8_t>().swap(state.shown);
+        tmux_passthrough_restore();
         state.result = grNoLoadMem;
         graph_driver = grNoLoadMem;
         return;
@@ -115,6 +129,9 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
     state.cols = found.cols;
     state.rows = found.rows;
     state.cell_height = found.cell_height;
+    state.through_tmux = found.through_tmux;
+    state.kitty_placeholders = found.kitty_placeholders;
+    state.placeholders_written = false;
     state.sync = found.sync;
     state.cur_x = 0;
     state.cur_y = 0;
@@ -190,7 +207,12 @@ void closegraph() {
     if (terminal_driver(state.driver)) {
         rt::terminal_set_leave_sequence(nullptr, 0);
         rt::terminal_set_reenter_sequence(nullptr, 0);
+        // tmux hands the wrapped bytes on only while passthrough is on.
+        if (state.through_tmux && tmux_passthrough_found().changed && !rt::terminal_suspended())
+            tmux_wait_for_output();
+        tmux_passthrough_restore();
     }
+    state.through_tmux = false;
     frame_free(state.fr);
     present_close();
     std::vector<uint8_t>().swap(state.shown);
@@ -205,7 +227,10 @@ void use_offscreen_adapter(int width, int height) {
     state.offscreen_height = height;
 }
 
-void use_fixed_adapter(int16_t driver, int width, int height, int cell_height) {
+void use_fixed_adapter(int16_t driver, int width, int height, int cell_height, bool through_tmux,
+                       bool kitty_placeholders) {
+    state.fixed_through_tmux = through_tmux;
+    state.fixed_placeholders = kitty_placeholders;
     state.fixed_driver = driver;
     state.fixed_width = width;
     state.fixed_height = height;

@@ -81,8 +81,13 @@ void use_offscreen_adapter(int width, int height);
 // driver_ascii) on a screen of width x height pixels without asking the
 // terminal, and writes its bytes to standard output as usual; the sixel image
 // is placed on text rows of cell_height pixels. Takes precedence over
-// use_offscreen_adapter. Driver 0 goes back to detection.
-void use_fixed_adapter(int16_t driver, int width, int height, int cell_height);
+// use_offscreen_adapter. Driver 0 goes back to detection. With
+// `through_tmux` the images go wrapped for tmux's passthrough, as inside a
+// tmux pane (the pane's option is not touched); with `kitty_placeholders`
+// too, a kitty image is placed with Unicode placeholders over cells half as
+// wide as they are tall.
+void use_fixed_adapter(int16_t driver, int width, int height, int cell_height,
+                       bool through_tmux = false, bool kitty_placeholders = false);
 
 // Test support: the pixel at (x, y) of the open frame (false outside it).
 bool getpixel(int x, int y);

@@ -16,17 +16,21 @@ struct graph_state {
     int16_t found_driver = 0; // the adapter the last initgraph found
     int16_t result = 0;       // what graphresult gives next
     frame fr;
-    int16_t cur_x = 0, cur_y = 0;    // the current position
-    int cols = 0, rows = 0;          // the terminal's text area
-    int cell_height = 0;             // pixel rows per text row (sixel)
-    bool sync = false;               // showings go inside synchronized output
-    std::string invalid_driver_name; // GRAPHICS_DRIVER as -4's message shows it
-    std::vector<uint8_t> shown;      // text drivers: the cells on the screen
+    int16_t cur_x = 0, cur_y = 0;      // the current position
+    int cols = 0, rows = 0;            // the terminal's text area
+    int cell_height = 0;               // pixel rows per text row (sixel)
+    bool sync = false;                 // showings go inside synchronized output
+    bool through_tmux = false;         // images go through tmux's passthrough
+    bool kitty_placeholders = false;   // ... placed with kitty's Unicode placeholders
+    bool placeholders_written = false; // the placeholder cells are on the screen
+    std::string invalid_driver_name;   // GRAPHICS_DRIVER as -4's message shows it
+    std::vector<uint8_t> shown;        // text drivers: the cells on the screen
     // The in-process adapter of the tests (0 x 0: none).
     int offscreen_width = 0, offscreen_height = 0;
     // A terminal driver opened without detection (0: none).
     int16_t fixed_driver = 0;
     int fixed_width = 0, fixed_height = 0, fixed_cell_height = 0;
+    bool fixed_through_tmux = false, fixed_placeholders = false;
 };
 
 extern graph_state state;

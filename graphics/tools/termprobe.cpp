@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "graphics/detect.h"
+#include "graphics/detect_tmux.h"
 #include "graphics/drivers.h"
 #include "graphics/graph.h"
 #include "services/console.h"
@@ -57,6 +58,22 @@ void on_reply(std::string_view reply) {
          " ms: " + escaped(reply));
 }
 
+// Inside tmux: the pane's allow-passthrough as found, whether the outer
+// terminal was asked through it, and the way the images would go.
+void tmux_lines(const graphics::adapter &found) {
+    const graphics::tmux_detection_record &r = graphics::last_tmux_detection();
+    const graphics::tmux_passthrough_state &o = r.option;
+    line("tmux pane " + std::string(std::getenv("TMUX_PANE")) + ": allow-passthrough as found " +
+         (o.readable ? "\"" + o.own + "\" (in force \"" + o.effective + "\")"
+                     : std::string("(no such option)")) +
+         (o.changed ? ", turned on for the graphics screen" : ""));
+    line(std::string("outer terminal asked through passthrough: ") +
+         (r.passthrough ? "yes" : "no (no client attached, or it could not be turned on)"));
+    line(std::string("images ") + (found.through_tmux ? "through passthrough" : "plainly to tmux"));
+    // Put back at once: no graphics screen follows.
+    graphics::tmux_passthrough_restore();
+}
+
 std::string environment_value(const char *name) {
     const char *v = std::getenv(name);
     return v == nullptr ? "(unset)" : "\"" + escaped(v) + "\"";
@@ -69,7 +86,7 @@ int main() {
     rt::console_start();
 
     line("termprobe: what the graphics detection asks and what it would choose");
-    for (const char *name : {"TERM", "TMUX", "GRAPHICS_DRIVER", "LANG", "LC_ALL"})
+    for (const char *name : {"TERM", "TMUX", "TMUX_PANE", "GRAPHICS_DRIVER", "LANG", "LC_ALL"})
         line(std::string(name) + " = " + environment_value(name));
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0)
@@ -98,6 +115,7 @@ int main() {
         line("driver " + std::string(row != nullptr ? row->name : "?") + ", screen " +
              std::to_string(found.width) + " x " + std::to_string(found.height) +
              " pixels, synchronized output " + (found.sync ? "yes" : "no"));
+        if (graphics::inside_tmux()) tmux_lines(found);
         // Replies still on their way are shown as they come, up to twice
         // the long deadline after the queries: they count for the next
         // drawing.

@@ -40,6 +40,8 @@ class tmux_session {
     std::string settings_after() const;
     // A tmux format for the pane, e.g. "#{alternate_on}" or "#{cursor_flag}".
     std::string pane_format(const std::string &format);
+    // Any tmux command on the private server; its output.
+    std::string command(const std::string &args) { return tmux(args); }
 
   private:
     std::string tmux(const std::string &args); // runs tmux on the private socket

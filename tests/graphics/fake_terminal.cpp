@@ -59,6 +59,8 @@ fake_terminal_run run_on_fake_terminal(const fake_terminal_setup &setup,
         for (const auto &[name, value] :
              {std::pair{"GRAPHICS_DRIVER", setup.graphics_driver}, std::pair{"TMUX", setup.tmux}})
             set_or_unset(name, value);
+        // The fake terminal is no tmux pane that tmux commands could reach.
+        ::unsetenv("TMUX_PANE");
         test_support::write_fully(::fileno(report), action());
     };
 

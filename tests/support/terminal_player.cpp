@@ -126,6 +126,12 @@ void terminal_player::send_due_replies() {
         std::stable_sort(replies_due_.begin(), replies_due_.end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });
     }
+    for (std::size_t at = output_.find("\x1b[>c", secondary_seen_); at != std::string::npos;
+         at = output_.find("\x1b[>c", secondary_seen_)) {
+        secondary_seen_ = at + 4;
+        if (!setup_.secondary_reply.empty() && master_ >= 0)
+            write_to_program(master_, setup_.secondary_reply);
+    }
     const auto now = clock_type::now();
     while (!replies_due_.empty() && replies_due_.front().first <= now && master_ >= 0) {
         const std::string piece = replies_due_.front().second;

@@ -31,6 +31,9 @@ struct player_setup {
     // Empty: the terminal never answers.
     std::string reply;
     int reply_delay_ms = 0;
+    // Sent at once for each secondary DA query (ESC [ > c), which tmux
+    // asks its terminal. Empty: never answered.
+    std::string secondary_reply;
     // > 0: the reply goes in two pieces, its first reply_split_at bytes and
     // the rest reply_split_gap_ms later.
     std::size_t reply_split_at = 0;
@@ -103,7 +106,8 @@ class terminal_player {
     int status_ = 0;
     bool paused_ = false;
     std::string output_;
-    std::size_t queries_seen_ = 0; // DA1 queries answered or scheduled
+    std::size_t queries_seen_ = 0;   // DA1 queries answered or scheduled
+    std::size_t secondary_seen_ = 0; // secondary DA queries answered
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> replies_due_;
     termios initial_{};
 };

@@ -1,0 +1,146 @@
+// ODDSUM in real terminal emulators under a private X server: xterm as a
+// VT340 with tmux inside it, kitty with and without tmux. At order 601 and
+// maximum x 25 both panels are real pixels (the report counts 301 times the
+// pixel width), the screenshot shows them where the pane is and nowhere
+// else, and after Q the pane's allow-passthrough is as it was, its title
+// unchanged, the text screen clean and no image left.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "tests/e2e/x_terminal.h"
+
+namespace {
+
+constexpr int cols = 80;
+constexpr int rows = 30;
+
+// What a region of the screenshot holds: how much of it is black, and in
+// how many pixel rows a white run of 40 pixels or more (a line of the plot;
+// braille dots and text never make one) crosses it.
+struct region_look {
+    double black = 0;
+    int line_rows = 0;
+};
+region_look look(const screen_image &s, int x0, int y0, int x1, int y1) {
+    region_look r;
+    long blacks = 0, all = 0;
+    for (int y = y0; y < y1 && y < s.height; ++y) {
+        int run = 0, longest = 0;
+        for (int x = x0; x < x1 && x < s.width; ++x) {
+            ++all;
+            if (s.black(x, y)) ++blacks;
+            run = s.white(x, y) ? run + 1 : 0;
+            if (run > longest) longest = run;
+        }
+        if (longest >= 40) ++r.line_rows;
+    }
+    r.black = all > 0 ? double(blacks) / all : 0;
+    return r;
+}
+
+bool panel_shown(const region_look &r) {
+    return r.black > 0.6 && r.line_rows >= 2;
+}
+
+struct pixel_case {
+    const char *name;
+    const char *emulator;
+    bool in_tmux;
+};
+
+} // namespace
+
+class TerminalPixels : public testing::TestWithParam<pixel_case> {};
+
+TEST_P(TerminalPixels, BothPanelsAsPixelsThenEverythingAsBefore) {
+    const pixel_case &c = GetParam();
+    x_terminal t(c.emulator, cols, rows, c.in_tmux, ODDSUM_BIN);
+    if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
+    ASSERT_TRUE(t.ready()) << c.emulator << " did not come up";
+    ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
+
+    std::string option_before, title_before;
+    if (c.in_tmux) {
+        option_before = t.tmux("show -pv -t 0 allow-passthrough");
+        title_before = t.tmux("display -p -t 0 '#{pane_title}'");
+        EXPECT_EQ(t.tmux("show -pAv -t 0 allow-passthrough"), "off") << "off at the start";
+    }
+    t.type("601\r25\r");
+    ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
+    t.type(" ");
+
+    // The pane: every row but tmux's status line.
+    const int cw = t.window_width() / cols;
+    const int ch = t.window_height() / rows;
+    ASSERT_GE(cw, 5);
+    ASSERT_GE(ch, 8);
+    const int pane_w = cols * cw;
+    const int pane_h = (c.in_tmux ? rows - 1 : rows) * ch;
+    region_look upper, lower;
+    screen_image shot;
+    for (int i = 0; i < 150; ++i) {
+        shot = t.screenshot();
+        if (shot.width >= pane_w && shot.height >= pane_h) {
+            upper = look(shot, 0, 0, pane_w, pane_h / 2);
+            lower = look(shot, 0, pane_h / 2, pane_w, pane_h);
+            if (panel_shown(upper) && panel_shown(lower)) break;
+        }
+        usleep(200 * 1000);
+    }
+    EXPECT_TRUE(panel_shown(upper))
+        << "upper panel: black " << upper.black << ", line rows " << upper.line_rows;
+    EXPECT_TRUE(panel_shown(lower))
+        << "lower panel: black " << lower.black << ", line rows " << lower.line_rows;
+    if (c.in_tmux && shot.height >= rows * ch) {
+        // tmux's status line below the pane is still tmux's: green.
+        int green = 0, all = 0;
+        for (int x = 0; x < pane_w; x += 3, ++all)
+            if (shot.green(x, (rows - 1) * ch + ch / 2)) ++green;
+        EXPECT_GT(green, all / 2) << "the image stays inside the pane";
+    }
+
+    t.type(" ");
+    ASSERT_TRUE(t.wait_for("Press any key to continue")) << t.screen();
+    std::smatch m;
+    const std::string report = t.screen();
+    ASSERT_TRUE(std::regex_search(report, m, std::regex("Timings for ([0-9]+) sine"))) << report;
+    const long count = std::stol(m[1]);
+    EXPECT_EQ(count % 301, 0);
+    EXPECT_EQ(count / 301, pane_w)
+        << "301 x the pixel width of the pane, not 301 x 2 x " << cols << " braille dots";
+    t.type("Q");
+    ASSERT_EQ(t.exit_status(), 0);
+
+    if (c.in_tmux) {
+        EXPECT_EQ(t.tmux("show -pv -t 0 allow-passthrough"), option_before);
+        EXPECT_EQ(t.tmux("show -pAv -t 0 allow-passthrough"), "off");
+        EXPECT_EQ(t.tmux("display -p -t 0 '#{pane_title}'"), title_before);
+        EXPECT_EQ(t.tmux("display -p -t 0 '#{alternate_on}'"), "0");
+    }
+    const std::string text = t.screen();
+    EXPECT_EQ(text.find("\xe2\xa0"), std::string::npos) << "no braille left: " << text;
+    for (const char *junk : {"tmux;", "Gi=", "q=2", "\x1b", "\x18"})
+        EXPECT_EQ(text.find(junk), std::string::npos) << "nothing of the protocol shows: " << text;
+    // No image left: wait for the terminal to have drawn the last state.
+    region_look after;
+    for (int i = 0; i < 50; ++i) {
+        after = look(t.screenshot(), 0, 0, pane_w, pane_h);
+        if (!panel_shown(after)) break;
+        usleep(200 * 1000);
+    }
+    EXPECT_FALSE(panel_shown(after))
+        << "black " << after.black << ", line rows " << after.line_rows;
+    // Text on xterm's white, or on kitty's black without lines.
+    EXPECT_TRUE(after.black < 0.3 || after.line_rows == 0)
+        << "black " << after.black << ", line rows " << after.line_rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(RealTerminals, TerminalPixels,
+                         testing::Values(pixel_case{"XtermVt340InTmux", "xterm", true},
+                                         pixel_case{"KittyInTmux", "kitty", true},
+                                         pixel_case{"Kitty", "kitty", false}),
+                         [](const testing::TestParamInfo<pixel_case> &info) {
+                             return std::string(info.param.name);
+                         });

@@ -1,0 +1,161 @@
+// Detection inside tmux: the one write of queries (tmux's own first, the
+// wrapped ones for the outer terminal after, DA1 last in each part), the
+// replies split between tmux and the outer terminal as seen with tmux 3.3a
+// in xterm and kitty, and the choice of adapter for the pane.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/detect_tmux.h"
+#include "graphics/graph.h"
+
+namespace g = graphics;
+
+namespace {
+
+// Removes the wrapped strings, leaving what tmux itself reads.
+std::string plain_part(const std::string &bytes) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes.compare(i, 7, "\x1bPtmux;") == 0) {
+            std::size_t j = i + 7;
+            while (j + 1 < bytes.size() && !(bytes[j] == '\x1b' && bytes[j + 1] == '\\'))
+                j += bytes[j] == '\x1b' ? 2 : 1;
+            i = j + 2;
+        } else {
+            out += bytes[i++];
+        }
+    }
+    return out;
+}
+
+const std::string tmux_own = "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c";
+const std::string xterm_outer =
+    "\x1bP>|XTerm(379)\x1b\\\x1b[?2;0;600;520S\x1b[?63;1;2;4;6;9;15;16;22;28c";
+const std::string kitty_outer =
+    "\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c";
+
+} // namespace
+
+TEST(TmuxDetection, QueriesTmuxPlainlyFirstAndNothingThatChangesIt) {
+    const std::string with = g::tmux_query_bytes(true);
+    const std::string without = g::tmux_query_bytes(false);
+    EXPECT_EQ(without, "\x1b[>0q\x1b[c");
+    EXPECT_EQ(with.rfind(without, 0), 0u) << "tmux's own queries first";
+    EXPECT_EQ(plain_part(with), without) << "no kitty query or other plainly to tmux";
+    const std::string wrapped_da1 = "\x1bPtmux;\x1b\x1b[c\x1b\\";
+    EXPECT_EQ(with.substr(with.size() - wrapped_da1.size()), wrapped_da1) << "DA1 last";
+    for (const char *q : {"\x1b\x1b_Gi=31,", "\x1b\x1b[?2;1;0S", "\x1b\x1b[16t", "\x1b\x1b[>0q"})
+        EXPECT_NE(with.find(q), std::string::npos) << testing::PrintToString(q);
+}
+
+TEST(TmuxDetection, RepliesSplitBetweenTmuxAndTheOuterTerminal) {
+    const g::tmux_replies x = g::parse_tmux_replies(tmux_own + xterm_outer);
+    EXPECT_TRUE(x.tmux_da1);
+    EXPECT_FALSE(x.tmux_sixel);
+    EXPECT_EQ(x.tmux_version, "tmux 3.3a");
+    EXPECT_TRUE(x.outer.da1);
+    EXPECT_TRUE(x.outer.sixel);
+    EXPECT_FALSE(x.outer.kitty);
+    EXPECT_EQ(x.outer_version, "XTerm(379)");
+    EXPECT_EQ(x.outer.sixel_max_width, 600);
+    EXPECT_EQ(x.cell_width, 0);
+    EXPECT_TRUE(g::tmux_replies_complete(x, true));
+
+    const g::tmux_replies k = g::parse_tmux_replies(tmux_own + kitty_outer);
+    EXPECT_TRUE(k.outer.kitty);
+    EXPECT_FALSE(k.outer.sixel);
+    EXPECT_EQ(k.outer_version, "kitty(0.26.5)");
+    EXPECT_EQ(k.cell_width, 9);
+    EXPECT_EQ(k.cell_height, 20);
+
+    // tmux 3.4 with sixel lists 4 itself.
+    const g::tmux_replies t34 = g::parse_tmux_replies("\x1b[?1;2;4c");
+    EXPECT_TRUE(t34.tmux_sixel);
+    EXPECT_FALSE(t34.outer.da1);
+
+    // Only tmux has answered yet, or the outer DA1 is cut off.
+    for (const std::string &partial :
+         {tmux_own, tmux_own + xterm_outer.substr(0, xterm_outer.size() - 3),
+          std::string("\x1bP>|tmux 3.3a\x1b\\")}) {
+        const g::tmux_replies p = g::parse_tmux_replies(partial);
+        EXPECT_FALSE(g::tmux_replies_complete(p, true)) << testing::PrintToString(partial);
+        EXPECT_FALSE(p.outer.sixel) << testing::PrintToString(partial);
+    }
+    EXPECT_TRUE(g::tmux_replies_complete(g::parse_tmux_replies(tmux_own), false));
+}
+
+TEST(TmuxDetection, AdapterCoversThePane) {
+    struct choose_case {
+        const char *name;
+        std::string replies;
+        bool passthrough;
+        int xpixel, ypixel; // the pane's pixel size from tmux (0: none)
+        int16_t driver;
+        bool through;
+        int width, height, cell_height;
+    };
+    // A 100 x 39 pane.
+    const std::vector<choose_case> cases = {
+        {"xterm: sixel through, cells from the pane's pixels, last row free",
+         tmux_own + xterm_outer, true, 600, 507, g::driver_sixel, true, 600, 494, 13},
+        {"kitty: kitty through, cells from CSI 16 t", tmux_own + kitty_outer, true, 0, 0,
+         g::driver_kitty, true, 900, 780, 20},
+        {"tmux draws sixel: plain sixel", "\x1b[?1;2;4c" + xterm_outer, true, 600, 507,
+         g::driver_sixel, false, 600, 494, 13},
+        {"tmux draws sixel, outer kitty: kitty through", "\x1b[?1;2;4c" + kitty_outer, true, 0, 0,
+         g::driver_kitty, true, 900, 780, 20},
+        {"passthrough refused", tmux_own, false, 600, 507, g::driver_braille, false, 200, 156, 0},
+        {"outer terminal without graphics", tmux_own + "\x1b[?62;22c", true, 600, 507,
+         g::driver_braille, false, 200, 156, 0},
+        {"cell size unknown", tmux_own + xterm_outer, true, 0, 0, g::driver_braille, false, 200,
+         156, 0},
+        {"sixel limit of the outer terminal", tmux_own + "\x1b[?2;0;400;300S\x1b[?62;4c", true, 600,
+         507, g::driver_sixel, true, 400, 300, 13},
+    };
+    for (const choose_case &c : cases) {
+        g::terminal_facts facts;
+        facts.cols = 100;
+        facts.rows = 39;
+        facts.xpixel = c.xpixel;
+        facts.ypixel = c.ypixel;
+        facts.utf8 = true;
+        const g::adapter a =
+            g::choose_tmux_adapter(facts, g::parse_tmux_replies(c.replies), c.passthrough);
+        EXPECT_EQ(a.driver, c.driver) << c.name;
+        EXPECT_EQ(a.through_tmux, c.through) << c.name;
+        EXPECT_EQ(a.width, c.width) << c.name;
+        EXPECT_EQ(a.height, c.height) << c.name;
+        EXPECT_EQ(a.cell_height, c.cell_height) << c.name;
+        EXPECT_FALSE(a.kitty_placeholders) << c.name;
+    }
+}
+
+// kitty 0.28 and later place the image with Unicode placeholders, which tmux
+// moves and redraws like text; kitty 0.26 (Debian 12's) has none.
+TEST(TmuxDetection, KittyPlaceholdersFromVersion028) {
+    struct version_case {
+        const char *version;
+        bool placeholders;
+    };
+    const version_case cases[] = {{"kitty(0.26.5)", false}, {"kitty(0.27.1)", false},
+                                  {"kitty(0.28.0)", true},  {"kitty(0.35.2)", true},
+                                  {"kitty(1.0.0)", true},   {"WezTerm 20240203", false}};
+    for (const version_case &c : cases) {
+        const std::string outer =
+            "\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1bP>|" + std::string(c.version) + "\x1b\\\x1b[?62;c";
+        const g::tmux_replies r = g::parse_tmux_replies(tmux_own + outer);
+        EXPECT_EQ(r.outer_placeholders, c.placeholders) << c.version;
+        g::terminal_facts facts;
+        facts.cols = 100;
+        facts.rows = 39;
+        facts.utf8 = true;
+        const g::adapter a = g::choose_tmux_adapter(facts, r, true);
+        EXPECT_EQ(a.driver, g::driver_kitty) << c.version;
+        EXPECT_EQ(a.kitty_placeholders, c.placeholders) << c.version;
+        // Without passthrough nothing is placed through tmux.
+        EXPECT_FALSE(g::choose_tmux_adapter(facts, r, false).kitty_placeholders) << c.version;
+    }
+}

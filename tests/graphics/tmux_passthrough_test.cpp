@@ -1,0 +1,310 @@
+// Bytes for the terminal around tmux: the wrapping itself, kitty chunks
+// wrapped one by one, and sixel images split where one wrapped string would
+// be too long for tmux, checked by unwrapping and decoding what arrives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_terminal.h"
+#include "graphics/encode_kitty.h"
+#include "graphics/encode_sixel.h"
+#include "graphics/frame.h"
+#include "graphics/graph.h"
+#include "graphics/kitty_placeholders.h"
+#include "graphics/present.h"
+#include "graphics/terminal_sequences.h"
+#include "graphics/tmux_passthrough.h"
+#include "graphics/tmux_show.h"
+#include "services/console.h"
+#include "services/terminal.h"
+
+using graphics::frame;
+
+namespace {
+
+// What tmux does with the output: wrapped strings are handed on (ESC ESC
+// becoming ESC), cursor moves "CSI row ; 1 H" set the row. Returns each
+// handed-on string with the text row it was placed at.
+struct placed {
+    int row = 0;
+    std::string bytes;
+};
+std::vector<placed> play_through_tmux(const std::string &out) {
+    std::vector<placed> found;
+    int row = 0;
+    std::size_t i = 0;
+    while (i < out.size()) {
+        if (out.compare(i, 2, "\x1b[") == 0) {
+            const std::size_t h = out.find('H', i);
+            row = std::stoi(out.substr(i + 2, out.find(';', i) - i - 2)) - 1;
+            i = h + 1;
+        } else if (out.compare(i, 7, "\x1bPtmux;") == 0) {
+            std::string inner;
+            std::size_t j = i + 7;
+            for (;;) {
+                EXPECT_LT(j + 1, out.size()) << "wrapped string not ended";
+                if (j + 1 >= out.size()) return found;
+                if (out[j] == '\x1b' && out[j + 1] == '\x1b') {
+                    inner += '\x1b';
+                    j += 2;
+                } else if (out[j] == '\x1b' && out[j + 1] == '\\') {
+                    j += 2;
+                    break;
+                } else {
+                    EXPECT_NE(out[j], '\x1b') << "a lone ESC inside a wrapped string";
+                    inner += out[j++];
+                }
+            }
+            found.push_back({row, inner});
+            i = j;
+        } else {
+            ADD_FAILURE() << "unexpected byte " << int(out[i]) << " at " << i;
+            return found;
+        }
+    }
+    return found;
+}
+
+// Paints a two-colour sixel image (register 1 white, P2 = 0: the rest of
+// its raster black) into `canvas` from pixel row y0.
+void paint_sixel(const std::string &s, int y0, std::vector<std::vector<int>> &canvas) {
+    ASSERT_EQ(s.rfind("\x1bP0;0;0q\"1;1;", 0), 0u);
+    const std::size_t raster = s.find('"');
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(s.c_str() + raster, "\"1;1;%d;%d", &w, &h), 2);
+    for (int y = y0; y < y0 + h && y < int(canvas.size()); ++y)
+        for (int x = 0; x < w; ++x)
+            canvas[y][x] = 0;
+    std::size_t i = s.find('#', raster);
+    // Skip the two colour definitions.
+    for (int k = 0; k < 2; ++k)
+        i = s.find('#', i + 1);
+    int colour = 0, x = 0, band = 0;
+    while (i < s.size() && s[i] != '\x1b') {
+        const char c = s[i];
+        if (c == '#') {
+            colour = s[i + 1] - '0';
+            i += 2;
+        } else if (c == '-') {
+            ++band;
+            x = 0;
+            ++i;
+        } else if (c == '$') {
+            x = 0;
+            ++i;
+        } else {
+            int count = 1;
+            if (c == '!') {
+                std::size_t end = 0;
+                count = std::stoi(s.substr(i + 1), &end);
+                i += 1 + end;
+            }
+            const int bits = s[i] - 0x3F;
+            for (int n = 0; n < count; ++n, ++x)
+                for (int b = 0; b < 6; ++b)
+                    if (bits >> b & 1) {
+                        const int y = y0 + band * 6 + b;
+                        if (y < int(canvas.size()) && colour == 1) canvas[y][x] = 1;
+                    }
+            ++i;
+        }
+    }
+}
+
+// A 300 x 90 frame with a diagonal, a border and a few dense rows, so that
+// the sixel image is a few kilobytes.
+frame busy_frame() {
+    frame f;
+    graphics::frame_init(f, 300, 90);
+    graphics::frame_line(f, 0, 0, 299, 89);
+    graphics::frame_line(f, 0, 89, 299, 0);
+    for (int y = 0; y < 90; y += 7)
+        for (int x = y % 3; x < 300; x += 3)
+            graphics::frame_set(f, x, y);
+    return f;
+}
+
+} // namespace
+
+TEST(TmuxPassthrough, WrapDoublesEveryEscAndEndsWithSt) {
+    EXPECT_EQ(graphics::tmux_wrap("\x1b[c"), "\x1bPtmux;\x1b\x1b[c\x1b\\");
+    EXPECT_EQ(graphics::tmux_wrap("\x1b_Gi=31;AAAA\x1b\\"),
+              "\x1bPtmux;\x1b\x1b_Gi=31;AAAA\x1b\x1b\\\x1b\\");
+    EXPECT_EQ(graphics::tmux_wrap(""), "\x1bPtmux;\x1b\\");
+    EXPECT_EQ(graphics::tmux_wrap("\x1b\x1b"), "\x1bPtmux;\x1b\x1b\x1b\x1b\x1b\\");
+}
+
+TEST(TmuxPassthrough, KittyChunksAreWrappedOneByOne) {
+    // Noise makes the PNG large enough for several chunks.
+    frame f;
+    graphics::frame_init(f, 400, 300);
+    unsigned seed = 12345;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            if (seed >> 16 & 1) graphics::frame_set(f, x, y);
+        }
+    const std::string plain = graphics::encode_kitty(f, 7301);
+    std::size_t chunks = 0;
+    for (std::size_t at = plain.find("\x1b_G"); at != std::string::npos;
+         at = plain.find("\x1b_G", at + 1))
+        ++chunks;
+    ASSERT_GT(chunks, 2u);
+
+    const std::string out = graphics::tmux_kitty_bytes(f, 7301);
+    ASSERT_EQ(out.rfind("\x1b[H", 0), 0u);
+    const std::vector<placed> got = play_through_tmux(out.substr(3));
+    ASSERT_EQ(got.size(), chunks);
+    std::string joined;
+    for (const placed &p : got) {
+        EXPECT_EQ(p.bytes.rfind("\x1b_G", 0), 0u);
+        EXPECT_EQ(p.bytes.find("\x1b\\"), p.bytes.size() - 2) << "one chunk per wrapped string";
+        EXPECT_LE(p.bytes.size(), 4096u + 64u);
+        joined += p.bytes;
+    }
+    EXPECT_EQ(joined, plain);
+}
+
+TEST(TmuxPassthrough, SixelWholeWhenSmallSplitAtTextRowsWhenNot) {
+    const frame f = busy_frame();
+    const int cell_height = 13;
+    struct {
+        std::size_t max;
+        int top, bottom;
+        bool whole;
+    } cases[] = {
+        {graphics::tmux_passthrough_max, 0, 89, true},
+        {graphics::tmux_passthrough_max, 26, 89, true}, // from text row 2
+        {1500, 0, 89, false},
+        {1500, 39, 83, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "max " << c.max << " rows " << c.top << "-" << c.bottom);
+        const std::string out = graphics::tmux_sixel_bytes(f, c.top, c.bottom, cell_height, c.max);
+        const std::vector<placed> got = play_through_tmux(out);
+        if (c.whole) {
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0].row, c.top / cell_height);
+            EXPECT_EQ(got[0].bytes, graphics::encode_sixel(f, c.top, c.bottom));
+            continue;
+        }
+        ASSERT_GT(got.size(), 1u);
+        // Each piece within the limit, at its own row, top to bottom; and
+        // together, painted in order, exactly the frame's rows.
+        std::vector<std::vector<int>> canvas(f.height, std::vector<int>(f.width, -1));
+        int previous_row = -1;
+        for (const placed &p : got) {
+            EXPECT_LE(p.bytes.size() + 5, c.max);
+            EXPECT_GT(p.row, previous_row);
+            previous_row = p.row;
+            paint_sixel(p.bytes, p.row * cell_height, canvas);
+        }
+        for (int y = c.top; y <= c.bottom; ++y)
+            for (int x = 0; x < f.width; ++x)
+                ASSERT_EQ(canvas[y][x], graphics::frame_pixel(f, x, y) ? 1 : 0)
+                    << "pixel " << x << "," << y;
+        if (c.bottom + 1 < f.height) {
+            EXPECT_EQ(canvas[c.bottom + 1][0], -1) << "nothing painted below the last row";
+        }
+    }
+}
+
+namespace {
+
+// Opens a fixed adapter whose images go through tmux, draws a line, shows
+// it at the key wait and closes: what the fake terminal (standing where
+// tmux is) receives.
+std::string fixed_through_tmux(int16_t driver, bool placeholders = false) {
+    graphics::use_fixed_adapter(driver, 160, 100, 20, true, placeholders);
+    int16_t d = graphics::DETECT, mode = 0;
+    graphics::initgraph(d, mode, "");
+    graphics::moveto(0, 50);
+    graphics::lineto(159, 50);
+    graphics::present_before_wait();
+    rt::write_bytes("<shown>", 7);
+    rt::flush_output();
+    graphics::closegraph();
+    rt::terminal_restore();
+    return std::to_string(d);
+}
+
+// The bytes that tmux itself would read: what is left once every wrapped
+// string is taken out.
+std::string outside_wraps(const std::string &bytes) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes.compare(i, 7, "\x1bPtmux;") == 0) {
+            std::size_t j = i + 7;
+            while (j + 1 < bytes.size() && !(bytes[j] == '\x1b' && bytes[j + 1] == '\\'))
+                j += bytes[j] == '\x1b' ? 2 : 1;
+            i = j + 2;
+        } else {
+            out += bytes[i++];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TmuxPassthrough, ShownAndLeftThroughTmuxOnAFakeTerminal) {
+    const std::string enter = graphics::seq::enter_screen;
+    const std::string leave = graphics::seq::leave_screen;
+    for (const int16_t driver : {graphics::driver_kitty, graphics::driver_sixel}) {
+        SCOPED_TRACE(driver);
+        fake_terminal_setup setup;
+        const fake_terminal_run run =
+            run_on_fake_terminal(setup, [driver] { return fixed_through_tmux(driver); });
+        EXPECT_EQ(run.report, std::to_string(driver));
+        const std::string image = driver == graphics::driver_kitty
+                                      ? "\x1bPtmux;\x1b\x1b_Ga=T,f=100,i=7301,q=2,C=1,m=0;"
+                                      : "\x1bPtmux;\x1b\x1bP0;0;0q\"1;1;160;";
+        const std::size_t shown = run.written.find(image);
+        ASSERT_NE(shown, std::string::npos) << testing::PrintToString(run.written);
+        // tmux itself gets only the screen's sequences and cursor moves:
+        // no image, no APC it would take as a title.
+        const std::string plain = outside_wraps(run.written);
+        EXPECT_EQ(plain.find("\x1b_"), std::string::npos) << testing::PrintToString(plain);
+        EXPECT_EQ(plain.find("\x1bP"), std::string::npos) << testing::PrintToString(plain);
+        EXPECT_EQ(plain.rfind(enter, 0), 0u) << testing::PrintToString(plain);
+        const std::string del = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=7301,q=2\x1b\x1b\\\x1b\\";
+        const std::string tail =
+            "<shown>" + (driver == graphics::driver_kitty ? del : "") + leave + "\x1b[H\x1b[2J";
+        EXPECT_EQ(run.written.substr(run.written.size() - tail.size()), tail);
+    }
+}
+
+// kitty 0.28 and later: the image is placed virtually over the pane's cells
+// (16 x 5 here), and the cells that show it go to tmux as text: each row
+// starts with a placeholder carrying its row and column 0, in the image's
+// colour, and the rest follow on. Sent once; the image is deleted on
+// leaving.
+TEST(TmuxPassthrough, KittyUnicodePlaceholdersOnAFakeTerminal) {
+    fake_terminal_setup setup;
+    const fake_terminal_run run = run_on_fake_terminal(
+        setup, [] { return fixed_through_tmux(graphics::driver_kitty, true); });
+    EXPECT_EQ(run.report, "1");
+    const std::string image = "\x1bPtmux;\x1b\x1b_Ga=T,f=100,i=73,q=2,U=1,c=16,r=5,m=0;";
+    const std::size_t shown = run.written.find(image);
+    ASSERT_NE(shown, std::string::npos) << testing::PrintToString(run.written);
+    const std::string cell = "\xf4\x8e\xbb\xae"; // U+10EEEE
+    std::string cells;
+    for (int r = 0; r < 5; ++r) {
+        cells += "\x1b[" + std::to_string(r + 1) + ";1H\x1b[38;5;73m" + cell +
+                 graphics::utf8(graphics::kitty_placeholder_marks[r]) + "\xcc\x85"; // U+0305: 0
+        for (int c = 1; c < 16; ++c)
+            cells += cell;
+    }
+    cells += "\x1b[39m";
+    const std::size_t at = run.written.find(cells, shown);
+    ASSERT_NE(at, std::string::npos) << testing::PrintToString(run.written);
+    EXPECT_EQ(run.written.find(cells, at + 1), std::string::npos) << "the cells are sent once";
+    // Rows 1 and 2 are numbered by the protocol's second and third marks.
+    EXPECT_EQ(graphics::utf8(graphics::kitty_placeholder_marks[1]), "\xcc\x8d"); // U+030D
+    EXPECT_EQ(graphics::utf8(graphics::kitty_placeholder_marks[2]), "\xcc\x8e"); // U+030E
+    const std::string del = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=73,q=2\x1b\x1b\\\x1b\\";
+    EXPECT_NE(run.written.find(del, at), std::string::npos);
+    EXPECT_EQ(outside_wraps(run.written).find("\x1b_"), std::string::npos);
+}
