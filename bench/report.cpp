@@ -487,9 +487,11 @@ showing_pair showing_case_of(const showing_set &s, const showing_case &c) {
 // One of the panels' goals (which) over a set's cases.
 judgement showing_goal(const showing_set &s, judgement showing_panel::*which) {
     judgement all;
-    for (const showing_case &c : s.cases)
-        for (const showing_panel &f : showing_case_of(s, c).panels)
+    for (const showing_case &c : s.cases) {
+        const showing_pair p = showing_case_of(s, c);
+        for (const showing_panel &f : p.panels)
             all.add(f.*which);
+    }
     return all;
 }
 
