@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "bench/results.h"
 #include "graphics/drivers.h"
@@ -44,12 +46,52 @@ std::string percent(double v) {
     return (v >= 0 ? "+" : "") + fixed(v, 2) + " %";
 }
 
-std::string verdict(bool measured, bool met) {
-    return !measured ? "not measured" : met ? "met" : "**missed**";
+// How a goal (or one row of it) came out: met or missed, or not measured,
+// and then which figures were missing (a benchmark filtered out, or a
+// measurement outside the benchmarks that did not run).
+struct judgement {
+    bool met = true;
+    std::vector<std::string> missing;
+    bool measured() const { return missing.empty(); }
+    // A goal holds when every row holds; it lacks what any row lacks.
+    void add(const judgement &row) {
+        met = met && row.met;
+        for (const std::string &name : row.missing)
+            if (std::find(missing.begin(), missing.end(), name) == missing.end())
+                missing.push_back(name);
+    }
+};
+
+std::string verdict(const judgement &j) {
+    if (!j.measured()) {
+        std::string out = "not measured (no " + j.missing.front();
+        if (j.missing.size() > 1) out += " and " + std::to_string(j.missing.size() - 1) + " more";
+        return out + ")";
+    }
+    return j.met ? "met" : "**missed**";
+}
+
+// A benchmark's time per iteration by name: CPU time of the measuring
+// thread, or with `wall` wall-clock time; zero when the run has no figure
+// of that name (its benchmark was filtered out).
+double time_of(const std::string &name, bool wall) {
+    const figure &f = figure_of(name);
+    return wall ? f.real_ns : f.cpu_ns;
+}
+
+// The same for a goal: a figure the run lacks is noted as missing in `j`.
+double time_of(const std::string &name, bool wall, judgement &j) {
+    const double t = time_of(name, wall);
+    if (t <= 0) j.missing.push_back(name);
+    return t;
 }
 
 double cpu(const std::string &name) {
-    return figure_of(name).cpu_ns;
+    return time_of(name, false);
+}
+
+double cpu(const std::string &name, judgement &j) {
+    return time_of(name, false, j);
 }
 
 double counter(const std::string &name, const std::string &key) {
@@ -136,29 +178,46 @@ std::string wave_sums_section() {
     return "### 2. The square-wave sum of one pixel column (CPU time per call)\n\n" + markdown(t);
 }
 
-const char *sizes[] = {"640x480", "1920x1080"};
+const char *const sizes[] = {"640x480", "1920x1080"};
 
-std::string panels_section(std::string &status) {
-    bool all_met = true, all_measured = true;
+// Goal 3, one panel on one screen: the drawing's share of the loop.
+struct panel_figures {
+    double drawn, bare, lines, share;
+    judgement goal;
+};
+
+panel_figures panel_row(const char *size, const char *panel) {
+    panel_figures f{};
+    const std::string tail = std::string("/") + panel + "/" + size;
+    f.drawn = cpu("panel_drawn" + tail, f.goal);
+    f.bare = cpu("panel_not_drawn" + tail, f.goal);
+    f.lines = cpu("panel_lines_only" + tail, f.goal);
+    f.share = f.goal.measured() ? 100.0 * f.lines / f.bare : 0;
+    f.goal.met = f.goal.measured() && f.share < 1.0;
+    return f;
+}
+
+judgement panels_goal(const outside_figures &) {
+    judgement all;
+    for (const char *size : sizes)
+        for (const char *panel : {"lib", "387"})
+            all.add(panel_row(size, panel).goal);
+    return all;
+}
+
+std::string panels_section() {
     table t{{"screen", "panel", "loop with lineto", "loop without", "lineto alone", "drawing share",
              "with - without", "goal < 1 %"},
             {}};
     for (const char *size : sizes)
         for (const char *panel : {"lib", "387"}) {
-            const std::string tail = std::string("/") + panel + "/" + size;
-            const double drawn = cpu("panel_drawn" + tail);
-            const double bare = cpu("panel_not_drawn" + tail);
-            const double lines = cpu("panel_lines_only" + tail);
-            const bool measured = drawn > 0 && bare > 0 && lines > 0;
-            const double share = measured ? 100.0 * lines / bare : 0;
-            all_met = all_met && share < 1.0;
-            all_measured = all_measured && measured;
-            t.rows.push_back({size, panel, duration(drawn), duration(bare), duration(lines),
-                              measured ? fixed(share, 3) + " %" : "n/a",
-                              measured ? percent(100.0 * (drawn - bare) / bare) : "n/a",
-                              verdict(measured, share < 1.0)});
+            const panel_figures f = panel_row(size, panel);
+            const bool measured = f.goal.measured();
+            t.rows.push_back({size, panel, duration(f.drawn), duration(f.bare), duration(f.lines),
+                              measured ? fixed(f.share, 3) + " %" : "n/a",
+                              measured ? percent(100.0 * (f.drawn - f.bare) / f.bare) : "n/a",
+                              verdict(f.goal)});
         }
-    status = verdict(all_measured, all_met);
     return "### 3. One panel's column loop at order 601, maximum x 25, off-screen adapter\n\n" +
            markdown(t) +
            "\nThe drawing share is the time of the panel's lineto calls alone (the same rows, "
@@ -166,21 +225,32 @@ std::string panels_section(std::string &status) {
            "separately measured loops and carries their noise.\n";
 }
 
-std::string drivers_section(std::string &status) {
-    bool all_met = true, all_measured = true;
+const char *const drivers[] = {"SIXEL", "KITTY", "BRAILLE", "ASCII", "SIXEL-TMUX", "KITTY-TMUX"};
+
+// Goal 4, one driver: a whole 1920x1080 frame encoded under 10 ms.
+judgement driver_row(const char *driver) {
+    judgement j;
+    const double big_ns = cpu(std::string("encode/") + driver + "/1920x1080", j);
+    j.met = j.measured() && big_ns < 10e6;
+    return j;
+}
+
+judgement drivers_goal(const outside_figures &) {
+    judgement all;
+    for (const char *driver : drivers)
+        all.add(driver_row(driver));
+    return all;
+}
+
+std::string drivers_section() {
     table t{{"driver", "640x480", "bytes", "1920x1080", "bytes", "goal < 10 ms at 1920x1080"}, {}};
-    for (const char *driver : {"SIXEL", "KITTY", "BRAILLE", "ASCII", "SIXEL-TMUX", "KITTY-TMUX"}) {
+    for (const char *driver : drivers) {
         const std::string small = std::string("encode/") + driver + "/640x480";
         const std::string big = std::string("encode/") + driver + "/1920x1080";
-        const double big_ns = cpu(big);
-        const bool met = big_ns > 0 && big_ns < 10e6;
-        all_met = all_met && met;
-        all_measured = all_measured && big_ns > 0;
         t.rows.push_back({driver, duration(cpu(small)), fixed(counter(small, "bytes"), 0),
-                          duration(big_ns), fixed(counter(big, "bytes"), 0),
-                          verdict(big_ns > 0, met)});
+                          duration(cpu(big)), fixed(counter(big, "bytes"), 0),
+                          verdict(driver_row(driver))});
     }
-    status = verdict(all_measured, all_met);
     return "### 4. Encoding a typical two-panel plot (order 601, maximum x 25), whole frame\n\n" +
            markdown(t) +
            "\nBRAILLE and ASCII encode the frame as text cells of 2 x 4 and 1 x 1 pixels, so "
@@ -190,12 +260,19 @@ std::string drivers_section(std::string &status) {
            "moves for tmux (text rows of 20 pixels).\n";
 }
 
-std::string process_section(const outside_figures &o, std::string &status) {
+// Goal 5: SINBENCH as a process within 10 % of its bare loops (CPU time).
+struct process_figures {
+    double program_cpu, loops_cpu, program_wall, loops_wall, cpu_ratio, wall_ratio;
+    judgement goal;
+};
+
+process_figures process_row(const outside_figures &o) {
     const auto &runs = o.sinbench;
-    const double program_cpu = median_cpu(runs.program);
-    const double loops_cpu = median_cpu(runs.loops);
-    const double program_wall = median_wall(runs.program);
-    const double loops_wall = median_wall(runs.loops);
+    process_figures f{};
+    f.program_cpu = median_cpu(runs.program);
+    f.loops_cpu = median_cpu(runs.loops);
+    f.program_wall = median_wall(runs.program);
+    f.loops_wall = median_wall(runs.loops);
     // Each program run is paired with the loops run right after it; the
     // median of the pairs' ratios is steadier than the ratio of the medians.
     std::vector<double> cpu_ratios, wall_ratios;
@@ -204,18 +281,28 @@ std::string process_section(const outside_figures &o, std::string &status) {
             cpu_ratios.push_back(runs.program[k].cpu_ms / runs.loops[k].cpu_ms);
             wall_ratios.push_back(runs.program[k].wall_ms / runs.loops[k].wall_ms);
         }
-    const double cpu_ratio = median(cpu_ratios);
-    const double wall_ratio = median(wall_ratios);
-    const bool measured = program_cpu > 0 && loops_cpu > 0 && cpu_ratio > 0;
-    const bool met = measured && cpu_ratio <= 1.10;
-    status = verdict(measured, met);
+    f.cpu_ratio = median(cpu_ratios);
+    f.wall_ratio = median(wall_ratios);
+    if (!(f.program_cpu > 0 && f.loops_cpu > 0 && f.cpu_ratio > 0))
+        f.goal.missing.push_back("timed runs of SINBENCH and its bare loops");
+    f.goal.met = f.goal.measured() && f.cpu_ratio <= 1.10;
+    return f;
+}
+
+judgement process_goal(const outside_figures &o) {
+    return process_row(o).goal;
+}
+
+std::string process_section(const outside_figures &o) {
+    const auto &runs = o.sinbench;
+    const process_figures f = process_row(o);
     table t{{"what", "CPU time", "wall clock", "runs", "ratio (CPU)", "ratio (wall)",
              "goal within 10 % (CPU)"},
-            {{"SINBENCH, exec to exit", ms(program_cpu), ms(program_wall),
-              std::to_string(runs.program.size()), fixed(cpu_ratio, 2) + " x",
-              fixed(wall_ratio, 2) + " x", verdict(measured, met)},
-             {"bare loops: 300000 sinl + 300000 fsin, each stored", ms(loops_cpu), ms(loops_wall),
-              std::to_string(runs.loops.size()), "1.00 x", "1.00 x", ""}}};
+            {{"SINBENCH, exec to exit", ms(f.program_cpu), ms(f.program_wall),
+              std::to_string(runs.program.size()), fixed(f.cpu_ratio, 2) + " x",
+              fixed(f.wall_ratio, 2) + " x", verdict(f.goal)},
+             {"bare loops: 300000 sinl + 300000 fsin, each stored", ms(f.loops_cpu),
+              ms(f.loops_wall), std::to_string(runs.loops.size()), "1.00 x", "1.00 x", ""}}};
     return "### 5. SINBENCH as a whole process (medians; each run paired with a run of the bare "
            "loops)\n\n" +
            markdown(t) +
@@ -223,24 +310,6 @@ std::string process_section(const outside_figures &o, std::string &status) {
            "(user and system time of the process, of the "
            "measuring thread for the loops): the wall clock also counts the time other work on "
            "the shared machine takes the processor away.\n";
-}
-
-std::string detection_row(const detection_timing &d, double bound_ms, bool &met) {
-    if (!d.ran) {
-        met = false;
-        return "not measured (" + d.how + ")";
-    }
-    double worst = 0;
-    for (double v : d.ms)
-        worst = v > worst ? v : worst;
-    met = worst <= bound_ms;
-    const graphics::driver_row *row = graphics::find_driver(static_cast<int16_t>(d.driver));
-    const std::string driver = d.driver == 0    ? std::string("none")
-                               : row != nullptr ? std::string(row->name)
-                                                : std::to_string(d.driver);
-    return driver + " " + std::to_string(d.width) + "x" + std::to_string(d.height) + " | " +
-           ms(median(d.ms)) + " | " + ms(worst) + " | " + std::to_string(d.ms.size()) + " | " +
-           "at most " + fixed(bound_ms, 0) + " ms: " + verdict(true, met);
 }
 
 // The first of a probe's runs, or the later ones.
@@ -253,139 +322,226 @@ detection_timing runs_of(const detection_timing &d, bool first) {
     return part;
 }
 
-std::string detection_section(const outside_figures &o, std::string &status) {
-    bool in_tmux = false, silent_first = false, silent_later = false, slow_first = false,
-         slow_later = false;
+// Goal 6, one row a terminal: initgraph's slowest run within its bound.
+// tmux answers DA1 itself at once. A silent terminal costs the long deadline
+// (two seconds) once and the short one (300 ms) afterwards. A terminal whose
+// replies take 900 ms gets its pixels: the first opening waits for two rounds
+// (the terminal names itself before the kitty query), later ones for one.
+struct detection_goal {
+    const char *terminal;
+    detection_timing (*runs)(const outside_figures &);
+    double bound_ms;
+};
+
+const detection_goal detection_goals[] = {
+    {"tmux 120 x 40, answers at once", [](const outside_figures &o) { return o.tmux; }, 100},
+    {"pseudo-terminal that never answers, first initgraph",
+     [](const outside_figures &o) { return runs_of(o.silent, true); }, 2100},
+    {"pseudo-terminal that never answers, later ones",
+     [](const outside_figures &o) { return runs_of(o.silent, false); }, 400},
+    {"sixel terminal answering 900 ms late, first initgraph",
+     [](const outside_figures &o) { return runs_of(o.slow_link, true); }, 2 * 900 + 200},
+    {"sixel terminal answering 900 ms late, later ones",
+     [](const outside_figures &o) { return runs_of(o.slow_link, false); }, 900 + 200},
+};
+
+double slowest(const detection_timing &d) {
+    double worst = 0;
+    for (double v : d.ms)
+        worst = v > worst ? v : worst;
+    return worst;
+}
+
+judgement detection_row(const detection_goal &g, const detection_timing &d) {
+    judgement j;
+    if (!d.ran)
+        j.missing.push_back(std::string("initgraph runs (") + g.terminal +
+                            (d.how.empty() ? "" : "; " + d.how) + ")");
+    j.met = j.measured() && slowest(d) <= g.bound_ms;
+    return j;
+}
+
+judgement detection_goal_of(const outside_figures &o) {
+    judgement all;
+    for (const detection_goal &g : detection_goals)
+        all.add(detection_row(g, g.runs(o)));
+    // The slow link must still give the pixels.
+    all.met = all.met && o.slow_link.driver == graphics::driver_sixel;
+    return all;
+}
+
+std::string detection_section(const outside_figures &o) {
     std::string out = "### 6. Graphics detection: initgraph (wall-clock time)\n\n"
                       "| terminal | adapter found | median | slowest | runs | goal |\n"
                       "|---|---|---:|---:|---:|---|\n";
-    // tmux answers DA1 itself at once. A silent terminal costs the long
-    // deadline (two seconds) once and the short one (300 ms) afterwards. A
-    // terminal whose replies take 900 ms gets its pixels: the first opening
-    // waits for two rounds (the terminal names itself before the kitty
-    // query), later ones for one.
-    out += "| tmux 120 x 40, answers at once | " + detection_row(o.tmux, 100, in_tmux) + " |\n";
-    out += "| pseudo-terminal that never answers, first initgraph | " +
-           detection_row(runs_of(o.silent, true), 2100, silent_first) + " |\n";
-    out += "| pseudo-terminal that never answers, later ones | " +
-           detection_row(runs_of(o.silent, false), 400, silent_later) + " |\n";
-    out += "| sixel terminal answering 900 ms late, first initgraph | " +
-           detection_row(runs_of(o.slow_link, true), 2 * 900 + 200, slow_first) + " |\n";
-    out += "| sixel terminal answering 900 ms late, later ones | " +
-           detection_row(runs_of(o.slow_link, false), 900 + 200, slow_later) + " |\n";
-    const bool slow_sixel = o.slow_link.driver == graphics::driver_sixel;
-    status =
-        verdict(o.tmux.ran && o.silent.ran && o.slow_link.ran,
-                in_tmux && silent_first && silent_later && slow_first && slow_later && slow_sixel);
+    for (const detection_goal &g : detection_goals) {
+        const detection_timing d = g.runs(o);
+        const judgement j = detection_row(g, d);
+        out += std::string("| ") + g.terminal + " | ";
+        if (!j.measured()) {
+            out += "not measured (" + d.how + ") |\n";
+            continue;
+        }
+        const graphics::driver_row *row = graphics::find_driver(static_cast<int16_t>(d.driver));
+        const std::string driver = d.driver == 0    ? std::string("none")
+                                   : row != nullptr ? std::string(row->name)
+                                                    : std::to_string(d.driver);
+        out += driver + " " + std::to_string(d.width) + "x" + std::to_string(d.height) + " | " +
+               ms(median(d.ms)) + " | " + ms(slowest(d)) + " | " + std::to_string(d.ms.size()) +
+               " | at most " + fixed(g.bound_ms, 0) + " ms: " + verdict(j) + " |\n";
+    }
     return out;
 }
 
-double real(const std::string &name) {
-    return figure_of(name).real_ns;
+// Section 7 times one panel with and without the showing, on two processors
+// (CPU time of the measuring thread) and pinned to one (wall-clock time,
+// what the program's timer reads, since there the showing thread takes its
+// time from the loop).
+struct showing_case {
+    int order;
+    const char *size;
+};
+
+struct showing_set {
+    const char *prefix; // the benchmarks' name: "showing" or "showing1cpu"
+    std::span<const showing_case> cases;
+    double ratio_goal; // with showing / off-screen at most this, at order 32765
+    bool by_wall;
+};
+
+const showing_case two_processor_cases[] = {
+    {601, "640x480"}, {601, "1920x1080"}, {32765, "640x480"}, {32765, "1920x1080"}};
+const showing_case one_processor_cases[] = {{32765, "640x480"}, {32765, "1920x1080"}};
+const showing_set two_processors{"showing", two_processor_cases, 1.003, false};
+const showing_set one_processor{"showing1cpu", one_processor_cases, 1.015, true};
+
+// Goal 7, one panel of a case: its figures and the goals it takes part in
+// (a goal that does not apply to the row stays met, with nothing missing).
+struct showing_panel {
+    const char *panel;
+    double off, sixel, kitty;        // by the set's clock
+    double sixel_shows, kitty_shows; // images during the panel, less the final one
+    double sixel_final, kitty_final; // last lineto to the final picture, slowest, ms
+    std::string other_ratios;        // with showing / off-screen by the other clock
+    judgement figures;               // the three times
+    judgement none;                  // order 601: no showing during the panel
+    judgement ratio;                 // order 32765: with showing / off-screen bounded
+    judgement final_picture;         // 1920x1080: the final picture under 50 ms
+};
+
+showing_panel showing_row(const showing_set &s, const showing_case &c, const char *panel) {
+    showing_panel f{};
+    f.panel = panel;
+    const std::string tail =
+        std::string("/") + panel + "/" + std::to_string(c.order) + "/" + c.size;
+    const std::string off = s.prefix + ("/off" + tail);
+    const std::string sixel = s.prefix + ("/SIXEL" + tail);
+    const std::string kitty = s.prefix + ("/KITTY" + tail);
+    f.off = time_of(off, s.by_wall, f.figures);
+    f.sixel = time_of(sixel, s.by_wall, f.figures);
+    f.kitty = time_of(kitty, s.by_wall, f.figures);
+    const double other_off = time_of(off, !s.by_wall);
+    f.other_ratios = other_off > 0 ? fixed(time_of(sixel, !s.by_wall) / other_off, 4) + ", " +
+                                         fixed(time_of(kitty, !s.by_wall) / other_off, 4)
+                                   : "n/a";
+    // The images less the final one, which the key wait sends.
+    f.sixel_shows = std::max(0.0, counter(sixel, "showings") - 1);
+    f.kitty_shows = std::max(0.0, counter(kitty, "showings") - 1);
+    f.sixel_final = counter(sixel, "max_final_ms");
+    f.kitty_final = counter(kitty, "max_final_ms");
+    const bool measured = f.figures.measured();
+    if (c.order == 601) {
+        f.none = f.figures;
+        f.none.met = measured && f.sixel_shows == 0 && f.kitty_shows == 0;
+    } else {
+        f.ratio = f.figures;
+        f.ratio.met =
+            measured && f.sixel / f.off <= s.ratio_goal && f.kitty / f.off <= s.ratio_goal;
+    }
+    if (std::string(c.size) == "1920x1080") {
+        f.final_picture = f.figures;
+        f.final_picture.met = measured && f.sixel_final < 50 && f.kitty_final < 50;
+    }
+    return f;
 }
 
-// The goals of the showing, each "met", "**missed**" or "not measured".
-struct showing_goals {
-    std::string none_601, alongside, one_processor, final_picture, lib_387;
+// Both panels of a case and, at order 32765, whether the ratio of their
+// times with the showing equals the one off-screen within 0.5 %.
+struct showing_pair {
+    showing_panel panels[2]; // lib, then 387
+    judgement lib_387;
 };
 
-// One table of section 7: the panels of the given orders and screens, with
-// the benchmark prefix "showing" (two processors) or "showing1cpu".
-struct showing_table {
-    table t;
-    bool met_ratio = true, measured_ratio = true, met_none = true, measured_none = true,
-         met_final = true, measured_final = true, met_lib_387 = true, measured_lib_387 = true;
-    table q{{"order and screen", "lib / 387, not shown", "with SIXEL", "with KITTY"}, {}};
+showing_pair showing_case_of(const showing_set &s, const showing_case &c) {
+    showing_pair p{{showing_row(s, c, "lib"), showing_row(s, c, "387")}, {}};
+    const showing_panel &lib = p.panels[0], &fast = p.panels[1];
+    if (c.order != 601) {
+        p.lib_387.add(lib.figures);
+        p.lib_387.add(fast.figures);
+        const bool measured = p.lib_387.measured();
+        const auto equal = [&](double lib_shown, double fast_shown) {
+            return std::abs((lib_shown / fast_shown) / (lib.off / fast.off) - 1) <= 0.005;
+        };
+        p.lib_387.met = measured && equal(lib.sixel, fast.sixel) && equal(lib.kitty, fast.kitty);
+    }
+    return p;
+}
+
+// One of the panels' goals (which) over a set's cases.
+judgement showing_goal(const showing_set &s, judgement showing_panel::*which) {
+    judgement all;
+    for (const showing_case &c : s.cases) {
+        const showing_pair p = showing_case_of(s, c);
+        for (const showing_panel &f : p.panels)
+            all.add(f.*which);
+    }
+    return all;
+}
+
+judgement lib_387_goal(const showing_set &s) {
+    judgement all;
+    for (const showing_case &c : s.cases)
+        all.add(showing_case_of(s, c).lib_387);
+    return all;
+}
+
+// The tables of one set: the panels, and the ratio of the two panels' times.
+struct showing_tables {
+    table panels{{"order", "screen", "panel", "not shown (off-screen)", "SIXEL", "showings",
+                  "final picture", "KITTY", "showings", "final picture", "goal",
+                  "other clock: SIXEL, KITTY"},
+                 {}};
+    table ratios{{"order and screen", "lib / 387, not shown", "with SIXEL", "with KITTY"}, {}};
 };
 
-showing_table showing_panels(const std::string &prefix,
-                             std::initializer_list<std::pair<int, const char *>> cases,
-                             double ratio_goal, bool by_wall) {
-    showing_table r;
-    r.t = {{"order", "screen", "panel", "not shown (off-screen)", "SIXEL", "showings",
-            "final picture", "KITTY", "showings", "final picture", "goal",
-            "other clock: SIXEL, KITTY"},
-           {}};
-    for (const auto &[order, size] : cases) {
-        double times[2][3] = {};
-        for (int p = 0; p < 2; ++p) {
-            const char *panel = p == 0 ? "lib" : "387";
-            const std::string tail =
-                std::string("/") + panel + "/" + std::to_string(order) + "/" + size;
-            double (*const chosen)(const std::string &) = by_wall ? real : cpu;
-            double (*const other)(const std::string &) = by_wall ? cpu : real;
-            const double off = chosen(prefix + "/off" + tail);
-            const double sixel = chosen(prefix + "/SIXEL" + tail);
-            const double kitty = chosen(prefix + "/KITTY" + tail);
-            const double other_off = other(prefix + "/off" + tail);
-            const std::string other_ratios =
-                other_off > 0 ? fixed(other(prefix + "/SIXEL" + tail) / other_off, 4) + ", " +
-                                    fixed(other(prefix + "/KITTY" + tail) / other_off, 4)
-                              : "n/a";
-            times[p][0] = off;
-            times[p][1] = sixel;
-            times[p][2] = kitty;
-            // The images less the final one, which the key wait sends.
-            const double sixel_shows =
-                std::max(0.0, counter(prefix + "/SIXEL" + tail, "showings") - 1);
-            const double kitty_shows =
-                std::max(0.0, counter(prefix + "/KITTY" + tail, "showings") - 1);
-            const double sixel_final = counter(prefix + "/SIXEL" + tail, "max_final_ms");
-            const double kitty_final = counter(prefix + "/KITTY" + tail, "max_final_ms");
-            const bool measured = off > 0 && sixel > 0 && kitty > 0;
-            std::string goal;
-            if (order == 601) {
-                const bool met = measured && sixel_shows == 0 && kitty_shows == 0;
-                r.met_none = r.met_none && met;
-                r.measured_none = r.measured_none && measured;
-                goal = "no showing: " + verdict(measured, met);
-            } else {
-                const bool met = measured && sixel / off <= ratio_goal && kitty / off <= ratio_goal;
-                r.met_ratio = r.met_ratio && met;
-                r.measured_ratio = r.measured_ratio && measured;
-                goal = "at most " + fixed(ratio_goal, 3) + ": " + verdict(measured, met);
-            }
-            if (std::string(size) == "1920x1080") {
-                const bool met = measured && sixel_final < 50 && kitty_final < 50;
-                r.met_final = r.met_final && met;
-                r.measured_final = r.measured_final && measured;
-            }
+showing_tables showing_tables_of(const showing_set &s) {
+    showing_tables r;
+    for (const showing_case &c : s.cases) {
+        const showing_pair p = showing_case_of(s, c);
+        for (const showing_panel &f : p.panels) {
+            const std::string goal =
+                c.order == 601 ? "no showing: " + verdict(f.none)
+                               : "at most " + fixed(s.ratio_goal, 3) + ": " + verdict(f.ratio);
             const auto with = [&](double t) {
-                return duration(t) + " (" + (measured ? fixed(t / off, 4) : "n/a") + ")";
+                return duration(t) + " (" + (f.figures.measured() ? fixed(t / f.off, 4) : "n/a") +
+                       ")";
             };
-            r.t.rows.push_back({std::to_string(order), size, panel, duration(off), with(sixel),
-                                fixed(sixel_shows, 0), ms(sixel_final), with(kitty),
-                                fixed(kitty_shows, 0), ms(kitty_final), goal, other_ratios});
+            r.panels.rows.push_back({std::to_string(c.order), c.size, f.panel, duration(f.off),
+                                     with(f.sixel), fixed(f.sixel_shows, 0), ms(f.sixel_final),
+                                     with(f.kitty), fixed(f.kitty_shows, 0), ms(f.kitty_final),
+                                     goal, f.other_ratios});
         }
-        const bool measured = times[0][0] > 0 && times[1][0] > 0;
-        if (order != 601) {
-            const double plain = measured ? times[0][0] / times[1][0] : 0;
-            for (int d = 1; d < 3; ++d) {
-                const double shown = times[1][d] > 0 ? times[0][d] / times[1][d] : 0;
-                const bool ok = measured && shown > 0 && std::abs(shown / plain - 1) <= 0.005;
-                r.met_lib_387 = r.met_lib_387 && ok;
-                r.measured_lib_387 = r.measured_lib_387 && measured && shown > 0;
-            }
-        }
-        r.q.rows.push_back({std::to_string(order) + " at " + size, ratio(times[0][0], times[1][0]),
-                            ratio4(times[0][1], times[1][1]), ratio4(times[0][2], times[1][2])});
+        const showing_panel &lib = p.panels[0], &fast = p.panels[1];
+        r.ratios.rows.push_back({std::to_string(c.order) + " at " + c.size,
+                                 ratio(lib.off, fast.off), ratio4(lib.sixel, fast.sixel),
+                                 ratio4(lib.kitty, fast.kitty)});
     }
     return r;
 }
 
-std::string showing_section(showing_goals &g) {
-    const showing_table two = showing_panels(
-        "showing", {{601, "640x480"}, {601, "1920x1080"}, {32765, "640x480"}, {32765, "1920x1080"}},
-        1.003, false);
-    const showing_table one =
-        showing_panels("showing1cpu", {{32765, "640x480"}, {32765, "1920x1080"}}, 1.015, true);
-    g.none_601 = verdict(two.measured_none, two.met_none);
-    g.alongside = verdict(two.measured_ratio, two.met_ratio);
-    g.one_processor = verdict(one.measured_ratio, one.met_ratio);
-    g.final_picture =
-        verdict(two.measured_final && one.measured_final, two.met_final && one.met_final);
-    g.lib_387 =
-        verdict(two.measured_lib_387 && one.measured_lib_387, two.met_lib_387 && one.met_lib_387);
+std::string showing_section() {
+    const showing_tables two = showing_tables_of(two_processors);
+    const showing_tables one = showing_tables_of(one_processor);
     return "### 7. A long drawing shows as it grows: one panel with and without the showing\n\n"
            "The drivers write real bytes into a pipe that a thread empties; \"showings\" counts "
            "the images sent while one panel was drawn (all images less the final one that the key "
@@ -399,10 +555,11 @@ std::string showing_section(showing_goals &g) {
            "jobs of a shared machine). \"final picture\" is the time from the "
            "panel's last lineto to the last image written, what the key wait does first (the "
            "slowest of the repetitions).\n\n" +
-           markdown(two.t) + "\nThe ratio of the two panels' times:\n\n" + markdown(two.q) +
+           markdown(two.panels) + "\nThe ratio of the two panels' times:\n\n" +
+           markdown(two.ratios) +
            "\nThe same panels on one processor (the measuring thread pinned to the processor it "
            "runs on; the showing thread inherits that):\n\n" +
-           markdown(one.t) + "\n" + markdown(one.q);
+           markdown(one.panels) + "\n" + markdown(one.ratios);
 }
 
 std::string check(bool ok) {
@@ -468,35 +625,59 @@ std::string machine_code_section(const outside_figures &o) {
     return out;
 }
 
+// The goals of the run, one row each: the summary's text and the check that
+// judges it from the figures (the sections' goal columns use the same checks
+// row by row). A figure a goal needs and the run lacks is named in the
+// verdict.
+struct goal {
+    const char *name; // the section that measures it
+    const char *text; // what the goal asks, as the summary says it
+    judgement (*check)(const outside_figures &);
+};
+
+const goal goals[] = {
+    {"3", "drawing adds under 1 % to a panel", panels_goal},
+    {"4", "every driver under 10 ms per 1920x1080 frame", drivers_goal},
+    {"5", "SINBENCH within 10 % of its bare loops", process_goal},
+    {"6", "initgraph at once in tmux, bounded on a silent terminal, pixels over a 900 ms link",
+     detection_goal_of},
+    {"7", "order 601: no showing during a panel",
+     [](const outside_figures &) { return showing_goal(two_processors, &showing_panel::none); }},
+    {"7", "order 32765: with showing / off-screen at most 1.003",
+     [](const outside_figures &) { return showing_goal(two_processors, &showing_panel::ratio); }},
+    {"7", "the same on one processor at most 1.015",
+     [](const outside_figures &) { return showing_goal(one_processor, &showing_panel::ratio); }},
+    {"7", "last lineto to final picture at 1920x1080 under 50 ms",
+     [](const outside_figures &) {
+         judgement j = showing_goal(two_processors, &showing_panel::final_picture);
+         j.add(showing_goal(one_processor, &showing_panel::final_picture));
+         return j;
+     }},
+    {"7", "lib / 387 with showing equal to off-screen within 0.5 %",
+     [](const outside_figures &) {
+         judgement j = lib_387_goal(two_processors);
+         j.add(lib_387_goal(one_processor));
+         return j;
+     }},
+};
+
 } // namespace
 
 std::string report(const outside_figures &o, bool full) {
-    std::string panels_met, drivers_met, process_met, detection_met;
-    showing_goals showing;
     std::string tables;
     tables += sines_section() + "\n";
     tables += wave_sums_section() + "\n";
-    tables += panels_section(panels_met) + "\n";
-    tables += drivers_section(drivers_met) + "\n";
-    tables += process_section(o, process_met) + "\n";
-    tables += detection_section(o, detection_met) + "\n";
-    tables += showing_section(showing) + "\n";
+    tables += panels_section() + "\n";
+    tables += drivers_section() + "\n";
+    tables += process_section(o) + "\n";
+    tables += detection_section(o) + "\n";
+    tables += showing_section() + "\n";
 
-    table goals{
-        {"goal", "result"},
-        {{"3. drawing adds under 1 % to a panel", panels_met},
-         {"4. every driver under 10 ms per 1920x1080 frame", drivers_met},
-         {"5. SINBENCH within 10 % of its bare loops", process_met},
-         {"6. initgraph at once in tmux, bounded on a silent terminal, pixels over a 900 ms link",
-          detection_met},
-         {"7. order 601: no showing during a panel", showing.none_601},
-         {"7. order 32765: with showing / off-screen at most 1.003", showing.alongside},
-         {"7. the same on one processor at most 1.015", showing.one_processor},
-         {"7. last lineto to final picture at 1920x1080 under 50 ms", showing.final_picture},
-         {"7. lib / 387 with showing equal to off-screen within 0.5 %", showing.lib_387}}};
-    const std::string summary = "### Goals\n\n" + markdown(goals) + "\n";
+    table summary_table{{"goal", "result"}, {}};
+    for (const goal &g : goals)
+        summary_table.rows.push_back({std::string(g.name) + ". " + g.text, verdict(g.check(o))});
+    const std::string summary = "### Goals\n\n" + markdown(summary_table) + "\n";
     if (!full) return summary + tables + machine_code_section(o);
-
     std::string doc = "# Performance\n\n";
     doc += "Generated by `make bench` (bench/, Release build in build-bench, then "
            "`build-bench/bin/run-benchmarks`); the whole run takes a few minutes. Run it again to "
