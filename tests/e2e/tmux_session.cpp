@@ -19,17 +19,6 @@ std::string run_capture(const std::string &command) {
 }
 
 // Single quotes for the shell.
-std::string quoted(const std::string &text) {
-    std::string q = "'";
-    for (char c : text) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    return q + "'";
-}
-
 std::string read_file(const std::string &path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -62,12 +51,12 @@ tmux_session::tmux_session(const std::string &command, int cols, int rows, const
            << "exec sleep 600\n";
     script.close();
     tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
-         " -e LANG=C.UTF-8 " + quoted("sh " + dir_ + "/run.sh"));
+         " -e LANG=C.UTF-8 " + test_support::shell_quoted("sh " + dir_ + "/run.sh"));
 }
 
 tmux_session::~tmux_session() {
     tmux("kill-server");
-    std::string rm = "rm -rf " + quoted(dir_);
+    std::string rm = "rm -rf " + test_support::shell_quoted(dir_);
     if (std::system(rm.c_str()) != 0) {
     }
 }
@@ -77,7 +66,7 @@ std::string tmux_session::tmux(const std::string &args) {
 }
 
 void tmux_session::type(const std::string &text) {
-    tmux("send-keys -t 0 -l -- " + quoted(text));
+    tmux("send-keys -t 0 -l -- " + test_support::shell_quoted(text));
 }
 
 void tmux_session::press(const std::string &key) {
@@ -112,7 +101,7 @@ std::string tmux_session::settings_after() const {
 }
 
 std::string tmux_session::pane_format(const std::string &format) {
-    std::string out = tmux("display-message -p -t 0 " + quoted(format));
+    std::string out = tmux("display-message -p -t 0 " + test_support::shell_quoted(format));
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;

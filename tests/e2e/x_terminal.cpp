@@ -18,17 +18,6 @@
 
 namespace {
 
-std::string quoted(const std::string &text) {
-    std::string q = "'";
-    for (char c : text) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    return q + "'";
-}
-
 std::string run(const std::string &command) {
     return test_support::run_command(command).out;
 }
@@ -146,7 +135,8 @@ x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_
     std::string inner = "sh " + dir_ + "/run.sh";
     if (in_tmux_) {
         socket_ = "x-terminal-" + std::to_string(getpid()) + "-" + dir_.substr(dir_.size() - 6);
-        inner = "tmux -L " + socket_ + " -f /dev/null new-session " + quoted(inner);
+        inner =
+            "tmux -L " + socket_ + " -f /dev/null new-session " + test_support::shell_quoted(inner);
     }
     const std::string geometry = std::to_string(cols) + "x" + std::to_string(rows);
     std::string launch;
@@ -155,9 +145,10 @@ x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_
         launch = "exec kitty -o allow_remote_control=yes --listen-on " + control_ +
                  " -o initial_window_width=" + std::to_string(cols) +
                  "c -o initial_window_height=" + std::to_string(rows) +
-                 "c -o remember_window_size=no sh -c " + quoted(inner);
+                 "c -o remember_window_size=no sh -c " + test_support::shell_quoted(inner);
     } else {
-        launch = "exec xterm -ti vt340 -geometry " + geometry + "+0+0 -e sh -c " + quoted(inner);
+        launch = "exec xterm -ti vt340 -geometry " + geometry + "+0+0 -e sh -c " +
+                 test_support::shell_quoted(inner);
     }
     term_pid_ = start(launch, display_, dir_ + "/terminal.log");
 }
@@ -166,7 +157,7 @@ x_terminal::~x_terminal() {
     if (!socket_.empty()) run("tmux -L " + socket_ + " kill-server 2>/dev/null");
     stop(term_pid_);
     stop(x_pid_);
-    if (std::system(("rm -rf " + quoted(dir_)).c_str()) != 0) {
+    if (std::system(("rm -rf " + test_support::shell_quoted(dir_)).c_str()) != 0) {
     }
 }
 
@@ -207,7 +198,7 @@ void x_terminal::type(const std::string &text) {
         while (from < text.size()) {
             const std::size_t cr = text.find('\r', from);
             const std::string part = text.substr(from, cr - from);
-            if (!part.empty()) tmux("send-keys -t 0 -l -- " + quoted(part));
+            if (!part.empty()) tmux("send-keys -t 0 -l -- " + test_support::shell_quoted(part));
             if (cr == std::string::npos) break;
             tmux("send-keys -t 0 Enter");
             from = cr + 1;

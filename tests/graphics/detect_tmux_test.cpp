@@ -9,27 +9,11 @@
 
 #include "graphics/detect_tmux.h"
 #include "graphics/graph.h"
+#include "tests/graphics/outside_passthrough.h"
 
 namespace g = graphics;
 
 namespace {
-
-// Removes the wrapped strings, leaving what tmux itself reads.
-std::string plain_part(const std::string &bytes) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (bytes.compare(i, 7, "\x1bPtmux;") == 0) {
-            std::size_t j = i + 7;
-            while (j + 1 < bytes.size() && !(bytes[j] == '\x1b' && bytes[j + 1] == '\\'))
-                j += bytes[j] == '\x1b' ? 2 : 1;
-            i = j + 2;
-        } else {
-            out += bytes[i++];
-        }
-    }
-    return out;
-}
 
 const std::string tmux_own = "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c";
 const std::string xterm_outer =
@@ -44,7 +28,7 @@ TEST(TmuxDetection, QueriesTmuxPlainlyFirstAndNothingThatChangesIt) {
     const std::string without = g::tmux_query_bytes(false);
     EXPECT_EQ(without, "\x1b[>0q\x1b[c");
     EXPECT_EQ(with.rfind(without, 0), 0u) << "tmux's own queries first";
-    EXPECT_EQ(plain_part(with), without) << "no kitty query or other plainly to tmux";
+    EXPECT_EQ(outside_passthrough(with), without) << "no kitty query or other plainly to tmux";
     const std::string wrapped_da1 = "\x1bPtmux;\x1b\x1b[c\x1b\\";
     EXPECT_EQ(with.substr(with.size() - wrapped_da1.size()), wrapped_da1) << "DA1 last";
     for (const char *q : {"\x1b\x1b_Gi=31,", "\x1b\x1b[?2;1;0S", "\x1b\x1b[16t", "\x1b\x1b[>0q"})

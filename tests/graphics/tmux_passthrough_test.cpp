@@ -18,6 +18,7 @@
 #include "graphics/tmux_show.h"
 #include "services/console.h"
 #include "services/terminal.h"
+#include "tests/graphics/outside_passthrough.h"
 
 using graphics::frame;
 
@@ -229,24 +230,6 @@ std::string fixed_through_tmux(int16_t driver, bool placeholders = false) {
     return std::to_string(d);
 }
 
-// The bytes that tmux itself would read: what is left once every wrapped
-// string is taken out.
-std::string outside_wraps(const std::string &bytes) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (bytes.compare(i, 7, "\x1bPtmux;") == 0) {
-            std::size_t j = i + 7;
-            while (j + 1 < bytes.size() && !(bytes[j] == '\x1b' && bytes[j + 1] == '\\'))
-                j += bytes[j] == '\x1b' ? 2 : 1;
-            i = j + 2;
-        } else {
-            out += bytes[i++];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 TEST(TmuxPassthrough, ShownAndLeftThroughTmuxOnAFakeTerminal) {
@@ -265,7 +248,7 @@ TEST(TmuxPassthrough, ShownAndLeftThroughTmuxOnAFakeTerminal) {
         ASSERT_NE(shown, std::string::npos) << testing::PrintToString(run.written);
         // tmux itself gets only the screen's sequences and cursor moves:
         // no image, no APC it would take as a title.
-        const std::string plain = outside_wraps(run.written);
+        const std::string plain = outside_passthrough(run.written);
         EXPECT_EQ(plain.find("\x1b_"), std::string::npos) << testing::PrintToString(plain);
         EXPECT_EQ(plain.find("\x1bP"), std::string::npos) << testing::PrintToString(plain);
         EXPECT_EQ(plain.rfind(enter, 0), 0u) << testing::PrintToString(plain);
@@ -306,5 +289,5 @@ TEST(TmuxPassthrough, KittyUnicodePlaceholdersOnAFakeTerminal) {
     EXPECT_EQ(graphics::utf8(graphics::kitty_placeholder_marks[2]), "\xcc\x8e"); // U+030E
     const std::string del = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=73,q=2\x1b\x1b\\\x1b\\";
     EXPECT_NE(run.written.find(del, at), std::string::npos);
-    EXPECT_EQ(outside_wraps(run.written).find("\x1b_"), std::string::npos);
+    EXPECT_EQ(outside_passthrough(run.written).find("\x1b_"), std::string::npos);
 }

@@ -17,4 +17,15 @@ command_result run_command(const std::string &command) {
     return result;
 }
 
+std::string shell_quoted(const std::string &text) {
+    std::string q = "'";
+    for (char c : text) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
 } // namespace test_support

@@ -13,4 +13,8 @@ struct command_result {
 
 command_result run_command(const std::string &command);
 
+// `text` as one word for the shell: in single quotes, a quote inside written
+// as '\''.
+std::string shell_quoted(const std::string &text);
+
 } // namespace test_support
