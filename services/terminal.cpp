@@ -83,20 +83,25 @@ bool terminal_in_raw_mode() {
     return state.raw != 0;
 }
 
-void terminal_set_leave_sequence(const char *bytes, std::size_t size) {
-    state.leave_size = 0;
+// Stores bytes for a signal handler: the size is 0 while the bytes change, so
+// a handler that runs in between writes nothing rather than half of them.
+static void store_for_handlers(char (&buffer)[leave_capacity], volatile sig_atomic_t &used,
+                               const char *bytes, std::size_t size) {
+    used = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     if (size > leave_capacity) size = leave_capacity;
     for (std::size_t i = 0; i < size; ++i)
-        state.leave[i] = bytes[i];
-    state.leave_size = static_cast<sig_atomic_t>(size);
+        buffer[i] = bytes[i];
+    std::atomic_signal_fence(std::memory_order_seq_cst); // the bytes before the size
+    used = static_cast<sig_atomic_t>(size);
+}
+
+void terminal_set_leave_sequence(const char *bytes, std::size_t size) {
+    store_for_handlers(state.leave, state.leave_size, bytes, size);
 }
 
 void terminal_set_reenter_sequence(const char *bytes, std::size_t size) {
-    state.reenter_size = 0;
-    if (size > leave_capacity) size = leave_capacity;
-    for (std::size_t i = 0; i < size; ++i)
-        state.reenter[i] = bytes[i];
-    state.reenter_size = static_cast<sig_atomic_t>(size);
+    store_for_handlers(state.reenter, state.reenter_size, bytes, size);
 }
 
 bool terminal_in_foreground() {
