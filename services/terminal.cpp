@@ -252,6 +252,33 @@ bool terminal_events_pending() {
     return state.resumed != 0 || state.resized != 0;
 }
 
+// poll() on standard input for timeout_ms. With `answer_events`, a stop's
+// end or a resize that came since the caller last took the events returns
+// at once (0, errno EINTR): SIGCONT and SIGWINCH are held while the flags
+// are looked at and let in by ppoll() itself, so one that comes between the
+// look and the wait still wakes the wait.
+static int wait_for_input(int timeout_ms, bool answer_events) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (!answer_events) return ::poll(&p, 1, timeout_ms);
+    sigset_t held, old;
+    sigemptyset(&held);
+    sigaddset(&held, SIGCONT);
+    sigaddset(&held, SIGWINCH);
+    ::pthread_sigmask(SIG_BLOCK, &held, &old);
+    int ready;
+    if (terminal_events_pending()) {
+        ready = -1;
+        errno = EINTR;
+    } else {
+        timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
+        ready = ::ppoll(&p, 1, timeout_ms < 0 ? nullptr : &limit, &old);
+    }
+    const int saved_errno = errno;
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = saved_errno;
+    return ready;
+}
+
 long terminal_read(char *buffer, std::size_t size, int timeout_ms) {
     const long long start_ms = monotonic_ms();
     int remaining = timeout_ms;
@@ -267,8 +294,7 @@ long terminal_read(char *buffer, std::size_t size, int timeout_ms) {
                 terminal_resume();
             if (timeout_ms < 0 && terminal_events_pending()) return 0;
         }
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        int ready = ::poll(&p, 1, remaining);
+        int ready = wait_for_input(remaining, timeout_ms < 0);
         if (ready < 0) {
             if (errno != EINTR) return -1;
             if (timeout_ms < 0 && terminal_events_pending()) return 0;
