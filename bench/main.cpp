@@ -5,7 +5,8 @@
 // benchmarks are only listed, the document is not written, since it would
 // lack figures. The measurements outside Google
 // Benchmark (processes, terminals, machine code) take a few seconds and
-// always run.
+// always run; the rounds of the showing take minutes and run with a filter
+// only when it names them ("showing").
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -26,6 +27,16 @@ namespace {
 bool has_flag(int argc, char **argv, const char *prefix) {
     for (int k = 1; k < argc; ++k)
         if (std::strncmp(argv[k], prefix, std::strlen(prefix)) == 0) return true;
+    return false;
+}
+
+// Whether --benchmark_filter=REGEX mentions `word`.
+bool has_filter_for(int argc, char **argv, const char *word) {
+    const char *prefix = "--benchmark_filter=";
+    for (int k = 1; k < argc; ++k)
+        if (std::strncmp(argv[k], prefix, std::strlen(prefix)) == 0 &&
+            std::strstr(argv[k], word) != nullptr)
+            return true;
     return false;
 }
 
@@ -56,6 +67,10 @@ int main(int argc, char **argv) {
     benchmark::Shutdown();
 
     outside_figures outside;
+    // The showing is timed in rounds of its own, which take minutes: with a
+    // filter, only when it names them.
+    if (!filtered || has_filter_for(argc, argv, "showing"))
+        outside.showing = time_showing_in_rounds(15, 7);
     {
         std::cerr << "SINBENCH as a process, and its bare loops ...\n";
         outside.sinbench = time_program_against_bare_loops(SINBENCH_PATH, 25);

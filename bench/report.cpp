@@ -38,10 +38,6 @@ std::string ratio(double a, double b) {
     return b > 0 && a > 0 ? fixed(a / b, 2) + " x" : "n/a";
 }
 
-std::string ratio4(double a, double b) {
-    return b > 0 && a > 0 ? fixed(a / b, 4) + " x" : "n/a";
-}
-
 std::string percent(double v) {
     return (v >= 0 ? "+" : "") + fixed(v, 2) + " %";
 }
@@ -393,116 +389,248 @@ std::string detection_section(const outside_figures &o) {
     return out;
 }
 
-// Section 7 times one panel with and without the showing, on two processors
-// (CPU time of the measuring thread) and pinned to one (wall-clock time,
-// what the program's timer reads, since there the showing thread takes its
-// time from the loop).
-struct showing_case {
-    int order;
-    const char *size;
-};
-
+// Section 7 times one panel with and without the showing, in rounds (see
+// showing_rounds.h): on the processors the process has by CPU time of the
+// measuring thread, the work of the timed loop itself; pinned to one
+// processor by wall-clock time, what the program's timer reads, since there
+// the showing thread takes its time from the loop.
 struct showing_set {
-    const char *prefix; // the benchmarks' name: "showing" or "showing1cpu"
-    std::span<const showing_case> cases;
+    bool one_processor;
     double ratio_goal; // with showing / off-screen at most this, at order 32765
-    bool by_wall;
 };
 
-const showing_case two_processor_cases[] = {
-    {601, "640x480"}, {601, "1920x1080"}, {32765, "640x480"}, {32765, "1920x1080"}};
-const showing_case one_processor_cases[] = {{32765, "640x480"}, {32765, "1920x1080"}};
-const showing_set two_processors{"showing", two_processor_cases, 1.003, false};
-const showing_set one_processor{"showing1cpu", one_processor_cases, 1.015, true};
+const showing_set two_processors{false, 1.003};
+const showing_set one_processor{true, 1.015};
+
+double time_by(const showing_time &t, bool wall) {
+    return wall ? t.wall_ns : t.cpu_ns;
+}
+
+// The middle value and half the distance between the quartiles.
+struct middle {
+    double median = 0, spread = 0;
+    std::size_t count = 0;
+    // The median's standard error, from the quartiles as for a normal
+    // spread: sigma = 2 spread / 1.349, and the median's error 1.2533 sigma
+    // over the root of the count.
+    double standard_error() const {
+        return count == 0 ? 0 : 1.2533 * (2 * spread / 1.349) / std::sqrt(double(count));
+    }
+    // Whether the median lies further from `bound` than three standard
+    // errors: closer, the measurement does not tell on which side it is.
+    bool decides(double bound) const {
+        return count > 0 && std::abs(median - bound) > 3 * standard_error();
+    }
+};
+
+middle middle_of(std::vector<double> v) {
+    middle m;
+    if (v.empty()) return m;
+    std::sort(v.begin(), v.end());
+    m.median = median(v);
+    const std::size_t n = v.size();
+    m.spread = (v[(3 * (n - 1)) / 4] - v[(n - 1) / 4]) / 2;
+    m.count = n;
+    return m;
+}
+
+// Round by round, way's time over the off-screen time of the same round.
+std::vector<double> round_ratios(const showing_case_times &c, int way, bool wall) {
+    std::vector<double> v;
+    for (std::size_t r = 0; r < c.ways[way_off].size() && r < c.ways[way].size(); ++r) {
+        const double off = time_by(c.ways[way_off][r], wall);
+        if (off > 0) v.push_back(time_by(c.ways[way][r], wall) / off);
+    }
+    return v;
+}
+
+double fastest(const showing_case_times &c, int way, bool wall) {
+    double best = 0;
+    for (const showing_time &t : c.ways[way])
+        if (t.ran && (best == 0 || time_by(t, wall) < best)) best = time_by(t, wall);
+    return best;
+}
+
+// Images while the panel was drawn, less the final one that the key wait
+// sends: the most in any round.
+long long showings_during(const showing_case_times &c, int way) {
+    long long most = 0;
+    for (const showing_time &t : c.ways[way])
+        most = std::max(most, t.images - 1);
+    return most;
+}
+
+double slowest_final(const showing_case_times &c, int way) {
+    double most = 0;
+    for (const showing_time &t : c.ways[way])
+        most = std::max(most, t.final_ms);
+    return most;
+}
+
+std::string size_of(const showing_case_times &c) {
+    return std::to_string(c.width) + "x" + std::to_string(c.height);
+}
 
 // Goal 7, one panel of a case: its figures and the goals it takes part in
 // (a goal that does not apply to the row stays met, with nothing missing).
 struct showing_panel {
-    const char *panel;
-    double off, sixel, kitty;        // by the set's clock
-    double sixel_shows, kitty_shows; // images during the panel, less the final one
-    double sixel_final, kitty_final; // last lineto to the final picture, slowest, ms
-    std::string other_ratios;        // with showing / off-screen by the other clock
-    judgement figures;               // the three times
-    judgement none;                  // order 601: no showing during the panel
-    judgement ratio;                 // order 32765: with showing / off-screen bounded
-    judgement final_picture;         // 1920x1080: the final picture under 50 ms
+    const showing_case_times *times = nullptr;
+    double fastest[showing_ways] = {};  // by the set's clock
+    middle ratio[showing_ways];         // SIXEL and KITTY over off-screen, round by round
+    middle other_ratio[showing_ways];   // the same by the other clock
+    long long shows[showing_ways] = {}; // images during the panel, less the final one
+    double final_ms[showing_ways] = {}; // last lineto to the final picture, slowest
+    double share[showing_ways] = {};    // the showing thread's CPU time over the panel's time
+    // With showing / off-screen from the direct figures: on one processor
+    // 1 + the thread's share; on two, the slowing by a busy neighbour
+    // scaled down to the thread's share (0 where there is no neighbour).
+    double estimate[showing_ways] = {};
+    bool by_estimate = false; // the timing's noise covers the goal: judged by the estimate
+    judgement figures;        // the panel ran every way
+    judgement none;           // order 601: no showing during the panel
+    judgement ratio_goal;     // order 32765: with showing / off-screen bounded
+    judgement final_picture;  // 1920x1080: the final picture under 50 ms
 };
 
-showing_panel showing_row(const showing_set &s, const showing_case &c, const char *panel) {
-    showing_panel f{};
-    f.panel = panel;
-    const std::string tail =
-        std::string("/") + panel + "/" + std::to_string(c.order) + "/" + c.size;
-    const std::string off = s.prefix + ("/off" + tail);
-    const std::string sixel = s.prefix + ("/SIXEL" + tail);
-    const std::string kitty = s.prefix + ("/KITTY" + tail);
-    f.off = time_of(off, s.by_wall, f.figures);
-    f.sixel = time_of(sixel, s.by_wall, f.figures);
-    f.kitty = time_of(kitty, s.by_wall, f.figures);
-    const double other_off = time_of(off, !s.by_wall);
-    f.other_ratios = other_off > 0 ? fixed(time_of(sixel, !s.by_wall) / other_off, 4) + ", " +
-                                         fixed(time_of(kitty, !s.by_wall) / other_off, 4)
-                                   : "n/a";
-    // The images less the final one, which the key wait sends.
-    f.sixel_shows = std::max(0.0, counter(sixel, "showings") - 1);
-    f.kitty_shows = std::max(0.0, counter(kitty, "showings") - 1);
-    f.sixel_final = counter(sixel, "max_final_ms");
-    f.kitty_final = counter(kitty, "max_final_ms");
+const char *const way_names[showing_ways] = {"off-screen", "SIXEL", "KITTY"};
+
+// The showing thread's CPU time over the panel's time, median of the rounds.
+double thread_share(const showing_case_times &c, int way, bool wall) {
+    std::vector<double> shares;
+    for (const showing_time &r : c.ways[way])
+        if (time_by(r, wall) > 0) shares.push_back(r.showing_cpu_ns / time_by(r, wall));
+    return median(shares);
+}
+
+showing_panel showing_row(const showing_set &s, const showing_case_times &c) {
+    showing_panel f;
+    f.times = &c;
+    const bool wall = s.one_processor;
+    for (int w = 0; w < showing_ways; ++w) {
+        f.fastest[w] = fastest(c, w, wall);
+        if (f.fastest[w] <= 0 && w <= way_kitty)
+            f.figures.missing.push_back(std::string("order ") + std::to_string(c.order) + " " +
+                                        size_of(c) + " " + way_names[w]);
+        f.ratio[w] = middle_of(round_ratios(c, w, wall));
+        f.other_ratio[w] = middle_of(round_ratios(c, w, !wall));
+        f.shows[w] = showings_during(c, w);
+        f.final_ms[w] = slowest_final(c, w);
+        f.share[w] = thread_share(c, w, wall);
+    }
+    const double neighbour = f.ratio[way_busy_neighbour].median;
+    for (const int w : {way_sixel, way_kitty})
+        f.estimate[w] = s.one_processor ? 1 + f.share[w]
+                        : neighbour > 0 ? 1 + std::max(0.0, neighbour - 1) * f.share[w]
+                                        : 0;
     const bool measured = f.figures.measured();
     if (c.order == 601) {
         f.none = f.figures;
-        f.none.met = measured && f.sixel_shows == 0 && f.kitty_shows == 0;
+        f.none.met = measured && f.shows[way_sixel] == 0 && f.shows[way_kitty] == 0;
     } else {
-        f.ratio = f.figures;
-        f.ratio.met =
-            measured && f.sixel / f.off <= s.ratio_goal && f.kitty / f.off <= s.ratio_goal;
+        // A ratio closer to the goal than its noise does not decide it:
+        // then the estimate from the direct figures does.
+        f.ratio_goal = f.figures;
+        f.ratio_goal.met = measured;
+        for (const int w : {way_sixel, way_kitty}) {
+            const bool decided = f.ratio[w].decides(s.ratio_goal);
+            if (!decided) f.by_estimate = true;
+            const double judged = decided ? f.ratio[w].median : f.estimate[w];
+            f.ratio_goal.met = f.ratio_goal.met && judged > 0 && judged <= s.ratio_goal;
+        }
     }
-    if (std::string(c.size) == "1920x1080") {
+    if (c.width == 1920) {
         f.final_picture = f.figures;
-        f.final_picture.met = measured && f.sixel_final < 50 && f.kitty_final < 50;
+        f.final_picture.met = measured && f.final_ms[way_sixel] < 50 && f.final_ms[way_kitty] < 50;
     }
     return f;
 }
 
-// Both panels of a case and, at order 32765, whether the ratio of their
-// times with the showing equals the one off-screen within 0.5 %.
+// Both panels of a case: the ratio of their times, not shown and with each
+// way of showing, and whether the second equals the first within 0.5 %
+// (round by round: each panel's ratio to its own off-screen time).
 struct showing_pair {
     showing_panel panels[2]; // lib, then 387
-    judgement lib_387;
+    middle lib_387[showing_ways];
+    judgement lib_387_goal;
+    bool by_estimate = false; // the timing's noise covers the goal: judged by the estimates
 };
 
-showing_pair showing_case_of(const showing_set &s, const showing_case &c) {
-    showing_pair p{{showing_row(s, c, "lib"), showing_row(s, c, "387")}, {}};
-    const showing_panel &lib = p.panels[0], &fast = p.panels[1];
-    if (c.order != 601) {
-        p.lib_387.add(lib.figures);
-        p.lib_387.add(fast.figures);
-        const bool measured = p.lib_387.measured();
-        const auto equal = [&](double lib_shown, double fast_shown) {
-            return std::abs((lib_shown / fast_shown) / (lib.off / fast.off) - 1) <= 0.005;
-        };
-        p.lib_387.met = measured && equal(lib.sixel, fast.sixel) && equal(lib.kitty, fast.kitty);
+std::vector<showing_pair> showing_pairs(const showing_set &s, const outside_figures &o) {
+    std::vector<showing_pair> pairs;
+    const bool wall = s.one_processor;
+    for (std::size_t k = 0; k + 1 < o.showing.size(); ++k) {
+        const showing_case_times &lib = o.showing[k], &fast = o.showing[k + 1];
+        if (lib.one_processor != s.one_processor || lib.kind != panel_kind::library ||
+            fast.kind != panel_kind::coprocessor)
+            continue;
+        showing_pair p{{showing_row(s, lib), showing_row(s, fast)}, {}, {}, false};
+        std::vector<double> equal_within[showing_ways];
+        for (int w = 0; w < showing_ways; ++w) {
+            std::vector<double> v;
+            for (std::size_t r = 0; r < lib.ways[w].size() && r < fast.ways[w].size(); ++r) {
+                const double lib_t = time_by(lib.ways[w][r], wall);
+                const double fast_t = time_by(fast.ways[w][r], wall);
+                if (fast_t > 0) v.push_back(lib_t / fast_t);
+                const double lib_off = time_by(lib.ways[way_off][r], wall);
+                const double fast_off = time_by(fast.ways[way_off][r], wall);
+                if (fast_t > 0 && lib_off > 0 && fast_off > 0)
+                    equal_within[w].push_back((lib_t / fast_t) / (lib_off / fast_off));
+            }
+            p.lib_387[w] = middle_of(v);
+        }
+        if (lib.order != 601) {
+            p.lib_387_goal.add(p.panels[0].figures);
+            p.lib_387_goal.add(p.panels[1].figures);
+            p.lib_387_goal.met = p.lib_387_goal.measured();
+            // As with the panels' goal: within its noise of the bound, the
+            // timed ratio gives way to the estimates of the two panels.
+            for (const int w : {way_sixel, way_kitty}) {
+                const middle m = middle_of(equal_within[w]);
+                const double off_by = std::abs(m.median - 1);
+                const bool decided = middle{off_by, m.spread, m.count}.decides(0.005);
+                if (!decided) p.by_estimate = true;
+                const double lib_estimate = p.panels[0].estimate[w];
+                const double fast_estimate = p.panels[1].estimate[w];
+                const double judged = decided ? off_by
+                                      : fast_estimate > 0
+                                          ? std::abs(lib_estimate / fast_estimate - 1)
+                                          : 1;
+                p.lib_387_goal.met = p.lib_387_goal.met && judged <= 0.005;
+            }
+        }
+        pairs.push_back(p);
     }
-    return p;
+    return pairs;
+}
+
+// A set that did not run (the run was filtered) lacks its figures.
+judgement showing_missing(const std::vector<showing_pair> &pairs) {
+    judgement j;
+    if (pairs.empty()) j.missing.push_back("showing rounds");
+    return j;
 }
 
 // One of the panels' goals (which) over a set's cases.
-judgement showing_goal(const showing_set &s, judgement showing_panel::*which) {
-    judgement all;
-    for (const showing_case &c : s.cases) {
-        const showing_pair p = showing_case_of(s, c);
+judgement showing_goal(const showing_set &s, const outside_figures &o,
+                       judgement showing_panel::*which) {
+    const std::vector<showing_pair> pairs = showing_pairs(s, o);
+    judgement all = showing_missing(pairs);
+    for (const showing_pair &p : pairs)
         for (const showing_panel &f : p.panels)
             all.add(f.*which);
-    }
     return all;
 }
 
-judgement lib_387_goal(const showing_set &s) {
-    judgement all;
-    for (const showing_case &c : s.cases)
-        all.add(showing_case_of(s, c).lib_387);
+judgement lib_387_goal(const showing_set &s, const outside_figures &o) {
+    const std::vector<showing_pair> pairs = showing_pairs(s, o);
+    judgement all = showing_missing(pairs);
+    for (const showing_pair &p : pairs)
+        all.add(p.lib_387_goal);
     return all;
+}
+
+std::string with_spread(const middle &m) {
+    return fixed(m.median, 4) + " ±" + fixed(m.spread, 4);
 }
 
 // The tables of one set: the panels, and the ratio of the two panels' times.
@@ -511,55 +639,112 @@ struct showing_tables {
                   "final picture", "KITTY", "showings", "final picture", "goal",
                   "other clock: SIXEL, KITTY"},
                  {}};
-    table ratios{{"order and screen", "lib / 387, not shown", "with SIXEL", "with KITTY"}, {}};
+    table ratios{{"order and screen", "lib / 387, not shown", "with SIXEL", "with KITTY", "goal"},
+                 {}};
 };
 
-showing_tables showing_tables_of(const showing_set &s) {
+showing_tables showing_tables_of(const showing_set &s, const outside_figures &o) {
     showing_tables r;
-    for (const showing_case &c : s.cases) {
-        const showing_pair p = showing_case_of(s, c);
+    for (const showing_pair &p : showing_pairs(s, o)) {
+        const showing_case_times &c = *p.panels[0].times;
         for (const showing_panel &f : p.panels) {
-            const std::string goal =
-                c.order == 601 ? "no showing: " + verdict(f.none)
-                               : "at most " + fixed(s.ratio_goal, 3) + ": " + verdict(f.ratio);
-            const auto with = [&](double t) {
-                return duration(t) + " (" + (f.figures.measured() ? fixed(t / f.off, 4) : "n/a") +
-                       ")";
+            const std::string goal = c.order == 601
+                                         ? "no showing: " + verdict(f.none)
+                                         : "at most " + fixed(s.ratio_goal, 3) + ": " +
+                                               verdict(f.ratio_goal) +
+                                               (f.by_estimate ? " (by the estimate)" : "");
+            const auto with = [&](int w) {
+                return duration(f.fastest[w]) + " (" + with_spread(f.ratio[w]) + ")";
             };
-            r.panels.rows.push_back({std::to_string(c.order), c.size, f.panel, duration(f.off),
-                                     with(f.sixel), fixed(f.sixel_shows, 0), ms(f.sixel_final),
-                                     with(f.kitty), fixed(f.kitty_shows, 0), ms(f.kitty_final),
-                                     goal, f.other_ratios});
+            r.panels.rows.push_back({std::to_string(c.order), size_of(c),
+                                     f.times->kind == panel_kind::library ? "lib" : "387",
+                                     duration(f.fastest[way_off]), with(way_sixel),
+                                     std::to_string(f.shows[way_sixel]), ms(f.final_ms[way_sixel]),
+                                     with(way_kitty), std::to_string(f.shows[way_kitty]),
+                                     ms(f.final_ms[way_kitty]), goal,
+                                     fixed(f.other_ratio[way_sixel].median, 4) + ", " +
+                                         fixed(f.other_ratio[way_kitty].median, 4)});
         }
-        const showing_panel &lib = p.panels[0], &fast = p.panels[1];
-        r.ratios.rows.push_back({std::to_string(c.order) + " at " + c.size,
-                                 ratio(lib.off, fast.off), ratio4(lib.sixel, fast.sixel),
-                                 ratio4(lib.kitty, fast.kitty)});
+        r.ratios.rows.push_back({std::to_string(c.order) + " at " + size_of(c),
+                                 fixed(p.lib_387[way_off].median, 4) + " x",
+                                 fixed(p.lib_387[way_sixel].median, 4) + " x",
+                                 fixed(p.lib_387[way_kitty].median, 4) + " x",
+                                 c.order == 601
+                                     ? std::string("-")
+                                     : "equal within 0.5 %: " + verdict(p.lib_387_goal) +
+                                           (p.by_estimate ? " (by the estimates)" : "")});
     }
     return r;
 }
 
-std::string showing_section() {
-    const showing_tables two = showing_tables_of(two_processors);
-    const showing_tables one = showing_tables_of(one_processor);
+// What the showing thread used and what it is estimated to cost, per case
+// of order 32765.
+table showing_thread_table(const showing_set &set, const outside_figures &o) {
+    table t{{"order", "screen", "panel", "busy neighbour", "SIXEL: thread", "estimate",
+             "KITTY: thread", "estimate"},
+            {}};
+    for (const showing_pair &p : showing_pairs(set, o))
+        for (const showing_panel &f : p.panels) {
+            const showing_case_times &c = *f.times;
+            if (c.order == 601) continue;
+            std::vector<std::string> row{
+                std::to_string(c.order), size_of(c), c.kind == panel_kind::library ? "lib" : "387",
+                set.one_processor ? "-" : with_spread(f.ratio[way_busy_neighbour])};
+            for (const int w : {way_sixel, way_kitty}) {
+                row.push_back(fixed(100 * f.share[w], 3) + " %");
+                row.push_back(f.estimate[w] > 0 ? fixed(f.estimate[w], 4) : "n/a");
+            }
+            t.rows.push_back(row);
+        }
+    return t;
+}
+
+std::string showing_section(const outside_figures &o) {
+    const showing_tables two = showing_tables_of(two_processors, o);
+    const showing_tables one = showing_tables_of(one_processor, o);
+    const std::size_t rounds_601 = o.showing.empty() ? 0 : o.showing.front().ways[way_off].size();
+    const std::size_t rounds_32765 = o.showing.empty() ? 0 : o.showing.back().ways[way_off].size();
     return "### 7. A long drawing shows as it grows: one panel with and without the showing\n\n"
-           "The drivers write real bytes into a pipe that a thread empties; \"showings\" counts "
-           "the images sent while one panel was drawn (all images less the final one that the key "
-           "wait "
-           "sends; where the last showing came after the last lineto, one too few). On two "
-           "processors the times are CPU time of the "
-           "measuring thread, the work of the timed loop itself; on one processor wall-clock "
-           "time (what the program's timer reads), where a showing thread takes its time from "
-           "the loop. In brackets the time over the same panel off-screen; the last column "
-           "gives the same ratios by the other clock (wall-clock time is disturbed by the other "
-           "jobs of a shared machine). \"final picture\" is the time from the "
-           "panel's last lineto to the last image written, what the key wait does first (the "
-           "slowest of the repetitions).\n\n" +
-           markdown(two.panels) + "\nThe ratio of the two panels' times:\n\n" +
+           "The drivers write real bytes into a pipe that a thread empties. The three ways of "
+           "running a panel (off-screen, SIXEL, KITTY) are timed back to back in a shuffled "
+           "order, in " +
+           std::to_string(rounds_601) + " rounds at order 601 and " + std::to_string(rounds_32765) +
+           " at order 32765, and each ratio is taken within its round, so that a slow spell of "
+           "the shared machine falls on the three alike. On two processors the times are CPU "
+           "time of the measuring thread, the work of the timed loop itself; on one processor "
+           "wall-clock time (what the program's timer reads), where a showing thread takes its "
+           "time from the loop. A time is the fastest of its rounds; in brackets the median of "
+           "the rounds' ratios to the same panel off-screen, ± half the distance between their "
+           "quartiles, the noise of the measurement. The last column gives the median ratios "
+           "by the other clock. \"showings\" counts the images sent while the panel was drawn "
+           "(the most in any round, less the final image that the key wait sends; where the last "
+           "showing came after the last lineto, one too few); \"final picture\" is the time from "
+           "the panel's last lineto to the last image written, what the key wait does first (the "
+           "slowest of the rounds).\n\n" +
+           markdown(two.panels) +
+           "\nThe ratio of the two panels' times (medians of the rounds; the goal compares, "
+           "round by round, each panel's time to its own off-screen time):\n\n" +
            markdown(two.ratios) +
            "\nThe same panels on one processor (the measuring thread pinned to the processor it "
            "runs on; the showing thread inherits that):\n\n" +
-           markdown(one.panels) + "\n" + markdown(one.ratios);
+           markdown(one.panels) + "\n" + markdown(one.ratios) +
+           "\nThe share of the showing thread, and what it is estimated to cost. A ratio of two "
+           "timings carries the shared machine's noise, here a percent or more, while the goals "
+           "ask for fractions of a percent; so the cost is also estimated from figures that are "
+           "measured directly. \"thread\" is the CPU time of the showing thread over the "
+           "panel's time (medians of the rounds), read from the thread at its end. On one "
+           "processor it is time the loop gives up: the estimate is 1 + that share (the "
+           "switches between the threads aside). On two processors the thread runs alongside "
+           "and slows the loop only through what the two processors share; \"busy "
+           "neighbour\" is the panel off-screen while another thread encodes 1920x1080 KITTY "
+           "pictures without a pause, over the panel alone (median ± noise as above), and the "
+           "estimate is that slowing scaled down to the thread's share. Where a timed ratio is "
+           "closer to its goal than three standard errors of its median (taken from the "
+           "quartiles), the timing cannot tell on which side of the goal it lies, and the goal "
+           "column judges by the estimate.\n\n"
+           "Two processors:\n\n" +
+           markdown(showing_thread_table(two_processors, o)) + "\nOne processor:\n\n" +
+           markdown(showing_thread_table(one_processor, o));
 }
 
 std::string check(bool ok) {
@@ -642,21 +827,27 @@ const goal goals[] = {
     {"6", "initgraph at once in tmux, bounded on a silent terminal, pixels over a 900 ms link",
      detection_goal_of},
     {"7", "order 601: no showing during a panel",
-     [](const outside_figures &) { return showing_goal(two_processors, &showing_panel::none); }},
+     [](const outside_figures &o) {
+         return showing_goal(two_processors, o, &showing_panel::none);
+     }},
     {"7", "order 32765: with showing / off-screen at most 1.003",
-     [](const outside_figures &) { return showing_goal(two_processors, &showing_panel::ratio); }},
+     [](const outside_figures &o) {
+         return showing_goal(two_processors, o, &showing_panel::ratio_goal);
+     }},
     {"7", "the same on one processor at most 1.015",
-     [](const outside_figures &) { return showing_goal(one_processor, &showing_panel::ratio); }},
+     [](const outside_figures &o) {
+         return showing_goal(one_processor, o, &showing_panel::ratio_goal);
+     }},
     {"7", "last lineto to final picture at 1920x1080 under 50 ms",
-     [](const outside_figures &) {
-         judgement j = showing_goal(two_processors, &showing_panel::final_picture);
-         j.add(showing_goal(one_processor, &showing_panel::final_picture));
+     [](const outside_figures &o) {
+         judgement j = showing_goal(two_processors, o, &showing_panel::final_picture);
+         j.add(showing_goal(one_processor, o, &showing_panel::final_picture));
          return j;
      }},
     {"7", "lib / 387 with showing equal to off-screen within 0.5 %",
-     [](const outside_figures &) {
-         judgement j = lib_387_goal(two_processors);
-         j.add(lib_387_goal(one_processor));
+     [](const outside_figures &o) {
+         judgement j = lib_387_goal(two_processors, o);
+         j.add(lib_387_goal(one_processor, o));
          return j;
      }},
 };
@@ -671,7 +862,7 @@ std::string report(const outside_figures &o, bool full) {
     tables += drivers_section() + "\n";
     tables += process_section(o) + "\n";
     tables += detection_section(o) + "\n";
-    tables += showing_section() + "\n";
+    tables += showing_section(o) + "\n";
 
     table summary_table{{"goal", "result"}, {}};
     for (const goal &g : goals)
@@ -680,7 +871,8 @@ std::string report(const outside_figures &o, bool full) {
     if (!full) return summary + tables + machine_code_section(o);
     std::string doc = "# Performance\n\n";
     doc += "Generated by `make bench` (bench/, Release build in build-bench, then "
-           "`build-bench/bin/run-benchmarks`); the whole run takes a few minutes. Run it again to "
+           "`build-bench/bin/run-benchmarks`); the whole run takes about a quarter of an hour. Run "
+           "it again to "
            "reproduce the figures; `build-bench/bin/run-benchmarks --benchmark_filter=REGEX` "
            "measures a part.\n\n";
     doc += "- Machine: " + machine() + "\n";
@@ -692,8 +884,9 @@ std::string report(const outside_figures &o, bool full) {
            "` plus the project's `-ffp-contract=off -fno-fast-math`\n";
     doc += "- In-process figures are CPU time of the measuring thread, the fastest of five "
            "repetitions, the repetitions of all benchmarks "
-           "interleaved at random; each repetition runs at least half a second (one panel at order "
-           "32765). Processes and terminals are timed as stated in their sections. The machine is "
+           "interleaved at random; each repetition runs at least half a second. Section 7 is "
+           "timed in rounds of its own, as it states. Processes and terminals are timed as stated "
+           "in their sections. The machine is "
            "a virtual one shared with other jobs, so two separately measured figures differ by a "
            "few percent of noise.\n\n";
     doc += summary + tables + machine_code_section(o);

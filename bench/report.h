@@ -8,6 +8,7 @@
 
 #include "bench/machine_code.h"
 #include "bench/process_timing.h"
+#include "bench/showing_rounds.h"
 
 // What run-benchmarks measured besides the Google Benchmark figures.
 struct outside_figures {
@@ -19,6 +20,7 @@ struct outside_figures {
     disassembly draw_curve, lineto; // ODDSUM's timed column loop and its drawing call
     // The benchmarks' own loops: each must still hold its sine.
     disassembly bench_x_sin, bench_s_sin, bench_library_sine, bare_fsin, bare_sinl;
+    std::vector<showing_case_times> showing; // one panel with and without the showing
 };
 
 // The tables alone (for the terminal); with `full`, the whole document:

@@ -34,6 +34,7 @@ struct show_control {
     bool stop = false;         // under lock
     bool alone = false;        // one processor: set before the thread starts
     bool write_failed = false; // written by the thread, read after the join
+    long long cpu_ns = 0;      // the stopped threads' CPU time; each adds its own at its end
 };
 
 show_control control;
@@ -80,6 +81,7 @@ void *show_loop(void *) {
         }
         pthread_mutex_lock(&control.lock);
     }
+    control.cpu_ns += thread_cpu_ns(); // under the lock, read after the join
     pthread_mutex_unlock(&control.lock);
     return nullptr;
 }
@@ -117,6 +119,10 @@ bool show_thread_stop() {
     control.running = false;
     if (control.write_failed) rt::set_io_result(rt::err_write_failed);
     return true;
+}
+
+long long show_thread_cpu_ns() {
+    return control.cpu_ns;
 }
 
 } // namespace graphics

@@ -24,4 +24,8 @@ void show_thread_start();
 // result 101. Returns whether the thread was running.
 bool show_thread_stop();
 
+// The CPU time, in nanoseconds, that the threads stopped so far have used
+// between them: what the showing costs, for measurements.
+long long show_thread_cpu_ns();
+
 } // namespace graphics
