@@ -45,12 +45,21 @@ void on_fatal_signal(int sig) {
 // (the way an ending leaves them); SIGCONT brings ours back. When the stop
 // does not happen (the kernel discards it in an orphaned process group) the
 // SIGCONT handler does not run, so we go on with a resume of our own.
+// SIGTSTP stays blocked while the handler runs: a second Ctrl+Z that comes
+// while the screen is being left (which may wait for a slow link) is held,
+// and merges with the stop raised below, so that it neither stops us halfway
+// nor stops us again after fg.
 void on_stop(int) {
     terminal_suspend();
     install(SIGTSTP, SIG_DFL, 0);
-    ::raise(SIGTSTP); // stops here until SIGCONT
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    ::raise(SIGTSTP);                               // held, one with any that came meanwhile
+    ::pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr); // stops here until SIGCONT
+    ::pthread_sigmask(SIG_BLOCK, &tstp, nullptr);
     if (terminal_suspended()) terminal_resume();
-    install(SIGTSTP, on_stop, SA_RESTART | SA_NODEFER);
+    install(SIGTSTP, on_stop, SA_RESTART);
 }
 
 // Going on after any stop (also SIGSTOP, which cannot be caught): in the
@@ -89,7 +98,7 @@ void runtime_start() {
         install(sig, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
         install(sig, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
-    install(SIGTSTP, on_stop, SA_RESTART | SA_NODEFER);
+    install(SIGTSTP, on_stop, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
     install(SIGWINCH, on_resize, SA_RESTART);
     // A closed pipe on standard output is a failed write (101), not a silent

@@ -85,11 +85,12 @@ bool terminal_in_raw_mode() {
 
 // Stores bytes for a signal handler: the size is 0 while the bytes change, so
 // a handler that runs in between writes nothing rather than half of them.
-static void store_for_handlers(char (&buffer)[leave_capacity], volatile sig_atomic_t &used,
+template <std::size_t capacity>
+static void store_for_handlers(char (&buffer)[capacity], volatile sig_atomic_t &used,
                                const char *bytes, std::size_t size) {
     used = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (size > leave_capacity) size = leave_capacity;
+    if (size > capacity) size = capacity;
     for (std::size_t i = 0; i < size; ++i)
         buffer[i] = bytes[i];
     std::atomic_signal_fence(std::memory_order_seq_cst); // the bytes before the size
@@ -144,11 +145,7 @@ bool terminal_write_from_thread(const char *data, std::size_t size) {
 }
 
 void terminal_set_string_end(const char *bytes, std::size_t size) {
-    state.string_end_size = 0;
-    if (size > sizeof state.string_end) size = sizeof state.string_end;
-    for (std::size_t i = 0; i < size; ++i)
-        state.string_end[i] = bytes[i];
-    state.string_end_size = static_cast<sig_atomic_t>(size);
+    store_for_handlers(state.string_end, state.string_end_size, bytes, size);
 }
 
 namespace {
