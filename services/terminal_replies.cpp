@@ -33,6 +33,10 @@ void set_reply_handler(reply_handler h) {
 }
 
 void replies_expect(long long due_ms) {
+    // Replies overdue by now are given up (a tmux pane that nobody sees
+    // passes no query on): waiting for them would hold every later wait for
+    // replies to its full deadline.
+    if (outstanding > 0 && monotonic_ms() > due_at_ms) outstanding = 0;
     due_at_ms = due_ms;
     outstanding = outstanding + 1;
 }
