@@ -1,5 +1,6 @@
 #include "graphics/detect_tmux.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -132,14 +133,17 @@ adapter choose_tmux_adapter(const terminal_facts &facts, const tmux_replies &r, 
     }
     const bool cells_known = cw >= 2 && ch >= 4 && facts.cols > 0 && facts.rows > 1;
     const bool outer = passthrough && r.outer.da1;
+    // A tmux built with sixel lists it in its DA1 whatever the terminal
+    // around it can do; it draws sixel only for a client that has it.
+    const bool tmux_draws_sixel = r.tmux_sixel && (r.client_sixel || (outer && r.outer.sixel));
 
     terminal_replies as_pixels; // the pane as a terminal of its own
     as_pixels.da1 = true;
     if (cells_known && outer && r.outer.kitty) {
         as_pixels.kitty = true;
-    } else if (cells_known && (r.tmux_sixel || (outer && r.outer.sixel))) {
+    } else if (cells_known && (tmux_draws_sixel || (outer && r.outer.sixel))) {
         as_pixels.sixel = true;
-        if (!r.tmux_sixel) {
+        if (!tmux_draws_sixel) {
             as_pixels.sixel_max_width = r.outer.sixel_max_width;
             as_pixels.sixel_max_height = r.outer.sixel_max_height;
         }
@@ -151,8 +155,8 @@ adapter choose_tmux_adapter(const terminal_facts &facts, const tmux_replies &r, 
     }
     adapter a =
         choose_adapter(pane, as_pixels, as_pixels.kitty || as_pixels.sixel || forced != 0, forced);
-    a.through_tmux =
-        passthrough && (a.driver == driver_kitty || (a.driver == driver_sixel && !r.tmux_sixel));
+    a.through_tmux = passthrough &&
+                     (a.driver == driver_kitty || (a.driver == driver_sixel && !tmux_draws_sixel));
     a.kitty_placeholders = a.through_tmux && a.driver == driver_kitty && r.outer_placeholders &&
                            facts.rows <= kitty_placeholder_numbers;
     // Synchronized output would hold tmux's own drawing, not the image.
@@ -163,6 +167,20 @@ adapter choose_tmux_adapter(const terminal_facts &facts, const tmux_replies &r, 
 namespace {
 
 const detection_observer *watching = nullptr;
+
+// Whether tmux's client terminal has sixel: "sixel" among the features tmux
+// found in it.
+bool tmux_client_has_sixel() {
+    std::string features;
+    if (!run_tmux({"display", "-p", "#{client_termfeatures}"}, features)) return false;
+    std::size_t start = 0;
+    while (start <= features.size()) {
+        const std::size_t comma = std::min(features.find(',', start), features.size());
+        if (features.compare(start, comma - start, "sixel") == 0) return true;
+        start = comma + 1;
+    }
+    return false;
+}
 
 // The replies of the tmux detection, whenever they come.
 void collect_reply(std::string_view reply) {
@@ -200,7 +218,9 @@ void detect_in_tmux(const terminal_facts &facts, int16_t forced, const detection
     // are still taken as replies, never as keys.
     rt::replies_await(deadline);
     watching = nullptr;
-    found = choose_tmux_adapter(facts, parse_tmux_replies(record.received), passthrough, forced);
+    tmux_replies replies = parse_tmux_replies(record.received);
+    if (replies.tmux_sixel) replies.client_sixel = tmux_client_has_sixel();
+    found = choose_tmux_adapter(facts, replies, passthrough, forced);
     if (!found.through_tmux) tmux_passthrough_restore();
 }
 

@@ -19,7 +19,8 @@ namespace graphics {
 // What tmux and the terminal around it answered.
 struct tmux_replies {
     bool tmux_da1 = false;           // tmux's own DA1 reply came
-    bool tmux_sixel = false;         // ... and lists 4: tmux draws sixel itself
+    bool tmux_sixel = false;         // ... and lists 4: tmux can draw sixel itself
+    bool client_sixel = false;       // tmux's client terminal has sixel (client_termfeatures)
     std::string tmux_version;        // its XTVERSION text, e.g. "tmux 3.3a"
     terminal_replies outer;          // the outer terminal's, through passthrough
     std::string outer_version;       // its XTVERSION text, e.g. "XTerm(379)"

@@ -117,6 +117,39 @@ TEST(TmuxDetection, AdapterCoversThePane) {
     }
 }
 
+// A tmux built with sixel lists it in its own DA1 also when the terminal
+// around it has none: it draws sixel only for a client that has it (its
+// client_termfeatures name sixel, or the outer terminal's DA1 does).
+TEST(TmuxDetection, TmuxDrawsSixelOnlyForAClientWithSixel) {
+    struct sixel_case {
+        const char *name;
+        std::string replies;
+        bool passthrough;
+        bool client_sixel;
+        int16_t driver;
+    };
+    const sixel_case cases[] = {
+        {"client without sixel, no passthrough", "\x1b[?1;2;4c", false, false, g::driver_braille},
+        {"client with sixel, no passthrough", "\x1b[?1;2;4c", false, true, g::driver_sixel},
+        {"outer terminal without sixel", "\x1b[?1;2;4c\x1b[?62;22c", true, false,
+         g::driver_braille},
+    };
+    for (const sixel_case &c : cases) {
+        g::terminal_facts facts;
+        facts.cols = 100;
+        facts.rows = 39;
+        facts.xpixel = 600;
+        facts.ypixel = 507;
+        facts.utf8 = true;
+        g::tmux_replies r = g::parse_tmux_replies(c.replies);
+        ASSERT_TRUE(r.tmux_sixel) << c.name;
+        r.client_sixel = c.client_sixel;
+        const g::adapter a = g::choose_tmux_adapter(facts, r, c.passthrough);
+        EXPECT_EQ(a.driver, c.driver) << c.name;
+        EXPECT_FALSE(a.through_tmux) << c.name;
+    }
+}
+
 // kitty 0.28 and later place the image with Unicode placeholders, which tmux
 // moves and redraws like text; kitty 0.26 (Debian 12's) has none.
 TEST(TmuxDetection, KittyPlaceholdersFromVersion028) {
