@@ -8,21 +8,13 @@
 namespace hardening {
 namespace {
 
-constexpr int braille_columns = 160; // 80 cells of 2 pixels
-
-int exit_status(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status;
-}
-
 // From the picture: a key closes it, the report comes, Q ends the program.
 void close_and_quit(terminal_player &p, const std::string &report) {
     const std::size_t at = p.output().size();
     p.type("x");
     ASSERT_TRUE(p.wait_for(continue_prompt, 10000, at)) << p.output().substr(at);
     EXPECT_NE(p.output().find(report, at), std::string::npos) << p.output().substr(at);
-    p.type("q");
-    EXPECT_EQ(exit_status(p.wait_exit(10000)), 0);
-    expect_terminal_sound(p);
+    quit_cleanly(p);
 }
 
 // A CR directly followed by LF is one Enter, at the number prompts and at

@@ -11,12 +11,6 @@
 namespace hardening {
 namespace {
 
-constexpr int braille_columns = 160;
-
-int exit_status(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status;
-}
-
 // From the draw prompt: draws, closes the graphics screen with a key and
 // waits for the report; true when its first line is `expected`.
 bool report_shows(terminal_player &p, const std::string &expected) {
@@ -36,13 +30,6 @@ bool report_shows_image(terminal_player &p, const std::string &reply) {
     if (!p.wait_for(image_start(reply), 10000, at)) return false;
     p.type("x");
     return p.wait_for(continue_prompt, 10000, at);
-}
-
-// Quits at the continue prompt; the program ends with 0 and a sound terminal.
-void quit_cleanly(terminal_player &p) {
-    p.type("q");
-    EXPECT_EQ(exit_status(p.wait_exit(10000)), 0);
-    expect_terminal_sound(p);
 }
 
 TEST(HostileInput, PastedLineOfAMillionCharacters) {

@@ -85,6 +85,16 @@ inline std::string timings_line(int order, int columns) {
            oddsum_text::timings_after;
 }
 
+// The pixel columns of ODDSUM's braille screen on the played 80-column
+// terminal: 80 cells of 2 pixels.
+inline constexpr int braille_columns = 160;
+
+// The exit status from a wait status; a value far below any exit status
+// when the program did not exit.
+inline int exit_status(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - status;
+}
+
 // The program left the terminal sound: its settings as they were, the
 // alternate screen left, the cursor shown, no image left, nothing half
 // written.
@@ -95,6 +105,13 @@ inline void expect_terminal_sound(const terminal_player &p, bool check_settings 
         EXPECT_TRUE(test_support::same_terminal_settings(p.settings(), p.initial_settings()))
             << "the terminal's settings were not put back";
     }
+}
+
+// Q at the continue prompt: the program ends with 0 and a sound terminal.
+inline void quit_cleanly(terminal_player &p) {
+    p.type("q");
+    EXPECT_EQ(exit_status(p.wait_exit(10000)), 0);
+    expect_terminal_sound(p);
 }
 
 } // namespace hardening
