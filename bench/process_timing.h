@@ -40,6 +40,9 @@ detection_timing time_detection_in_tmux(const std::string &probe, int count);
 detection_timing time_detection_on_pty(const std::string &probe, int count,
                                        const std::string &reply, int reply_delay_ms);
 
+// CPU time of the calling thread, in milliseconds.
+double thread_cpu_ms();
+
 double median(std::vector<double> values);
 double median_wall(const std::vector<run_time> &runs);
 double median_cpu(const std::vector<run_time> &runs);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -11,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/process_timing.h"
 #include "bench/sinks.h"
 #include "bench/stdout_drain.h"
 #include "bench/two_panel_plot.h"
@@ -27,12 +27,6 @@ constexpr int sixel_cell_height = 20; // pixel rows per text row
 const char *marker_of(int16_t driver) {
     // The start of one image: every showing sends one.
     return driver == graphics::driver_kitty ? "\x1b_Ga=T" : "\x1bP0;0;0q";
-}
-
-double thread_cpu_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
 }
 
 // Pins the calling thread, and the threads it starts, to the processor it
@@ -98,15 +92,15 @@ showing_time time_panel(panel_kind kind, int16_t driver, int16_t order_value, in
     if (panel_open(kind, order_value, suggested_x_max)) {
         using clock = std::chrono::steady_clock;
         const auto wall_start = clock::now();
-        const double cpu_start = thread_cpu_ns();
+        const double cpu_start = thread_cpu_ms();
         panel_loop(kind);
-        const double cpu_end = thread_cpu_ns();
+        const double cpu_end = thread_cpu_ms();
         const auto last_line = clock::now();
         graphics::present_before_wait();
         const auto final_picture = clock::now();
         panel_close();
         t.ran = true;
-        t.cpu_ns = cpu_end - cpu_start;
+        t.cpu_ns = (cpu_end - cpu_start) * 1e6;
         t.wall_ns = std::chrono::duration<double, std::nano>(last_line - wall_start).count();
         t.final_ms = std::chrono::duration<double, std::milli>(final_picture - last_line).count();
         t.showing_cpu_ns = static_cast<double>(graphics::show_thread_cpu_ns() - showing_before);
