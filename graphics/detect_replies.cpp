@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/comma_list.h"
 #include "graphics/detect.h"
 #include "graphics/terminal_sequences.h"
 
@@ -16,14 +17,7 @@ bool kitty_ok(std::string_view payload) {
     if (payload.empty() || payload[0] != 'G') return false;
     const std::size_t semi = payload.find(';');
     if (semi == std::string_view::npos || payload.substr(semi + 1) != "OK") return false;
-    std::string_view keys = payload.substr(1, semi - 1);
-    while (!keys.empty()) {
-        const std::size_t comma = keys.find(',');
-        if (keys.substr(0, comma) == "i=" + std::to_string(seq::kitty_query_id)) return true;
-        if (comma == std::string_view::npos) break;
-        keys.remove_prefix(comma + 1);
-    }
-    return false;
+    return comma_list_has(payload.substr(1, semi - 1), "i=" + std::to_string(seq::kitty_query_id));
 }
 
 } // namespace

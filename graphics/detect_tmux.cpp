@@ -1,6 +1,6 @@
 #include "graphics/detect_tmux.h"
+#include "graphics/comma_list.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -172,14 +172,8 @@ const detection_observer *watching = nullptr;
 // found in it.
 bool tmux_client_has_sixel() {
     std::string features;
-    if (!run_tmux({"display", "-p", "#{client_termfeatures}"}, features)) return false;
-    std::size_t start = 0;
-    while (start <= features.size()) {
-        const std::size_t comma = std::min(features.find(',', start), features.size());
-        if (features.compare(start, comma - start, "sixel") == 0) return true;
-        start = comma + 1;
-    }
-    return false;
+    return run_tmux({"display", "-p", "#{client_termfeatures}"}, features) &&
+           comma_list_has(features, "sixel");
 }
 
 // The replies of the tmux detection, whenever they come.
