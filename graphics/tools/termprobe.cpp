@@ -76,7 +76,13 @@ void tmux_lines(const graphics::adapter &found) {
 
 std::string environment_value(const char *name) {
     const char *v = std::getenv(name);
-    return v == nullptr ? "(unset)" : "\"" + escaped(v) + "\"";
+    if (v == nullptr) return "(unset)";
+    // Built up in place: GCC 12 at -O3 warns falsely (-Wrestrict) about a
+    // literal + temporary string here.
+    std::string quoted = "\"";
+    quoted += escaped(v);
+    quoted += '"';
+    return quoted;
 }
 
 } // namespace
