@@ -1,22 +1,45 @@
-# The two set-up commands: `make run` and `make test`.
+# The two set-up commands: `make run` and `make test`; `make help` lists the
+# rest.
 BUILD   ?= build
 PREFIX  ?= /usr/local
 WERROR  ?= OFF
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # The Release build that `make install` and `make deb` take the programs from.
 RELEASE_BUILD ?= $(BUILD)-release
+# The programs a user runs; `make run` builds these and no test.
+PROGRAMS := oddsum sinbench termprobe
 
 # cmake --build runs make again; its directory messages are noise here. The
 # silent flag also keeps make from adding a line of its own after a program's
 # run-time error report (see run).
 MAKEFLAGS += --no-print-directory -s
 
-.PHONY: all deps configure build run test test-sanitize test-tsan fuzz bench release install uninstall deb clean
+.DEFAULT_GOAL := help
+.PHONY: help all deps deps-run configure build run test test-sanitize test-tsan fuzz bench \
+        release install uninstall deb clean
+
+help:
+	@echo "make run            install what the programs need, build them, start ODDSUM"
+	@echo "make test           install what the tests need, build everything, run every test"
+	@echo "make test-sanitize  the tests again under AddressSanitizer and UBSan"
+	@echo "make test-tsan      the graphics and hardening tests under ThreadSanitizer"
+	@echo "make fuzz           each libFuzzer target for FUZZ_SECONDS (60) seconds"
+	@echo "make bench          the benchmarks; writes docs/PERFORMANCE.md"
+	@echo "make install        a stripped Release build into PREFIX ($(PREFIX))"
+	@echo "make uninstall      removes what make install put into PREFIX"
+	@echo "make deb            a Debian package in $(RELEASE_BUILD)/package"
+	@echo "make clean          removes the build folders"
+	@echo "Packages: scripts/install-deps.sh run (make run) or test (every other target)."
 
 all: build
 
+# The packages: a small set for the programs, the whole set for the tests,
+# the sanitizer, fuzz and benchmark builds and the package.
+deps-run:
+	@scripts/install-deps.sh run
+
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
 
 # No "Built target" line per target: a build with nothing to do says nothing.
 configure: deps
@@ -25,11 +48,15 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Only the program: the tests are built by `make test`. A run-time error is
-# reported by the program itself; its status is left aside ("-") so that make
-# adds no error line of its own after that report.
-run: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target oddsum
+# Only the programs. A first configuration leaves the tests out (their
+# libraries are not installed for it); a build folder that has them keeps
+# them. A run-time error is reported by the program itself; its status is
+# left aside ("-") so that make adds no error line of its own after that
+# report.
+run: deps-run
+	@cmake -S . -B $(BUILD) -DWERROR=$(WERROR) -DCMAKE_TARGET_MESSAGES=OFF \
+	    $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTS=OFF) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 	-@$(BUILD)/bin/oddsum
 
 test: build
@@ -90,7 +117,7 @@ bench: deps
 	@$(BUILD)-bench/bin/run-benchmarks
 
 # The programs alone, optimised, without the tests.
-release: deps
+release: deps-run
 	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF \
 	    -DCMAKE_TARGET_MESSAGES=OFF >/dev/null
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
@@ -100,11 +127,12 @@ release: deps
 install: release
 	@scripts/install.sh $(RELEASE_BUILD) $(PREFIX)
 
+# The install's record is kept under PREFIX: give the PREFIX of the install.
 uninstall:
-	@scripts/uninstall.sh $(RELEASE_BUILD)
+	@scripts/uninstall.sh $(PREFIX)
 
 # A Debian package of the same files under /usr, in $(RELEASE_BUILD)/package.
-deb: release
+deb: deps release
 	@cd $(RELEASE_BUILD) && cpack -G DEB
 
 clean:

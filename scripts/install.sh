@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the Release build in BUILD_DIR holds under PREFIX, stripped,
-# and keeps in BUILD_DIR what `make uninstall` needs to leave PREFIX as it
-# was: the files installed, and the directories the install created.
+# and keeps beside the install, in PREFIX/share/fpupack-demos, what
+# `make uninstall` needs to leave PREFIX as it was: the files installed, and
+# the directories the install created. The record lives with the install,
+# so that uninstalling works whatever build folders were cleaned since.
 #
 #   scripts/install.sh BUILD_DIR PREFIX
 set -euo pipefail
@@ -13,28 +15,32 @@ case $prefix in
 *) prefix=$PWD/$prefix ;;
 esac
 
-installed=$build/installed_files.txt
-created=$build/installed_dirs.txt
+record=$prefix/share/fpupack-demos
+installed=$record/installed_files.txt
+created=$record/installed_dirs.txt
 
 # Where the files go, learned from an install into a scratch directory: the
-# directories that will hold them, up to the root, and which of those exist
-# now.
+# directories that will hold them and the record, up to the root, and which
+# of those exist now.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 DESTDIR=$scratch cmake --install "$build" --prefix "$prefix" >/dev/null
 missing=()
-while IFS= read -r file; do
-    dir=$(dirname "${file#"$scratch"}")
+while IFS= read -r dir; do
     while [ "$dir" != / ] && [ ! -d "$dir" ]; do
         missing+=("$dir")
         dir=$(dirname "$dir")
     done
-done < <(find "$scratch" -type f)
+done < <(
+    find "$scratch" -type f | while IFS= read -r file; do dirname "${file#"$scratch"}"; done
+    echo "$record"
+)
 
 cmake --install "$build" --prefix "$prefix" --strip
 
 # An earlier install not yet uninstalled keeps its notes: its directories
 # did not exist before it either.
+mkdir -p "$record"
 touch "$installed" "$created"
 sort -u "$build/install_manifest.txt" "$installed" | sed '/^$/d' >"$installed.new"
 mv "$installed.new" "$installed"
@@ -43,3 +49,4 @@ mv "$installed.new" "$installed"
     if [ ${#missing[@]} -gt 0 ]; then printf '%s\n' "${missing[@]}"; fi
 } | sort -u >"$created.new"
 mv "$created.new" "$created"
+echo "-- Install record: $record (make uninstall PREFIX=$prefix removes it all)"

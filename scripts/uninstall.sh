@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Removes what scripts/install.sh installed from BUILD_DIR: the files it
-# installed, then the directories it created, where they are empty.
+# Removes what scripts/install.sh installed under PREFIX, as its record in
+# PREFIX/share/fpupack-demos lists it: the files, the record, then the
+# directories the install created, where they are empty.
 #
-#   scripts/uninstall.sh BUILD_DIR
+#   scripts/uninstall.sh PREFIX
 set -euo pipefail
 
-build=$1
-installed=$build/installed_files.txt
-created=$build/installed_dirs.txt
+prefix=$1
+case $prefix in
+/*) ;;
+*) prefix=$PWD/$prefix ;;
+esac
+record=$prefix/share/fpupack-demos
+installed=$record/installed_files.txt
+created=$record/installed_dirs.txt
 
 if [ ! -f "$installed" ]; then
-    echo "Nothing to uninstall: no install from $build is on record."
+    echo "Nothing to uninstall: no install under $prefix is on record ($installed)."
     exit 0
 fi
 
@@ -20,12 +26,11 @@ while IFS= read -r file; do
         echo "-- Removed: $file"
     fi
 done <"$installed"
+dirs=$(cat "$created" 2>/dev/null || true)
+rm -f -- "$installed" "$created"
 
 # Deepest first, so that a directory is empty when its turn comes; one that
 # holds something else now stays.
-if [ -f "$created" ]; then
-    sort -r "$created" | while IFS= read -r dir; do
-        [ -d "$dir" ] && rmdir -- "$dir" 2>/dev/null || true
-    done
-fi
-rm -f -- "$installed" "$created"
+sort -r <<<"$dirs" | while IFS= read -r dir; do
+    [ -n "$dir" ] && [ -d "$dir" ] && rmdir -- "$dir" 2>/dev/null || true
+done

@@ -2,7 +2,8 @@
 # `make install PREFIX=...` installs the programs, stripped, and their
 # manual pages, from a build without the tests; `make uninstall` leaves the
 # prefix as it was before: into a prefix that holds files of its own, and
-# into one that did not exist.
+# into one that did not exist. The uninstall finds its record with the
+# install, not in a build folder: it runs as after `make clean`.
 #
 #   install_uninstall_test.sh SOURCE_DIR RELEASE_BUILD WORK_DIR
 set -euo pipefail
@@ -42,7 +43,7 @@ for prefix in "$work/used" "$work/new/prefix"; do
             expected=$(printf '%s\n' "$expected" share/man/man1/termprobe.1.gz | sort)
         fi
     fi
-    got=$(sed "s|^$prefix/||" "$release/installed_files.txt" | sort)
+    got=$(sed "s|^$prefix/||" "$prefix/share/fpupack-demos/installed_files.txt" | sort)
     [ "$got" = "$expected" ] || fail "installed files:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected"
     for program in "$prefix"/bin/oddsum "$prefix"/bin/sinbench; do
         [ -x "$program" ] || fail "$program is not installed"
@@ -53,7 +54,8 @@ for prefix in "$work/used" "$work/new/prefix"; do
     MANWIDTH=80 man -l "$prefix/share/man/man1/oddsum.1.gz" | grep -q GRAPHICS_DRIVER ||
         fail "the installed oddsum(1) does not read"
 
-    run_make uninstall
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "$source_dir" uninstall PREFIX="$prefix" \
+        BUILD="$work/cleaned" RELEASE_BUILD="$work/cleaned-release"
     after=$(tree "$work")
     [ "$after" = "$before" ] || fail "the prefix is not as it was:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"
 done
