@@ -32,17 +32,26 @@ install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME fpupack-demos)
 set(CPACK_PACKAGE_VENDOR "The FPUPACK developers")
-set(CPACK_PACKAGE_CONTACT "The FPUPACK developers <fpupack@localhost>")
+set(CPACK_PACKAGE_CONTACT
+    "The FPUPACK developers <fpupack-developers@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "x87 sine demonstrations: ODDSUM and SINBENCH")
+# Lines of at most 72 characters: the package's description as dpkg and apt
+# show it.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "ODDSUM plots a square wave as a sum of odd harmonics, once with the C library's sine\n"
-    "and once with the x87 FSIN instruction, and times both. SINBENCH computes a sine\n"
-    "three hundred thousand times each way. Both run in a terminal; ODDSUM draws with\n"
-    "kitty graphics, sixel, braille or plain characters, whichever the terminal has.")
+    "ODDSUM plots a square wave as a sum of odd harmonics, once with the C\n"
+    "library's sine and once with the x87 FSIN instruction, and times both.\n"
+    "SINBENCH computes a sine three hundred thousand times each way. Both\n"
+    "run in a terminal; ODDSUM draws with kitty graphics, sixel, braille or\n"
+    "plain characters, whichever the terminal has.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+# The copyright file, the changelog and the stripping of unneeded sections
+# (cmake/debian/stage.cmake), which lintian asks of a Debian package.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian/stage.cmake)
+set(CPACK_FPUPACK_DEBIAN_DIR ${CMAKE_SOURCE_DIR}/cmake/debian)
+set(CPACK_FPUPACK_STRIP ${CMAKE_STRIP})
 include(CPack)

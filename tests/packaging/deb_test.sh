@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # `make deb` builds a package that holds the programs and their manual pages
-# under /usr and depends on the libraries the programs load.
+# under /usr and depends on the libraries the programs load, and that
+# lintian, Debian's own check, passes without an error, a warning or a note
+# (copyright, changelog, maintainer, description, hardening, stripping).
 #
 #   deb_test.sh SOURCE_DIR RELEASE_BUILD
 set -euo pipefail
@@ -29,4 +31,13 @@ for library in libc6 libstdc++6 libtinfo6 zlib1g; do
     grep -q "$library" <<<"$depends" || { echo "FAIL: Depends lacks $library: $depends"; failed=1; }
 done
 [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || { echo "FAIL: not amd64"; failed=1; }
+# lintian says as root that it would rather not run as root: not a finding.
+# It leaves a scratch file in its TMPDIR: a folder of the test's own.
+lint_tmp=$(mktemp -d)
+trap 'rm -rf "$lint_tmp"' EXIT
+if ! lint=$(TMPDIR=$lint_tmp lintian --info --fail-on error,warning,info "$deb" 2>/dev/null); then
+    echo "FAIL: lintian on $deb:"
+    echo "$lint"
+    failed=1
+fi
 exit $failed
