@@ -12,13 +12,7 @@
 
 namespace {
 
-std::string run_capture(const std::string &command) {
-    test_support::command_result run = test_support::run_command(command);
-    if (!run.started) throw std::runtime_error("popen failed: " + command);
-    return run.out;
-}
-
-// Single quotes for the shell.
+// A file's whole text.
 std::string read_file(const std::string &path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -37,7 +31,6 @@ tmux_session::tmux_session(const std::string &command, int cols, int rows, const
     char templ[] = "/tmp/e2e-tmux-XXXXXX";
     if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
     dir_ = templ;
-    socket_ = "e2e-" + std::to_string(getpid()) + "-" + dir_.substr(dir_.size() - 6);
     std::ofstream script(dir_ + "/run.sh");
     // The shell outlives a Ctrl-C or a signal meant for the program: a trap
     // with a command keeps the shell alive and leaves the program the
@@ -55,14 +48,14 @@ tmux_session::tmux_session(const std::string &command, int cols, int rows, const
 }
 
 tmux_session::~tmux_session() {
-    tmux("kill-server");
+    server_.end();
     std::string rm = "rm -rf " + test_support::shell_quoted(dir_);
     if (std::system(rm.c_str()) != 0) {
     }
 }
 
 std::string tmux_session::tmux(const std::string &args) {
-    return run_capture("tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1");
+    return server_.run(args + " 2>&1");
 }
 
 void tmux_session::type(const std::string &text) {

@@ -2,12 +2,15 @@
 // detached pane of a chosen size, typed at with send-keys and read with
 // capture-pane, as a user would see it. The program runs under a small shell
 // script that records the terminal's settings (stty -g) before and after it
-// and its exit status, then keeps the pane open for inspection.
+// and its exit status, then keeps the pane open for inspection. The server,
+// the pane's processes and the session's files end with the object.
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
+
+#include "tests/support/private_tmux.h"
 
 class tmux_session {
   public:
@@ -44,9 +47,9 @@ class tmux_session {
     std::string command(const std::string &args) { return tmux(args); }
 
   private:
-    std::string tmux(const std::string &args); // runs tmux on the private socket
-    std::string socket_;                       // name of the private tmux server
-    std::string dir_;                          // temporary folder for script and records
+    std::string tmux(const std::string &args); // runs tmux on the private server
+    test_support::private_tmux server_;
+    std::string dir_; // temporary folder for script and records
 };
 
 template <typename P>

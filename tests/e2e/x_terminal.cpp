@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/end_session.h"
 #include "tests/support/reap.h"
 #include "tests/support/run_command.h"
 
@@ -126,7 +127,8 @@ x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_
     x_started_ = true;
 
     std::ofstream script(dir_ + "/run.sh");
-    script << "trap true INT TERM HUP QUIT\n"
+    script << "echo $$ > " << dir_ << "/shell.pid\n"
+           << "trap true INT TERM HUP QUIT\n"
            << command << "\n"
            << "echo $? > " << dir_ << "/status.tmp\n"
            << "mv " << dir_ << "/status.tmp " << dir_ << "/status\n"
@@ -134,9 +136,8 @@ x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_
     script.close();
     std::string inner = "sh " + dir_ + "/run.sh";
     if (in_tmux_) {
-        socket_ = "x-terminal-" + std::to_string(getpid()) + "-" + dir_.substr(dir_.size() - 6);
-        inner =
-            "tmux -L " + socket_ + " -f /dev/null new-session " + test_support::shell_quoted(inner);
+        inner = "tmux -S " + test_support::shell_quoted(tmux_server_.socket()) +
+                " -f /dev/null new-session " + test_support::shell_quoted(inner);
     }
     const std::string geometry = std::to_string(cols) + "x" + std::to_string(rows);
     std::string launch;
@@ -154,7 +155,16 @@ x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_
 }
 
 x_terminal::~x_terminal() {
-    if (!socket_.empty()) run("tmux -L " + socket_ + " kill-server 2>/dev/null");
+    // The script's shell, the program and the shell's last sleep end with
+    // their session, while the terminal still holds it: in the tmux pane,
+    // or the one the terminal started.
+    tmux_server_.end();
+    if (!in_tmux_) {
+        std::ifstream pid_file(dir_ + "/shell.pid");
+        pid_t shell = 0;
+        const pid_t sid = pid_file >> shell ? test_support::session_of(shell) : 0;
+        if (sid > 0 && sid != ::getsid(0)) test_support::end_session(sid);
+    }
     stop(term_pid_);
     stop(x_pid_);
     if (std::system(("rm -rf " + test_support::shell_quoted(dir_)).c_str()) != 0) {
@@ -162,7 +172,7 @@ x_terminal::~x_terminal() {
 }
 
 std::string x_terminal::tmux(const std::string &args) {
-    std::string out = run("tmux -L " + socket_ + " " + args + " 2>&1");
+    std::string out = tmux_server_.run(args + " 2>&1");
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;

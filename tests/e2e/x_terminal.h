@@ -4,6 +4,8 @@
 // remote control, and photographed from the X server's screen.
 #pragma once
 
+#include "tests/support/private_tmux.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -63,7 +65,7 @@ class x_terminal {
     int display_ = 0;
     int x_pid_ = -1, term_pid_ = -1;
     int win_w_ = 0, win_h_ = 0;
-    std::string dir_;     // scratch folder: the run script, the status, sockets
-    std::string socket_;  // the inner tmux's socket name
-    std::string control_; // kitty's remote control socket
+    std::string dir_;                        // scratch folder: the run script, the status, sockets
+    test_support::private_tmux tmux_server_; // the inner tmux, when in_tmux_
+    std::string control_;                    // kitty's remote control socket
 };

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "tests/support/run_command.h"
+#include "tests/support/private_tmux.h"
 
 namespace hardening {
 namespace {
@@ -26,9 +26,8 @@ const tmux_ending tmux_endings[] = {
     {"SIGHUP", SIGHUP, ""}, {"SIGKILL", SIGKILL, ""},
 };
 
-std::string tmux_on(const std::string &socket, const std::string &args) {
-    std::string out =
-        test_support::run_command("tmux -L " + socket + " " + args + " 2>/dev/null").out;
+std::string tmux_on(const test_support::private_tmux &server, const std::string &args) {
+    std::string out = server.run(args);
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
@@ -41,16 +40,15 @@ TEST(OddsumEndingsInTmux, PassthroughPutBackAndNothingLeftOutside) {
         for (const tmux_ending &e : tmux_endings) {
             const std::string kind = reply == &kitty_reply ? "kitty" : "sixel";
             SCOPED_TRACE(kind + ", " + e.name);
-            const std::string socket =
-                "endings-" + std::to_string(getpid()) + "-" + kind + "-" + std::to_string(e.signal);
+            const test_support::private_tmux server;
             player_setup s = oddsum_on(*reply);
             // A shell in the pane, as a user has it, runs the program and
             // stays; the program's pid goes to a file.
-            const std::string pid_file = "/tmp/" + socket + ".pid";
-            ::unlink(pid_file.c_str());
+            const std::string pid_file = server.folder() + "/oddsum.pid";
             const std::string pane = "trap true INT QUIT TERM HUP; sh -c 'echo $$ > " + pid_file +
                                      "; exec " + ODDSUM_BIN + "'; exec sleep 600";
-            s.argv = {"/usr/bin/tmux", "-L", socket, "-f", "/dev/null", "new-session", pane};
+            s.argv = {"/usr/bin/tmux", "-S", server.socket(), "-f", "/dev/null",
+                      "new-session",   pane};
             // tmux takes the first DA1 reply for its own until its
             // terminal has answered the secondary DA (as xterm does).
             s.secondary_reply = "\x1b[>41;379;0c";
@@ -60,7 +58,7 @@ TEST(OddsumEndingsInTmux, PassthroughPutBackAndNothingLeftOutside) {
             p.type(" ");
             ASSERT_TRUE(p.wait_for(image_start(*reply), 20000, at))
                 << "no image through tmux: " << testing::PrintToString(p.output());
-            EXPECT_EQ(tmux_on(socket, "show -pv -t 0 allow-passthrough"), "on");
+            EXPECT_EQ(tmux_on(server, "show -pv -t 0 allow-passthrough"), "on");
             p.pump(200);
             pid_t pid = 0;
             if (FILE *f = std::fopen(pid_file.c_str(), "r")) {
@@ -79,13 +77,13 @@ TEST(OddsumEndingsInTmux, PassthroughPutBackAndNothingLeftOutside) {
             for (int i = 0; i < 100 && !ended; ++i) {
                 p.pump(100);
                 ended = ::kill(pid, 0) != 0 &&
-                        tmux_on(socket, "show -pv -t 0 allow-passthrough").empty();
+                        tmux_on(server, "show -pv -t 0 allow-passthrough").empty();
             }
             EXPECT_TRUE(ended) << "running: " << (::kill(pid, 0) == 0) << ", option: "
-                               << tmux_on(socket, "show -pv -t 0 allow-passthrough");
-            EXPECT_EQ(tmux_on(socket, "show -pAv -t 0 allow-passthrough"), "off");
+                               << tmux_on(server, "show -pv -t 0 allow-passthrough");
+            EXPECT_EQ(tmux_on(server, "show -pAv -t 0 allow-passthrough"), "off");
             p.pump(300);
-            tmux_on(socket, "kill-server");
+            tmux_on(server, "kill-server");
             p.wait_exit(10000);
             const terminal_state outside = replay_terminal(p.output());
             EXPECT_EQ(outside.kitty_images, 0) << "a kitty image left in the outer terminal";
@@ -105,11 +103,11 @@ TEST(OddsumEndingsInTmux, StopAtThePictureThenKillTheJob) {
     for (const std::string *reply : {&kitty_reply, &sixel_reply}) {
         const std::string kind = reply == &kitty_reply ? "kitty" : "sixel";
         SCOPED_TRACE(kind);
-        const std::string socket = "jobs-" + std::to_string(getpid()) + "-" + kind;
+        const test_support::private_tmux server;
         player_setup s = oddsum_on(*reply);
         s.argv = {"/usr/bin/tmux",
-                  "-L",
-                  socket,
+                  "-S",
+                  server.socket(),
                   "-f",
                   "/dev/null",
                   "new-session",
@@ -137,12 +135,12 @@ TEST(OddsumEndingsInTmux, StopAtThePictureThenKillTheJob) {
         bool restored = false;
         for (int i = 0; i < 100 && !restored; ++i) {
             p.pump(100);
-            restored = tmux_on(socket, "show -pv -t 0 allow-passthrough").empty();
+            restored = tmux_on(server, "show -pv -t 0 allow-passthrough").empty();
         }
         EXPECT_TRUE(restored);
         p.type("\r");
         EXPECT_TRUE(p.wait_for("Terminated", 10000, at)) << p.output().substr(at);
-        tmux_on(socket, "kill-server");
+        tmux_on(server, "kill-server");
         p.wait_exit(10000);
         const terminal_state outside = replay_terminal(p.output());
         EXPECT_EQ(outside.kitty_images, 0);

@@ -1,0 +1,59 @@
+#include "tests/support/private_tmux.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "tests/support/end_session.h"
+#include "tests/support/run_command.h"
+
+namespace test_support {
+
+private_tmux::private_tmux() {
+    char templ[] = "/tmp/test-tmux-XXXXXX";
+    if (::mkdtemp(templ) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = templ;
+    socket_ = dir_ + "/socket";
+}
+
+private_tmux::~private_tmux() {
+    end();
+    const std::string rm = "rm -rf " + shell_quoted(dir_);
+    if (std::system(rm.c_str()) != 0) {
+    }
+}
+
+std::string private_tmux::run(const std::string &args) const {
+    // Errors to /dev/null unless `args` sends them elsewhere (2>&1 after it).
+    return run_command("tmux -S " + shell_quoted(socket_) + " -f /dev/null 2>/dev/null " + args)
+        .out;
+}
+
+void private_tmux::end() {
+    if (::access(socket_.c_str(), F_OK) != 0) return;
+    // Each pane's process leads a session of its own: its shell, the
+    // program, a shell's jobs. Ended while the pane still holds the
+    // session's leader, so the session number is still theirs.
+    const std::string server = run("display-message -p '#{pid}'");
+    std::istringstream panes(run("list-panes -a -F '#{pane_pid}'"));
+    for (std::string line; std::getline(panes, line);) {
+        const pid_t sid = session_of(static_cast<pid_t>(std::atol(line.c_str())));
+        if (sid > 0) end_session(sid);
+    }
+    run("kill-server");
+    // The server is gone before the test goes on.
+    const pid_t server_pid = static_cast<pid_t>(std::atol(server.c_str()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server_pid > 0 && ::kill(server_pid, 0) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        struct timespec pause = {0, 20 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    ::unlink(socket_.c_str());
+}
+
+} // namespace test_support

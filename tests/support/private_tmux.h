@@ -1,0 +1,35 @@
+// A tmux server of a test's own: its socket in a temporary folder (not in
+// /tmp/tmux-UID, where tmux would leave it), and on destruction every
+// process of its panes ended, the server ended and the folder removed, also
+// when the test failed half-way.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace test_support {
+
+class private_tmux {
+  public:
+    private_tmux();
+    ~private_tmux();
+    private_tmux(const private_tmux &) = delete;
+    private_tmux &operator=(const private_tmux &) = delete;
+
+    // The socket's path, for `tmux -S PATH`.
+    const std::string &socket() const { return socket_; }
+    // A folder for the test's own files, removed with the server.
+    const std::string &folder() const { return dir_; }
+    // Runs `tmux -S socket -f /dev/null args` (a shell command line: "2>&1"
+    // at its end keeps the errors, otherwise dropped); its standard output.
+    std::string run(const std::string &args) const;
+    // Ends the processes of every pane and the server now (the destructor
+    // does it too).
+    void end();
+
+  private:
+    std::string dir_;
+    std::string socket_;
+};
+
+} // namespace test_support
