@@ -158,20 +158,30 @@ bool run_tmux(std::initializer_list<const char *> args, std::string &output) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool tmux_passthrough_enable(std::string_view on_death) {
-    if (found.changed) return true; // still on from the last time
-    found = tmux_passthrough_state{};
+tmux_passthrough_state tmux_passthrough_read() {
+    tmux_passthrough_state state;
     const char *tmux = std::getenv("TMUX");
     const char *pane = std::getenv("TMUX_PANE");
-    if (tmux == nullptr || *tmux == '\0' || pane == nullptr || *pane == '\0') return false;
+    if (tmux == nullptr || *tmux == '\0' || pane == nullptr || *pane == '\0') return state;
     std::string version;
-    if (!run_tmux({"-V"}, version)) return false;
-    found.inside = true;
-    if (!run_tmux({"show", "-pAv", "-t", pane, "allow-passthrough"}, found.effective))
-        return true; // before 3.3 every pane passed wrapped strings through
-    found.readable = true;
-    run_tmux({"show", "-pv", "-t", pane, "allow-passthrough"}, found.own);
-    if (passthrough_allowed(found.effective)) return true;
+    if (!run_tmux({"-V"}, version)) return state;
+    state.inside = true;
+    if (!run_tmux({"show", "-pAv", "-t", pane, "allow-passthrough"}, state.effective)) {
+        state.effective.clear();
+        return state;
+    }
+    state.readable = true;
+    run_tmux({"show", "-pv", "-t", pane, "allow-passthrough"}, state.own);
+    return state;
+}
+
+bool tmux_passthrough_enable(std::string_view on_death) {
+    if (found.changed) return true; // still on from the last time
+    found = tmux_passthrough_read();
+    if (!found.inside) return false;
+    // Before 3.3 every pane passed wrapped strings through.
+    if (!found.readable || passthrough_allowed(found.effective)) return true;
+    const char *pane = std::getenv("TMUX_PANE");
 
     // The way back, prepared before the fork: the child only reads it.
     static std::string path, pane_arg, own, pane_tty, death_bytes;

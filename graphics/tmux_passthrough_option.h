@@ -22,6 +22,10 @@ struct tmux_passthrough_state {
     bool changed = false;  // turned on here, the guardian holds the way back
 };
 
+// The option of the pane of $TMUX_PANE as it is now, read and not changed
+// (`inside` false outside tmux; `readable` false for a tmux before 3.3).
+tmux_passthrough_state tmux_passthrough_read();
+
 // The pane of $TMUX_PANE gets allow-passthrough on unless it already has it.
 // Should the program die without putting it back, the guardian first writes
 // `on_death` to the pane's terminal (while passthrough is still on: e.g. the

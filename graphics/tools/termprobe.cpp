@@ -59,17 +59,36 @@ void on_reply(std::string_view reply) {
 }
 
 // Inside tmux: the pane's allow-passthrough as found, whether the outer
-// terminal was asked through it, and the way the images would go.
+// terminal was asked through it, and the way the picture would go. With no
+// client attached the detection leaves the option alone and does not read
+// it: it is read here.
 void tmux_lines(const graphics::adapter &found) {
     const graphics::tmux_detection_record &r = graphics::last_tmux_detection();
-    const graphics::tmux_passthrough_state &o = r.option;
+    const bool attached = graphics::tmux_client_attached();
+    const graphics::tmux_passthrough_state o =
+        r.option.inside ? r.option : graphics::tmux_passthrough_read();
+    std::string option;
+    if (o.readable)
+        option = "\"" + o.own + "\" (in force \"" + o.effective + "\")";
+    else if (o.inside)
+        option = "(no such option: tmux before 3.3 passes every wrapped string)";
+    else
+        option = "(tmux did not answer)";
     line("tmux pane " + std::string(std::getenv("TMUX_PANE")) + ": allow-passthrough as found " +
-         (o.readable ? "\"" + o.own + "\" (in force \"" + o.effective + "\")"
-                     : std::string("(no such option)")) +
-         (o.changed ? ", turned on for the graphics screen" : ""));
+         option + (o.changed ? ", turned on for the graphics screen" : ""));
     line(std::string("outer terminal asked through passthrough: ") +
-         (r.passthrough ? "yes" : "no (no client attached, or it could not be turned on)"));
-    line(std::string("images ") + (found.through_tmux ? "through passthrough" : "plainly to tmux"));
+         (r.passthrough ? "yes"
+          : attached    ? "no (allow-passthrough could not be turned on)"
+                        : "no (no client attached: no terminal around tmux)"));
+    if (found.driver == graphics::driver_kitty || found.driver == graphics::driver_sixel) {
+        line(std::string("images ") + (found.through_tmux
+                                           ? "through passthrough to the outer terminal"
+                                           : "plainly to tmux"));
+    } else {
+        const graphics::driver_row *row = graphics::find_driver(found.driver);
+        line(std::string("no images: the ") + (row != nullptr ? row->name : "?") +
+             " driver writes characters to the pane");
+    }
     // Put back at once: no graphics screen follows.
     graphics::tmux_passthrough_restore();
 }
