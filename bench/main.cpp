@@ -7,12 +7,17 @@
 // Benchmark (processes, terminals, machine code) take a few seconds and
 // always run; the rounds of the showing take minutes and run with a filter
 // only when it names them ("showing").
+// With --machine-code, nothing is timed: the machine code of the programs
+// as built now replaces the machine-code section of docs/PERFORMANCE.md
+// (a changed build shows its own instructions and addresses there without
+// a quarter of an hour of timing on an idle machine).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,9 +45,56 @@ bool has_filter_for(int argc, char **argv, const char *word) {
     return false;
 }
 
+// The measured functions as the programs and this harness hold them.
+void disassemble_all(outside_figures &outside) {
+    const std::string self = "/proc/self/exe";
+    const std::string bench_binary = [&] {
+        char path[4096];
+        const ssize_t n = readlink(self.c_str(), path, sizeof path - 1);
+        return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+    }();
+    outside.coprocessor_run = disassemble(SINBENCH_PATH, "coprocessor_run()");
+    outside.library_run = disassemble(SINBENCH_PATH, "library_run()");
+    outside.wave_sum_387 = disassemble(ODDSUM_PATH, "wave_sum_387(short, float)");
+    outside.wave_sum_lib = disassemble(ODDSUM_PATH, "wave_sum_lib(short, float)");
+    outside.draw_curve = disassemble(ODDSUM_PATH, "(anonymous namespace)::draw_curve(");
+    outside.lineto = disassemble(ODDSUM_PATH, "graphics::lineto(short, short)");
+    outside.bench_x_sin = disassemble(bench_binary, "(anonymous namespace)::x_sin_at_1_3(");
+    outside.bench_s_sin = disassemble(bench_binary, "(anonymous namespace)::s_sin_at_1_3(");
+    outside.bench_library_sine =
+        disassemble(bench_binary, "(anonymous namespace)::library_sine_at_1_3(");
+    outside.bare_fsin = disassemble(bench_binary, "bare_fsin_loop()");
+    outside.bare_sinl = disassemble(bench_binary, "bare_sinl_loop()");
+}
+
+const std::string doc_path = std::string(SOURCE_DIR) + "/docs/PERFORMANCE.md";
+
+int write_document(const std::string &text) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::string(SOURCE_DIR) + "/docs", ignored);
+    std::ofstream doc(doc_path);
+    doc << text;
+    if (!doc) {
+        std::cerr << "cannot write " << doc_path << "\n";
+        return 1;
+    }
+    std::cout << "\nWritten: " << doc_path << "\n";
+    return 0;
+}
+
+int machine_code_only() {
+    outside_figures outside;
+    disassemble_all(outside);
+    std::ifstream in(doc_path);
+    std::stringstream old;
+    old << in.rdbuf();
+    return write_document(with_machine_code_of_this_build(old.str(), outside));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--machine-code") == 0) return machine_code_only();
     // The programs' own start-up: the x87 environment the sines run under.
     rt::runtime_start();
     rt::fp_start();
@@ -79,39 +131,12 @@ int main(int argc, char **argv) {
         outside.silent = time_detection_on_pty(PROBE_PATH, 3, "", 0);
         outside.slow_link = time_detection_on_pty(PROBE_PATH, 3, "\x1b[?62;4;22c", 900);
     }
-    const std::string self = "/proc/self/exe";
-    const std::string bench_binary = [&] {
-        char path[4096];
-        const ssize_t n = readlink(self.c_str(), path, sizeof path - 1);
-        return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
-    }();
-    outside.coprocessor_run = disassemble(SINBENCH_PATH, "coprocessor_run()");
-    outside.library_run = disassemble(SINBENCH_PATH, "library_run()");
-    outside.wave_sum_387 = disassemble(ODDSUM_PATH, "wave_sum_387(short, float)");
-    outside.wave_sum_lib = disassemble(ODDSUM_PATH, "wave_sum_lib(short, float)");
-    outside.draw_curve = disassemble(ODDSUM_PATH, "(anonymous namespace)::draw_curve(");
-    outside.lineto = disassemble(ODDSUM_PATH, "graphics::lineto(short, short)");
-    outside.bench_x_sin = disassemble(bench_binary, "(anonymous namespace)::x_sin_at_1_3(");
-    outside.bench_s_sin = disassemble(bench_binary, "(anonymous namespace)::s_sin_at_1_3(");
-    outside.bench_library_sine =
-        disassemble(bench_binary, "(anonymous namespace)::library_sine_at_1_3(");
-    outside.bare_fsin = disassemble(bench_binary, "bare_fsin_loop()");
-    outside.bare_sinl = disassemble(bench_binary, "bare_sinl_loop()");
+    disassemble_all(outside);
 
     std::cout << report(outside, false) << std::flush;
     if (filtered) {
         std::cerr << "A partial run: docs/PERFORMANCE.md left as it was.\n";
         return 0;
     }
-    const std::string doc_path = std::string(SOURCE_DIR) + "/docs/PERFORMANCE.md";
-    std::error_code ignored;
-    std::filesystem::create_directories(std::string(SOURCE_DIR) + "/docs", ignored);
-    std::ofstream doc(doc_path);
-    doc << report(outside, true);
-    if (!doc) {
-        std::cerr << "cannot write " << doc_path << "\n";
-        return 1;
-    }
-    std::cout << "\nWritten: " << doc_path << "\n";
-    return 0;
+    return write_document(report(outside, true));
 }

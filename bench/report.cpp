@@ -874,14 +874,15 @@ std::string report(const outside_figures &o, bool full) {
            "`build-bench/bin/run-benchmarks`); the whole run takes about a quarter of an hour. Run "
            "it again to "
            "reproduce the figures; `build-bench/bin/run-benchmarks --benchmark_filter=REGEX` "
-           "measures a part.\n\n";
+           "measures a part, and `build-bench/bin/run-benchmarks --machine-code` lists the machine "
+           "code of the build as it is now in place of the last section, timing nothing.\n\n";
     doc += "- Machine: " + machine() + "\n";
     doc += "- Date: " + today() + "\n";
     doc += "- Command: `make bench`\n";
     std::string flags = BUILD_FLAGS;
     flags.erase(0, flags.find_first_not_of(' '));
     doc += "- Build: CMAKE_BUILD_TYPE=Release, flags `" + flags +
-           "` plus the project's `-ffp-contract=off -fno-fast-math`\n";
+           "` plus the project's `-ffp-contract=off -fno-fast-math`" + BUILD_HARDENING + "\n";
     doc += "- In-process figures are CPU time of the measuring thread, the fastest of five "
            "repetitions, the repetitions of all benchmarks "
            "interleaved at random; each repetition runs at least half a second. Section 7 is "
@@ -891,4 +892,18 @@ std::string report(const outside_figures &o, bool full) {
            "few percent of noise.\n\n";
     doc += summary + tables + machine_code_section(o);
     return doc;
+}
+
+std::string with_machine_code_of_this_build(const std::string &doc, const outside_figures &o) {
+    const std::string heading = "### Machine code\n";
+    std::size_t at = doc.find(heading);
+    if (at == std::string::npos) at = doc.size();
+    std::string section = machine_code_section(o);
+    // The note goes right under the heading.
+    section.insert(heading.size(),
+                   "\nListed on " + today() +
+                       " from the build in build-bench as it was then "
+                       "(`build-bench/bin/run-benchmarks --machine-code`); the figures above are "
+                       "from the run dated at the top.\n");
+    return doc.substr(0, at) + section;
 }

@@ -26,3 +26,8 @@ struct outside_figures {
 // The tables alone (for the terminal); with `full`, the whole document:
 // machine, date, command, tables and the machine-code excerpts.
 std::string report(const outside_figures &outside, bool full);
+
+// The document `doc` with its machine-code section (from "### Machine code"
+// to the end) made anew from `outside`'s disassemblies, saying that it was
+// listed apart from the figures above it, and when.
+std::string with_machine_code_of_this_build(const std::string &doc, const outside_figures &outside);
