@@ -43,7 +43,8 @@ tools=(
 )
 
 # Package name -> "Depends Pre-Depends" and virtual name -> providers, of
-# every installed package; then the closure of a set under them.
+# every installed package; then the closure of a set under them (the first
+# of alternatives, as apt chooses on a fresh machine).
 installed=$(dpkg-query -W -f='${db:Status-Abbrev}\t${Package}\t${Essential}\t${Priority}\t${Pre-Depends}, ${Depends}\t${Provides}\n' |
     awk -F'\t' '$1 ~ /^ii/')
 closure() {
@@ -64,8 +65,10 @@ closure() {
                 if (pkg in seen) continue
                 seen[pkg] = 1
                 if (pkg in known) print pkg
-                m = split(deps[pkg], d, /[,|]/)
+                m = split(deps[pkg], d, ",")
                 for (i = 1; i <= m; i++) {
+                    # Of "a | b" apt installs a on a fresh machine.
+                    sub(/\|.*/, "", d[i])
                     dep = strip(d[i])
                     if (dep == "") continue
                     if (dep in known) queue[++tail] = dep
