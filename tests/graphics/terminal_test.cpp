@@ -110,7 +110,7 @@ TEST(GraphicsScreen, SixelShowsChangedBandAtItsTextRow) {
     EXPECT_EQ(run.report, "2");
     // Row 100 is the top of text row 6; one band of six rows is sent.
     const std::string head = "<drawn>\x1b[6;1H\x1bP0;0;0q\"1;1;800;6#0;2;0;0;0#1;2;100;100;100"
-                             "#1!4@!796?\x1b\\<shown><again>";
+                             "#0!800~$#1!4@\x1b\\<shown><again>";
     EXPECT_NE(run.written.find(head), std::string::npos);
     EXPECT_EQ(run.written.substr(run.written.size() - 8), "<closed>");
 }
