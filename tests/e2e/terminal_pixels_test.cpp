@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <string>
@@ -191,14 +192,19 @@ TEST_P(TerminalPicture, ExactAtTheTextAreaOrigin) {
 
     t.type(" ");
     picture_comparison seen;
+    screen_image shot;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     do {
-        seen = compare_picture(t.screenshot(), t.text_left(), t.text_top(), width, pane_rows * ch,
-                               plot);
+        shot = t.screenshot();
+        seen = compare_picture(shot, t.text_left(), t.text_top(), width, pane_rows * ch, plot);
         if (seen.exact()) break;
         usleep(300 * 1000);
     } while (std::chrono::steady_clock::now() < deadline);
     EXPECT_TRUE(seen.exact()) << seen.describe();
+    // TERMINAL_PICTURE_SHOTS=DIR keeps each capture there, to look at.
+    if (const char *dir = std::getenv("TERMINAL_PICTURE_SHOTS"))
+        shot.save_png(std::string(dir) + "/" + c.emulator + (c.in_tmux ? "-tmux-" : "-") +
+                      std::to_string(c.cols) + "x" + std::to_string(c.rows) + ".png");
     std::printf("picture %s %s %dx%d (%d x %d px): %s, %d of %d vertices\n", c.emulator,
                 c.in_tmux ? "tmux" : "direct", c.cols, c.rows, width, height,
                 seen.exact() ? "exact" : "NOT exact", seen.vertices - seen.vertices_missing,

@@ -87,6 +87,23 @@ bool screen_image::green(int x, int y) const {
     return p[1] > 150 && p[0] < 100 && p[2] < 100;
 }
 
+bool screen_image::save_png(const std::string &path) const {
+    if (width <= 0 || height <= 0) return false;
+    const std::string ppm = path + ".ppm";
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n" << width << " " << height << "\n255\n";
+        out.write(reinterpret_cast<const char *>(rgb.data()),
+                  static_cast<std::streamsize>(rgb.size()));
+        if (!out) return false;
+    }
+    const bool ok = std::system((convert_program() + " " + test_support::shell_quoted(ppm) + " " +
+                                 test_support::shell_quoted(path) + " 2>/dev/null")
+                                    .c_str()) == 0;
+    ::unlink(ppm.c_str());
+    return ok;
+}
+
 x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_tmux,
                        const std::string &command)
     : emulator_(emulator), in_tmux_(in_tmux), cols_(cols), rows_(rows) {

@@ -18,6 +18,8 @@ struct screen_image {
     bool white(int x, int y) const;
     bool black(int x, int y) const;
     bool green(int x, int y) const;
+    // Writes the image as a PNG file (through ImageMagick); false on failure.
+    bool save_png(const std::string &path) const;
 };
 
 class x_terminal {
