@@ -234,3 +234,66 @@ INSTANTIATE_TEST_SUITE_P(
         return name + (info.param.in_tmux ? "InTmux" : "") + std::to_string(info.param.cols) + "x" +
                std::to_string(info.param.rows);
     });
+
+// GNU screen clears in its own background colour (it has no background
+// colour erase): inside it, in xterm (white), ODDSUM's braille screen is
+// black in every cell, not only in those that hold dots.
+TEST(GnuScreenInXterm, BrailleScreenBlackInEveryCell) {
+    if (std::system("command -v screen >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "GNU screen is not installed";
+    constexpr int cols = 100, rows = 40;
+    x_terminal t("xterm", cols, rows, false,
+                 std::string("d=$(mktemp -d) && SCREENDIR=$d screen -q ") + ODDSUM_BIN +
+                     "; rm -rf \"$d\"");
+    if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
+    ASSERT_TRUE(t.ready()) << "xterm did not come up";
+    ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
+    t.type("601\r25\r");
+    ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
+    const int cw = t.cell_width(), ch = t.cell_height();
+    ASSERT_GT(cw, 0);
+    ASSERT_GT(ch, 0);
+    // Braille: 2 x 4 dots a cell, the whole text area.
+    const expected_picture plot = oddsum_plot(601, 25.0f, 2 * cols, 4 * rows);
+    auto has_dots = [&](int col, int row) {
+        for (int y = 4 * row; y < 4 * row + 4; ++y)
+            for (int x = 2 * col; x < 2 * col + 2; ++x)
+                if (plot.white(x, y)) return true;
+        return false;
+    };
+    t.type(" ");
+    int blank_not_black = 0, dots_on_white = 0, blank = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    do {
+        const screen_image shot = t.screenshot();
+        if (shot.width < t.text_left() + cols * cw || shot.height < t.text_top() + rows * ch) {
+            usleep(300 * 1000);
+            continue;
+        }
+        blank_not_black = dots_on_white = blank = 0;
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < cols; ++col) {
+                int black = 0;
+                for (int y = 0; y < ch; ++y)
+                    for (int x = 0; x < cw; ++x)
+                        black +=
+                            shot.black(t.text_left() + col * cw + x, t.text_top() + row * ch + y);
+                if (has_dots(col, row)) {
+                    // Dots on black: most of the cell is black around them.
+                    dots_on_white += black < cw * ch / 2;
+                } else {
+                    ++blank;
+                    blank_not_black += black != cw * ch;
+                }
+            }
+        if (blank_not_black == 0 && dots_on_white == 0) break;
+        usleep(300 * 1000);
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_GT(blank, cols * rows / 2);
+    EXPECT_EQ(blank_not_black, 0) << "of " << blank << " blank cells, not black";
+    EXPECT_EQ(dots_on_white, 0) << "cells with dots, not on black";
+    t.type(" ");
+    ASSERT_TRUE(t.wait_for("Press any key to continue")) << t.screen();
+    t.type("Q");
+    EXPECT_EQ(t.exit_status(), 0);
+}
