@@ -1,9 +1,12 @@
-// ODDSUM in real terminal emulators under a private X server: xterm as a
-// VT340 with tmux inside it, kitty with and without tmux. At order 601 and
+// ODDSUM in real terminal emulators under a private X server. xterm as a
+// VT340 with tmux inside it, kitty with and without tmux: at order 601 and
 // maximum x 25 both panels are real pixels (the report counts 301 times the
 // pixel width), the screenshot shows them where the pane is and nowhere
 // else, and after Q the pane's allow-passthrough is as it was, its title
-// unchanged, the text screen clean and no image left.
+// unchanged, the text screen clean and no image left. xterm, kitty and
+// mlterm, each without and with tmux, at two sizes: the picture exact, pixel
+// for pixel, at the text area's origin. GNU screen in xterm: the braille
+// screen black in every cell.
 #include <gtest/gtest.h>
 
 #include <chrono>

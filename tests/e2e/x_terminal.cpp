@@ -263,21 +263,32 @@ void x_terminal::type(const std::string &text) {
     run("kitty @ --to " + control_ + " send-text --stdin < " + dir_ + "/keys");
 }
 
+namespace {
+
+// Geometry: W x H of one window, false when xdotool does not know it.
+bool geometry_of(const std::string &xdotool, const std::string &id, int &w, int &h) {
+    const std::string out = run(xdotool + "getwindowgeometry " + id + " 2>/dev/null");
+    const std::size_t at = out.find("Geometry: ");
+    return at != std::string::npos && std::sscanf(out.c_str() + at, "Geometry: %dx%d", &w, &h) == 2;
+}
+
+} // namespace
+
 void x_terminal::window_geometry() {
-    if (!window_.empty()) return;
-    // The terminal's top-level window: the largest of its process's windows.
     const std::string x = "DISPLAY=:" + std::to_string(display_) + " xdotool ";
-    std::istringstream ids(
-        run(x + "search --sync --pid " + std::to_string(term_pid_) + " 2>/dev/null"));
+    if (!window_.empty()) {
+        // Read again: the window may have been resized.
+        geometry_of(x, window_, win_w_, win_h_);
+        return;
+    }
+    // The terminal's top-level window: the largest of its process's windows.
+    std::istringstream ids(run("timeout 60 env " + x + "search --sync --pid " +
+                               std::to_string(term_pid_) + " 2>/dev/null"));
     std::string id;
     int best = 0;
     while (ids >> id) {
-        const std::string out = run(x + "getwindowgeometry " + id + " 2>/dev/null");
-        const std::size_t at = out.find("Geometry: ");
         int w = 0, h = 0;
-        if (at == std::string::npos ||
-            std::sscanf(out.c_str() + at, "Geometry: %dx%d", &w, &h) != 2 || w * h <= best)
-            continue;
+        if (!geometry_of(x, id, w, h) || w * h <= best) continue;
         best = w * h;
         window_ = id;
         win_w_ = w;
