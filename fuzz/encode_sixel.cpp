@@ -1,6 +1,6 @@
 // The sixel encoder: for any frame and row range the DCS string decodes back
-// to exactly the frame's rows, has no byte that could end it early, and ends
-// without a "-" (no scrolling).
+// to exactly the frame's rows with every pixel painted black or white, has
+// no byte that could end it early, and ends without a "-" (no scrolling).
 #include <string>
 #include <vector>
 
@@ -22,20 +22,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const std::string body = s.substr(head.size(), s.size() - head.size() - 2);
     FUZZ_CHECK(body.empty() || body.back() != '-');
 
-    // Decode: "#1" selects white, "!n c" repeats, "-" goes to the next band.
+    // Decode: "#0" selects black, "#1" white, "!n c" repeats, "$" goes back
+    // to the band's start, "-" to the next band. Every pixel is painted.
     const int height = last - first + 1;
-    std::vector<uint8_t> got(static_cast<std::size_t>(f.width) * height, 0);
-    int band = 0, x = 0;
+    std::vector<int> got(static_cast<std::size_t>(f.width) * height, -1);
+    int band = 0, x = 0, colour = -1;
     for (std::size_t i = 0; i < body.size();) {
         const char c = body[i];
         FUZZ_CHECK(c >= 0x20 && c < 0x7f); // nothing that ends or breaks the string
         if (c == '#') {
-            FUZZ_CHECK(body.compare(i, 2, "#1") == 0);
+            FUZZ_CHECK(i + 1 < body.size() && (body[i + 1] == '0' || body[i + 1] == '1'));
+            colour = body[i + 1] - '0';
             i += 2;
             continue;
         }
-        if (c == '-') {
-            ++band;
+        if (c == '-' || c == '$') {
+            band += c == '-';
             x = 0;
             ++i;
             continue;
@@ -49,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
             FUZZ_CHECK(count > 3 && j < body.size());
             i = j;
         }
+        FUZZ_CHECK(colour >= 0);
         const int bits = body[i++] - 0x3F;
         FUZZ_CHECK(bits >= 0 && bits < 64);
         for (int k = 0; k < count; ++k, ++x) {
@@ -57,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
                 if (bits >> r & 1) {
                     const int y = band * 6 + r;
                     FUZZ_CHECK(y < height);
-                    got[static_cast<std::size_t>(y) * f.width + x] = 1;
+                    got[static_cast<std::size_t>(y) * f.width + x] = colour;
                 }
         }
     }

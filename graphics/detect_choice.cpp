@@ -21,6 +21,13 @@ adapter choose_adapter(const terminal_facts &facts, const terminal_replies &repl
         px_h = replies.text_height_px;
     }
     const bool pixels = facts.rows > 0 && plausible(px_w, px_h);
+    if (pixels && facts.cols > 0) {
+        // The screen is whole cells: xterm counts its inner border in the
+        // size it reports, konsole two pixels more than it shows; an image
+        // as large as such a size is clipped, or scrolls the screen.
+        px_w = facts.cols * (px_w / facts.cols);
+        px_h = facts.rows * (px_h / facts.rows);
+    }
     if (forced == driver_kitty || forced == driver_sixel) {
         a.driver = forced;
         if (!pixels) {

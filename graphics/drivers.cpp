@@ -14,6 +14,7 @@
 #include "graphics/graph_state.h"
 #include "graphics/kitty_placeholders.h"
 #include "graphics/terminal_sequences.h"
+#include "graphics/text_cells.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_show.h"
 #include "services/console.h"
@@ -71,16 +72,31 @@ void changed_text_rows(const frame &f, int pixels_per_row, int &first, int &last
         }
 }
 
+// After a clear, every cell of the screen written blank in the current
+// colours (white on black), then the cells that differ from blank: a
+// terminal without background colour erase (GNU screen) cleared the screen
+// in its own colour.
+std::string blank_cells_first(int cols, int rows) {
+    std::string out;
+    if (!state.cells_unpainted) return out;
+    append_blank_cells(out, cols, rows);
+    std::fill(state.shown.begin(), state.shown.end(), 0);
+    state.cells_unpainted = false;
+    return out;
+}
+
 std::string braille_bytes(const frame &f) {
     int first = 0, last = 0;
     changed_text_rows(f, 4, first, last);
-    return encode_braille(f, state.shown, first, last);
+    std::string out = blank_cells_first(braille_columns(f), braille_rows(f));
+    return out + encode_braille(f, state.shown, first, last);
 }
 
 std::string ascii_bytes(const frame &f) {
     int first = 0, last = 0;
     changed_text_rows(f, 1, first, last);
-    return encode_ascii(f, state.shown, first, last);
+    std::string out = blank_cells_first(f.width, f.height);
+    return out + encode_ascii(f, state.shown, first, last);
 }
 
 std::string no_bytes(const frame &) {
@@ -92,10 +108,10 @@ void forget_image(frame &f) {
     frame_flag_all_rows(f);
 }
 
-// The cells on the screen are unknown: every cell that is not blank is sent,
-// and blank ones are where the screen was cleared.
+// The screen was cleared: every cell is sent, the blank ones too.
 void forget_cells(frame &f) {
     std::fill(state.shown.begin(), state.shown.end(), 0);
+    state.cells_unpainted = true;
     frame_flag_all_rows(f);
 }
 

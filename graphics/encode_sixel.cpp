@@ -16,9 +16,18 @@ void append_run(std::string &out, char c, int count) {
     }
 }
 
+// The sixel character of a band's column: bit r is row top + r.
+char band_column(const frame &f, int x, int top, int rows) {
+    int mask = 0;
+    for (int r = 0; r < rows; ++r)
+        if (frame_pixel(f, x, top + r)) mask |= 1 << r;
+    return static_cast<char>(0x3F + mask);
+}
+
 } // namespace
 
 std::string encode_sixel(const frame &f, int y_first, int y_last) {
+    constexpr char empty = 0x3F; // no pixel of the column
     std::string out;
     const int height = y_last - y_first + 1;
     out += "\x1bP0;0;0q\"1;1;";
@@ -28,15 +37,20 @@ std::string encode_sixel(const frame &f, int y_first, int y_last) {
     out += "#0;2;0;0;0#1;2;100;100;100";
     for (int top = y_first; top <= y_last; top += seq::sixel_band) {
         if (top != y_first) out += '-';
-        out += "#1";
         const int rows = y_last - top + 1 < seq::sixel_band ? y_last - top + 1 : seq::sixel_band;
+        // The whole band black in register 0, then back to its start for
+        // the white pixels over it: no pixel is left to the terminal's idea
+        // of the background.
+        out += "#0";
+        append_run(out, static_cast<char>(0x3F + (1 << rows) - 1), f.width);
+        const std::size_t before_white = out.size();
+        out += "$#1";
         char run_char = 0;
         int run = 0;
+        bool any = false;
         for (int x = 0; x < f.width; ++x) {
-            int mask = 0;
-            for (int r = 0; r < rows; ++r)
-                if (frame_pixel(f, x, top + r)) mask |= 1 << r;
-            const char c = static_cast<char>(0x3F + mask);
+            const char c = band_column(f, x, top, rows);
+            any = any || c != empty;
             if (run > 0 && c == run_char) {
                 ++run;
             } else {
@@ -45,7 +59,9 @@ std::string encode_sixel(const frame &f, int y_first, int y_last) {
                 run = 1;
             }
         }
-        if (run > 0) append_run(out, run_char, run);
+        // Blank columns at the band's end are black already.
+        if (run > 0 && run_char != empty) append_run(out, run_char, run);
+        if (!any) out.resize(before_white);
     }
     out += "\x1b\\";
     return out;

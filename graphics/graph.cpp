@@ -108,13 +108,20 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         frame_init(state.fr, found.width, found.height);
         if (terminal_driver(found.driver)) present_open(found.driver, found.width, found.height);
         state.shown.clear();
+        state.cells_unpainted = false;
         // A text driver remembers the cells on the screen, to send only
-        // those that change.
+        // those that change. Its first showing writes every cell of the
+        // cleared screen, also where nothing is drawn.
         const driver_row *row = find_driver(found.driver);
-        if (row != nullptr && row->cell_dots_x > 0)
+        if (row != nullptr && row->cell_dots_x > 0) {
             state.shown.assign(text_cells(found.width, row->cell_dots_x) *
                                    text_cells(found.height, row->cell_dots_y),
                                0);
+            if (row->terminal) {
+                state.cells_unpainted = true;
+                frame_flag_all_rows(state.fr);
+            }
+        }
     } catch (const std::bad_alloc &) {
         frame_free(state.fr);
         present_close();

@@ -25,6 +25,9 @@ struct graph_state {
     bool placeholders_written = false; // the placeholder cells are on the screen
     std::string invalid_driver_name;   // GRAPHICS_DRIVER as -4's message shows it
     std::vector<uint8_t> shown;        // text drivers: the cells on the screen
+    // Text drivers: the screen was cleared and its blank cells may still be
+    // in the terminal's own colour; the next showing writes every cell.
+    bool cells_unpainted = false;
     // The in-process adapter of the tests (0 x 0: none).
     int offscreen_width = 0, offscreen_height = 0;
     // A terminal driver opened without detection (0: none).

@@ -24,4 +24,13 @@ void append_changed_cells(std::string &out, const std::vector<uint8_t> &now,
     }
 }
 
+void append_blank_cells(std::string &out, int cols, int rows) {
+    for (int row = 0; row < rows; ++row) {
+        out += "\x1b[";
+        out += std::to_string(row + 1);
+        out += ";1H";
+        out.append(static_cast<std::size_t>(cols), ' ');
+    }
+}
+
 } // namespace graphics

@@ -19,4 +19,10 @@ void append_changed_cells(std::string &out, const std::vector<uint8_t> &now,
                           std::vector<uint8_t> &shown, int cols, int row_first, int row_last,
                           cell_writer write_cell);
 
+// Every cell of a cols x rows text screen written blank (a space in the
+// current colours), row by row. A terminal that clears its screen in its own
+// background colour, not the current one (GNU screen, which has no
+// "background colour erase"), shows the cleared screen black only after this.
+void append_blank_cells(std::string &out, int cols, int rows);
+
 } // namespace graphics

@@ -37,6 +37,8 @@ test_packages=(
     xvfb
     xterm
     kitty
+    mlterm
+    screen
     xdotool
     x11-apps
     imagemagick

@@ -1,14 +1,24 @@
-// ODDSUM in real terminal emulators under a private X server: xterm as a
-// VT340 with tmux inside it, kitty with and without tmux. At order 601 and
+// ODDSUM in real terminal emulators under a private X server. xterm as a
+// VT340 with tmux inside it, kitty with and without tmux: at order 601 and
 // maximum x 25 both panels are real pixels (the report counts 301 times the
 // pixel width), the screenshot shows them where the pane is and nowhere
 // else, and after Q the pane's allow-passthrough is as it was, its title
-// unchanged, the text screen clean and no image left.
+// unchanged, the text screen clean and no image left. xterm, kitty and
+// mlterm, each without and with tmux, at two sizes: the picture exact, pixel
+// for pixel, at the text area's origin. GNU screen in xterm: the braille
+// screen black in every cell.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <regex>
 #include <string>
+#include <utility>
 
+#include "tests/e2e/oddsum_plot.h"
+#include "tests/e2e/pixel_compare.h"
 #include "tests/e2e/x_terminal.h"
 
 namespace {
@@ -144,3 +154,149 @@ INSTANTIATE_TEST_SUITE_P(RealTerminals, TerminalPixels,
                          [](const testing::TestParamInfo<pixel_case> &info) {
                              return std::string(info.param.name);
                          });
+
+// The picture exact on the screen: the capture of the terminal's window
+// holds, at the text area's origin, exactly the panels that ODDSUM's own code
+// draws for a screen of whole cells (kitty: the text area, or the pane's;
+// sixel: the same less the last text row), every column's vertex white, and
+// black up to the edge of the area (the pane inside tmux); the report
+// counts 301 times that width. xterm's and konsole's reported sizes count
+// pixels that show no image, and mlterm paints a sixel's unset pixels in the
+// text background: each of these once put the picture off by a row, cut off
+// its right edge, or showed none at all.
+struct picture_case {
+    const char *emulator;
+    bool in_tmux;
+    int cols, rows;
+};
+
+class TerminalPicture : public testing::TestWithParam<picture_case> {};
+
+TEST_P(TerminalPicture, ExactAtTheTextAreaOrigin) {
+    const picture_case &c = GetParam();
+    x_terminal t(c.emulator, c.cols, c.rows, c.in_tmux, ODDSUM_BIN);
+    if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
+    ASSERT_TRUE(t.ready()) << c.emulator << " did not come up";
+    ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
+    t.type("601\r25\r");
+    ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
+
+    const int cw = t.cell_width();
+    const int ch = t.cell_height();
+    ASSERT_GT(cw, 0) << "window " << t.window_width() << " wide is not " << c.cols << " cells";
+    ASSERT_GT(ch, 0) << "window " << t.window_height() << " high is not " << c.rows << " cells";
+    const int pane_rows = c.in_tmux ? c.rows - 1 : c.rows;
+    const bool kitty = std::string(c.emulator) == "kitty";
+    const int width = c.cols * cw;
+    const int height = (kitty ? pane_rows : pane_rows - 1) * ch;
+    const expected_picture plot = oddsum_plot(601, 25.0f, width, height);
+    ASSERT_EQ(plot.pixels.size(), static_cast<std::size_t>(width) * height);
+    ASSERT_EQ(plot.vertices.size(), 2u * width) << "a vertex per column and panel";
+
+    t.type(" ");
+    picture_comparison seen;
+    screen_image shot;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    do {
+        shot = t.screenshot();
+        seen = compare_picture(shot, t.text_left(), t.text_top(), width, pane_rows * ch, plot);
+        if (seen.exact()) break;
+        usleep(300 * 1000);
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_TRUE(seen.exact()) << seen.describe();
+    // TERMINAL_PICTURE_SHOTS=DIR keeps each capture there, to look at.
+    if (const char *dir = std::getenv("TERMINAL_PICTURE_SHOTS"))
+        shot.save_png(std::string(dir) + "/" + c.emulator + (c.in_tmux ? "-tmux-" : "-") +
+                      std::to_string(c.cols) + "x" + std::to_string(c.rows) + ".png");
+    std::printf("picture %s %s %dx%d (%d x %d px): %s, %d of %d vertices\n", c.emulator,
+                c.in_tmux ? "tmux" : "direct", c.cols, c.rows, width, height,
+                seen.exact() ? "exact" : "NOT exact", seen.vertices - seen.vertices_missing,
+                seen.vertices);
+
+    t.type(" ");
+    ASSERT_TRUE(t.wait_for("Press any key to continue")) << t.screen();
+    std::smatch m;
+    const std::string report = t.screen();
+    ASSERT_TRUE(std::regex_search(report, m, std::regex("Timings for ([0-9]+) sine"))) << report;
+    EXPECT_EQ(std::stol(m[1]), 301L * width) << "301 x the width of the screen";
+    t.type("Q");
+    EXPECT_EQ(t.exit_status(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealTerminals, TerminalPicture,
+    testing::Values(picture_case{"xterm", false, 100, 40}, picture_case{"xterm", true, 100, 40},
+                    picture_case{"xterm", false, 132, 50}, picture_case{"xterm", true, 132, 50},
+                    picture_case{"kitty", false, 100, 40}, picture_case{"kitty", true, 100, 40},
+                    picture_case{"kitty", false, 132, 50}, picture_case{"kitty", true, 132, 50},
+                    picture_case{"mlterm", false, 100, 40}, picture_case{"mlterm", true, 100, 40},
+                    picture_case{"mlterm", false, 132, 50}, picture_case{"mlterm", true, 132, 50}),
+    [](const testing::TestParamInfo<picture_case> &info) {
+        std::string name = info.param.emulator;
+        name[0] = static_cast<char>(name[0] - 'a' + 'A');
+        return name + (info.param.in_tmux ? "InTmux" : "") + std::to_string(info.param.cols) + "x" +
+               std::to_string(info.param.rows);
+    });
+
+// GNU screen clears in its own background colour (it has no background
+// colour erase): inside it, in xterm (white), ODDSUM's braille screen is
+// black in every cell, not only in those that hold dots.
+TEST(GnuScreenInXterm, BrailleScreenBlackInEveryCell) {
+    if (std::system("command -v screen >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "GNU screen is not installed";
+    constexpr int cols = 100, rows = 40;
+    x_terminal t("xterm", cols, rows, false,
+                 std::string("d=$(mktemp -d) && SCREENDIR=$d screen -q ") + ODDSUM_BIN +
+                     "; rm -rf \"$d\"");
+    if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
+    ASSERT_TRUE(t.ready()) << "xterm did not come up";
+    ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
+    t.type("601\r25\r");
+    ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
+    const int cw = t.cell_width(), ch = t.cell_height();
+    ASSERT_GT(cw, 0);
+    ASSERT_GT(ch, 0);
+    // Braille: 2 x 4 dots a cell, the whole text area.
+    const expected_picture plot = oddsum_plot(601, 25.0f, 2 * cols, 4 * rows);
+    auto has_dots = [&](int col, int row) {
+        for (int y = 4 * row; y < 4 * row + 4; ++y)
+            for (int x = 2 * col; x < 2 * col + 2; ++x)
+                if (plot.white(x, y)) return true;
+        return false;
+    };
+    t.type(" ");
+    int blank_not_black = 0, dots_on_white = 0, blank = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    do {
+        const screen_image shot = t.screenshot();
+        if (shot.width < t.text_left() + cols * cw || shot.height < t.text_top() + rows * ch) {
+            usleep(300 * 1000);
+            continue;
+        }
+        blank_not_black = dots_on_white = blank = 0;
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < cols; ++col) {
+                int black = 0;
+                for (int y = 0; y < ch; ++y)
+                    for (int x = 0; x < cw; ++x)
+                        black +=
+                            shot.black(t.text_left() + col * cw + x, t.text_top() + row * ch + y);
+                if (has_dots(col, row)) {
+                    // Dots on black: most of the cell is black around them.
+                    dots_on_white += black < cw * ch / 2;
+                } else {
+                    ++blank;
+                    blank_not_black += black != cw * ch;
+                }
+            }
+        if (blank_not_black == 0 && dots_on_white == 0) break;
+        usleep(300 * 1000);
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_GT(blank, cols * rows / 2);
+    EXPECT_EQ(blank_not_black, 0) << "of " << blank << " blank cells, not black";
+    EXPECT_EQ(dots_on_white, 0) << "cells with dots, not on black";
+    t.type(" ");
+    ASSERT_TRUE(t.wait_for("Press any key to continue")) << t.screen();
+    t.type("Q");
+    EXPECT_EQ(t.exit_status(), 0);
+}

@@ -23,9 +23,9 @@ std::string run(const std::string &command) {
     return test_support::run_command(command).out;
 }
 
-// The private X server's screen.
-constexpr int screen_width = 1024;
-constexpr int screen_height = 768;
+// The private X server's screen: room for a terminal of 160 x 50 cells.
+constexpr int screen_width = 1920;
+constexpr int screen_height = 1200;
 
 void pause_ms(long ms) {
     timespec t = {ms / 1000, (ms % 1000) * 1000 * 1000};
@@ -88,9 +88,26 @@ bool screen_image::green(int x, int y) const {
     return p[1] > 150 && p[0] < 100 && p[2] < 100;
 }
 
+bool screen_image::save_png(const std::string &path) const {
+    if (width <= 0 || height <= 0) return false;
+    const std::string ppm = path + ".ppm";
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n" << width << " " << height << "\n255\n";
+        out.write(reinterpret_cast<const char *>(rgb.data()),
+                  static_cast<std::streamsize>(rgb.size()));
+        if (!out) return false;
+    }
+    const bool ok = std::system((convert_program() + " " + test_support::shell_quoted(ppm) + " " +
+                                 test_support::shell_quoted(path) + " 2>/dev/null")
+                                    .c_str()) == 0;
+    ::unlink(ppm.c_str());
+    return ok;
+}
+
 x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_tmux,
                        const std::string &command)
-    : emulator_(emulator), in_tmux_(in_tmux) {
+    : emulator_(emulator), in_tmux_(in_tmux), cols_(cols), rows_(rows) {
     char templ[] = "/tmp/x-terminal-XXXXXX";
     if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
     dir_ = templ;
@@ -135,6 +152,11 @@ x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_
            << "exec sleep 600\n";
     script.close();
     std::string inner = "sh " + dir_ + "/run.sh";
+    if (logged()) {
+        // The program's output logged on its way to the terminal, to be
+        // read back (script passes the terminal's window size on).
+        inner = "script -qfc " + test_support::shell_quoted(inner) + " " + dir_ + "/typescript";
+    }
     if (in_tmux_) {
         inner = "tmux -S " + test_support::shell_quoted(tmux_server_.socket()) +
                 " -f /dev/null new-session " + test_support::shell_quoted(inner);
@@ -147,6 +169,9 @@ x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_
                  " -o initial_window_width=" + std::to_string(cols) +
                  "c -o initial_window_height=" + std::to_string(rows) +
                  "c -o remember_window_size=no sh -c " + test_support::shell_quoted(inner);
+    } else if (emulator_ == "mlterm") {
+        launch = "exec mlterm --sbmod=none --geometry=" + geometry + "+0+0 -e sh -c " +
+                 test_support::shell_quoted(inner);
     } else {
         launch = "exec xterm -ti vt340 -geometry " + geometry + "+0+0 -e sh -c " +
                  test_support::shell_quoted(inner);
@@ -178,8 +203,18 @@ std::string x_terminal::tmux(const std::string &args) {
     return out;
 }
 
+bool x_terminal::logged() const {
+    return !in_tmux_ && emulator_ != "kitty";
+}
+
 std::string x_terminal::screen() {
     if (in_tmux_) return tmux("capture-pane -p -t 0");
+    if (logged()) {
+        std::ifstream log(dir_ + "/typescript", std::ios::binary);
+        std::stringstream s;
+        s << log.rdbuf();
+        return s.str();
+    }
     return run("kitty @ --to " + control_ + " get-text 2>/dev/null");
 }
 
@@ -215,38 +250,100 @@ void x_terminal::type(const std::string &text) {
         }
         return;
     }
+    if (logged()) {
+        // X key events into the window: the pointer in it gives it the
+        // keyboard (there is no window manager).
+        const std::string x = "DISPLAY=:" + std::to_string(display_) + " xdotool ";
+        window_geometry();
+        run(x + "mousemove 20 20");
+        std::size_t from = 0;
+        while (from < text.size()) {
+            const std::size_t cr = text.find('\r', from);
+            const std::string part = text.substr(from, cr - from);
+            if (!part.empty()) run(x + "type --delay 20 -- " + test_support::shell_quoted(part));
+            if (cr == std::string::npos) break;
+            run(x + "key Return");
+            from = cr + 1;
+        }
+        return;
+    }
     std::ofstream keys(dir_ + "/keys");
     keys << text;
     keys.close();
     run("kitty @ --to " + control_ + " send-text --stdin < " + dir_ + "/keys");
 }
 
-void x_terminal::window_geometry() {
-    const std::string d = "DISPLAY=:" + std::to_string(display_) + " ";
-    const std::string cls = emulator_ == "kitty" ? "kitty" : "xterm";
-    const std::string out = run(d + "xdotool search --sync --class " + cls +
-                                " getwindowgeometry 2>/dev/null | head -3");
+namespace {
+
+// Geometry: W x H of one window, false when xdotool does not know it.
+bool geometry_of(const std::string &xdotool, const std::string &id, int &w, int &h) {
+    const std::string out = run(xdotool + "getwindowgeometry " + id + " 2>/dev/null");
     const std::size_t at = out.find("Geometry: ");
-    if (at != std::string::npos) std::sscanf(out.c_str() + at, "Geometry: %dx%d", &win_w_, &win_h_);
+    return at != std::string::npos && std::sscanf(out.c_str() + at, "Geometry: %dx%d", &w, &h) == 2;
+}
+
+} // namespace
+
+void x_terminal::window_geometry() {
+    const std::string x = "DISPLAY=:" + std::to_string(display_) + " xdotool ";
+    if (!window_.empty()) {
+        // Read again: the window may have been resized.
+        geometry_of(x, window_, win_w_, win_h_);
+        return;
+    }
+    // The terminal's top-level window: the largest of its process's windows.
+    std::istringstream ids(run("timeout 60 env " + x + "search --sync --pid " +
+                               std::to_string(term_pid_) + " 2>/dev/null"));
+    std::string id;
+    int best = 0;
+    while (ids >> id) {
+        int w = 0, h = 0;
+        if (!geometry_of(x, id, w, h) || w * h <= best) continue;
+        best = w * h;
+        window_ = id;
+        win_w_ = w;
+        win_h_ = h;
+    }
 }
 
 int x_terminal::window_width() {
-    if (win_w_ == 0) window_geometry();
+    window_geometry();
     return win_w_;
 }
 int x_terminal::window_height() {
-    if (win_h_ == 0) window_geometry();
+    window_geometry();
     return win_h_;
+}
+
+int x_terminal::text_left() const {
+    return emulator_ == "kitty" ? 0 : 2;
+}
+int x_terminal::text_top() const {
+    return text_left();
+}
+
+// Whole cells: kitty's window can be a pixel or two wider or higher than
+// its cells (it sizes the window in points).
+int x_terminal::cell_width() {
+    const int w = window_width() - 2 * text_left();
+    return cols_ > 0 && w >= cols_ ? w / cols_ : 0;
+}
+int x_terminal::cell_height() {
+    const int h = window_height() - 2 * text_top();
+    return rows_ > 0 && h >= rows_ ? h / rows_ : 0;
 }
 
 screen_image x_terminal::screenshot() {
     screen_image image;
-    const std::string raw = run("xwd -root -silent -display :" + std::to_string(display_) + " | " +
-                                convert_program() + " xwd:- -depth 8 rgb:-");
-    const std::size_t size = static_cast<std::size_t>(screen_width) * screen_height * 3;
+    window_geometry();
+    if (window_.empty()) return image;
+    const std::string raw =
+        run("xwd -id " + window_ + " -nobdrs -silent -display :" + std::to_string(display_) +
+            " | " + convert_program() + " xwd:- -depth 8 rgb:-");
+    const std::size_t size = static_cast<std::size_t>(win_w_) * win_h_ * 3;
     if (raw.size() != size) return image;
-    image.width = screen_width;
-    image.height = screen_height;
+    image.width = win_w_;
+    image.height = win_h_;
     image.rgb.assign(raw.begin(), raw.end());
     return image;
 }

@@ -1,7 +1,8 @@
-// A real terminal emulator (xterm as a VT340, or kitty with software
-// OpenGL) under a private X server, running a program either directly or
-// inside a private tmux, typed at and read back through tmux or kitty's
-// remote control, and photographed from the X server's screen.
+// A real terminal emulator (xterm as a VT340, kitty with software OpenGL, or
+// mlterm) under a private X server, running a program either directly or
+// inside a private tmux, typed at and read back through tmux, kitty's remote
+// control, or (xterm and mlterm without tmux) X key events and a log of the
+// program's output, and photographed window by window.
 #pragma once
 
 #include "tests/support/private_tmux.h"
@@ -19,11 +20,13 @@ struct screen_image {
     bool white(int x, int y) const;
     bool black(int x, int y) const;
     bool green(int x, int y) const;
+    // Writes the image as a PNG file (through ImageMagick); false on failure.
+    bool save_png(const std::string &path) const;
 };
 
 class x_terminal {
   public:
-    // Starts a private X server and `emulator` ("xterm" or "kitty") of
+    // Starts a private X server and `emulator` ("xterm", "kitty", "mlterm") of
     // cols x rows running `command` (a shell command line) with
     // LANG=C.UTF-8, inside tmux (own server, no configuration) when
     // `in_tmux`. The command's exit status is recorded; the terminal stays.
@@ -41,30 +44,42 @@ class x_terminal {
 
     // Text typed as if at the keyboard; "\r" is Enter.
     void type(const std::string &text);
-    // The text screen (tmux's pane or kitty's screen).
+    // The text screen (tmux's pane or kitty's screen); for xterm and mlterm
+    // without tmux, everything the program wrote so far.
     std::string screen();
     bool wait_for(const std::string &text,
                   std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // A command of the inner tmux (in_tmux only), e.g. "show -pv -t 0 ...".
     std::string tmux(const std::string &args);
 
-    // The X screen, and the terminal window's size in pixels.
+    // The terminal's own window as it shows, and its size in pixels.
     screen_image screenshot();
     int window_width();
     int window_height();
+    // Where the text area starts in the window: the emulator's inner border
+    // (xterm's and mlterm's 2 pixels; kitty has none).
+    int text_left() const;
+    int text_top() const;
+    // The pixel size of a text cell: the window less its borders, divided
+    // by the columns and rows (rounded down), 0 for no window.
+    int cell_width();
+    int cell_height();
 
     // The program's exit status once it ended (waits up to `timeout`).
     std::optional<int> exit_status(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
   private:
     void window_geometry();
+    bool logged() const; // output read from a log, keys typed as X events
     std::string emulator_;
     bool in_tmux_ = false;
     bool x_started_ = false;
     std::string why_;
     int display_ = 0;
     int x_pid_ = -1, term_pid_ = -1;
+    int cols_ = 0, rows_ = 0;
     int win_w_ = 0, win_h_ = 0;
+    std::string window_;                     // the X window id
     std::string dir_;                        // scratch folder: the run script, the status, sockets
     test_support::private_tmux tmux_server_; // the inner tmux, when in_tmux_
     std::string control_;                    // kitty's remote control socket

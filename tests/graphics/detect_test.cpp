@@ -98,6 +98,12 @@ TEST(ChooseAdapter, Table) {
     const g::terminal_facts small_px{80, 24, 100, 40, false}; // below 2 x cols, 4 x rows
     const g::terminal_facts no_px_ascii{80, 24, 0, 0, false};
     const g::terminal_facts big_px{220, 70, 1760, 1120, true};
+    const g::terminal_facts xterm_no_px{100, 40, 0, 0, true};
+    const g::terminal_facts xterm_px{100, 40, 604, 524, true};
+    const g::terminal_facts konsole_px{100, 40, 802, 680, true};
+    g::terminal_replies xterm_sized = sixel;
+    xterm_sized.text_width_px = 604;
+    xterm_sized.text_height_px = 524;
     struct choose_case {
         const char *name;
         g::terminal_facts facts;
@@ -120,6 +126,13 @@ TEST(ChooseAdapter, Table) {
         {"sixel within its limit", px, sixel_limited, true, g::driver_sixel, 800, 460},
         {"sixel beyond its limit", big_px, sixel_limited, true, g::driver_sixel, 1000, 1000},
         {"the limit is sixel's only", big_px, kitty_limited, true, g::driver_kitty, 1760, 1120},
+        // Whole cells, wherever the size comes from: xterm's 604 x 524 for
+        // 100 x 40 cells of 6 x 13 (its inner border counted), konsole's
+        // 802 x 680 for cells of 8 x 17.
+        {"xterm's border, CSI 14 t", xterm_no_px, xterm_sized, true, g::driver_sixel, 600, 507},
+        {"xterm's border, TIOCGWINSZ", xterm_px, sixel, true, g::driver_sixel, 600, 507},
+        {"konsole's two more, kitty", konsole_px, kitty, true, g::driver_kitty, 800, 680},
+        {"konsole's two more, sixel", konsole_px, sixel, true, g::driver_sixel, 800, 663},
     };
     for (const choose_case &c : cases) {
         const g::adapter a = g::choose_adapter(c.facts, c.replies, c.asked);

@@ -2,6 +2,7 @@
 // ASCII; kitty checked by decoding its chunks and the PNG they carry.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -130,23 +131,121 @@ std::vector<uint8_t> pixels_of_png(const std::string &png, int width, int height
 TEST(Sixel, WholeFrameGolden) {
     const frame f = sample_frame();
     EXPECT_EQ(graphics::encode_sixel(f, 0, 11), "\x1bP0;0;0q\"1;1;8;12#0;2;0;0;0#1;2;100;100;100"
-                                                "#1@A!5_`-#1???`!4?\x1b\\");
+                                                "#0!8~$#1@A!5_`-#0!8~$#1???`\x1b\\");
 }
 
 TEST(Sixel, PartsOfTheFrameAndNoFinalBandSeparator) {
     const frame f = sample_frame();
     // The lower band alone, placed by the caller at its own row.
     EXPECT_EQ(graphics::encode_sixel(f, 6, 11),
-              "\x1bP0;0;0q\"1;1;8;6#0;2;0;0;0#1;2;100;100;100#1???`!4?\x1b\\");
-    // Eight rows: a partial last band holds only rows 6 and 7.
+              "\x1bP0;0;0q\"1;1;8;6#0;2;0;0;0#1;2;100;100;100#0!8~$#1???`\x1b\\");
+    // Eight rows: a partial last band holds only rows 6 and 7, and its
+    // black paints those two.
     EXPECT_EQ(graphics::encode_sixel(f, 0, 7),
-              "\x1bP0;0;0q\"1;1;8;8#0;2;0;0;0#1;2;100;100;100#1@A!5_`-#1???@!4?\x1b\\");
+              "\x1bP0;0;0q\"1;1;8;8#0;2;0;0;0#1;2;100;100;100#0!8~$#1@A!5_`-#0!8B$#1???@\x1b\\");
     for (int last = 0; last < 12; ++last) {
         const std::string s = graphics::encode_sixel(f, 0, last);
         EXPECT_GE(s.size(), 3u);
         if (s.size() < 3) continue;
         EXPECT_NE(s[s.size() - 3], '-') << "rows 0.." << last;
         EXPECT_EQ(s.substr(s.size() - 2), "\x1b\\");
+    }
+}
+
+namespace {
+
+// What a terminal paints from a sixel string, pixel by pixel: -1 where no
+// sixel set the pixel (left to the terminal's background), else the colour
+// register drawn last. Colour definitions ("#n;2;r;g;b") are skipped.
+std::vector<int> sixel_paint(const std::string &s, int &width, int &height) {
+    std::vector<int> paint;
+    const std::size_t raster = s.find('"');
+    if (raster == std::string::npos ||
+        std::sscanf(s.c_str() + raster, "\"1;1;%d;%d", &width, &height) != 2)
+        return paint;
+    paint.assign(static_cast<std::size_t>(width) * height, -1);
+    int colour = 0, x = 0, band = 0;
+    std::size_t i = raster + 1;
+    while (i < s.size() && (s[i] == ';' || (s[i] >= '0' && s[i] <= '9')))
+        ++i;
+    while (i < s.size() && s[i] != '\x1b') {
+        const char c = s[i];
+        if (c == '#') {
+            std::size_t end = 0;
+            colour = std::stoi(s.substr(i + 1), &end);
+            i += 1 + end;
+            if (i < s.size() && s[i] == ';') // a definition: its parameters
+                while (i < s.size() && (s[i] == ';' || (s[i] >= '0' && s[i] <= '9')))
+                    ++i;
+        } else if (c == '-' || c == '$') {
+            band += c == '-';
+            x = 0;
+            ++i;
+        } else {
+            int count = 1;
+            if (c == '!') {
+                std::size_t end = 0;
+                count = std::stoi(s.substr(i + 1), &end);
+                i += 1 + end;
+            }
+            const int bits = s[i++] - 0x3F;
+            for (int n = 0; n < count; ++n, ++x)
+                for (int b = 0; b < 6; ++b) {
+                    const int y = band * 6 + b;
+                    if ((bits >> b & 1) && x < width && y < height)
+                        paint[static_cast<std::size_t>(y) * width + x] = colour;
+                }
+        }
+    }
+    return paint;
+}
+
+} // namespace
+
+// Every pixel of the image is painted, black in register 0 or white in
+// register 1, exactly as in the frame: a terminal that paints unset pixels
+// in its text background (mlterm inside tmux: white) shows the same.
+TEST(Sixel, EveryPixelPaintedFromTheFrame) {
+    struct paint_case {
+        const char *name;
+        int width, height, first, last;
+        void (*draw)(frame &f);
+    };
+    const paint_case cases[] = {
+        {"blank", 7, 12, 0, 11, [](frame &) {}},
+        {"all white", 5, 9, 0, 8,
+         [](frame &f) {
+             for (int y = 0; y < f.height; ++y)
+                 graphics::frame_line(f, 0, y, f.width - 1, y);
+         }},
+        {"sample, partial band", 8, 12, 2, 9, [](frame &f) { f = sample_frame(); }},
+        {"frame lines and a diagonal", 40, 30, 0, 29,
+         [](frame &f) {
+             graphics::frame_line(f, 0, 0, 39, 0);
+             graphics::frame_line(f, 39, 0, 39, 29);
+             graphics::frame_line(f, 0, 29, 39, 29);
+             graphics::frame_line(f, 0, 0, 0, 29);
+             graphics::frame_line(f, 0, 3, 39, 25);
+         }},
+    };
+    for (const paint_case &c : cases) {
+        frame f;
+        graphics::frame_init(f, c.width, c.height);
+        c.draw(f);
+        int width = 0, height = 0;
+        const std::vector<int> paint =
+            sixel_paint(graphics::encode_sixel(f, c.first, c.last), width, height);
+        ASSERT_EQ(width, c.width) << c.name;
+        ASSERT_EQ(height, c.last - c.first + 1) << c.name;
+        int unset = 0, wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int p = paint[static_cast<std::size_t>(y) * width + x];
+                unset += p < 0;
+                wrong += p >= 0 && p != (graphics::frame_pixel(f, x, c.first + y) ? 1 : 0);
+            }
+        EXPECT_EQ(unset, 0) << c.name << ": pixels left to the terminal's background";
+        EXPECT_EQ(wrong, 0) << c.name;
     }
 }
 

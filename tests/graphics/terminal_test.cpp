@@ -5,13 +5,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "fake_terminal.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/graph.h"
 #include "graphics/present.h"
+#include "graphics/reshow.h"
 #include "open_detected.h"
 #include "services/console.h"
 #include "services/terminal.h"
@@ -25,6 +29,15 @@ const std::string enter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[40;97m\x1b[2J\x1b[H"
 const std::string leave = "\x1b[0m\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
 const std::string blank = "\x1b[H\x1b[2J";
 const std::string kitty_delete = "\x1b_Ga=d,d=I,i=7301,q=2\x1b\\";
+
+// What a text driver's first showing writes before the cells of the
+// drawing: every cell of the cols x rows screen blank, row by row.
+std::string blank_cells(int cols, int rows) {
+    std::string out;
+    for (int row = 1; row <= rows; ++row)
+        out += "\x1b[" + std::to_string(row) + ";1H" + std::string(cols, ' ');
+    return out;
+}
 
 void mark(const char *text) {
     rt::write_bytes(text, std::char_traits<char>::length(text));
@@ -56,8 +69,8 @@ TEST(GraphicsScreen, AsciiEnterShowLeave) {
     const fake_terminal_run run = run_on_fake_terminal(setup, open_draw_close);
     EXPECT_EQ(run.report, "4");
     EXPECT_EQ(run.written, "\x1b[?2;1;0S\x1b[?2026$p\x1b[>0q\x1b[14t\x1b[c" + kitty_query +
-                               "\x1b[c" + enter + "<drawn>" + "\x1b[101;1H####<shown><again>" +
-                               leave + blank + "<closed>");
+                               "\x1b[c" + enter + "<drawn>" + blank_cells(80, 120) +
+                               "\x1b[101;1H####<shown><again>" + leave + blank + "<closed>");
 }
 
 // Where the terminal answers DECRQM 2026 as supported, each showing goes
@@ -70,7 +83,8 @@ TEST(GraphicsScreen, SynchronizedOutputWhereAnswered) {
     setup.reply = "\x1b[?2026;2$y\x1b[?62;22c";
     const fake_terminal_run run = run_on_fake_terminal(setup, open_draw_close);
     EXPECT_EQ(run.report, "4");
-    const std::string shown = "<drawn>\x1b[?2026h\x1b[101;1H####\x1b[?2026l<shown><again>" +
+    const std::string shown = "<drawn>\x1b[?2026h" + blank_cells(80, 120) +
+                              "\x1b[101;1H####\x1b[?2026l<shown><again>" +
                               std::string("\x1b[?2026l") + leave + blank + "<closed>";
     EXPECT_EQ(run.written.substr(run.written.size() - std::min(shown.size(), run.written.size())),
               shown);
@@ -110,7 +124,7 @@ TEST(GraphicsScreen, SixelShowsChangedBandAtItsTextRow) {
     EXPECT_EQ(run.report, "2");
     // Row 100 is the top of text row 6; one band of six rows is sent.
     const std::string head = "<drawn>\x1b[6;1H\x1bP0;0;0q\"1;1;800;6#0;2;0;0;0#1;2;100;100;100"
-                             "#1!4@!796?\x1b\\<shown><again>";
+                             "#0!800~$#1!4@\x1b\\<shown><again>";
     EXPECT_NE(run.written.find(head), std::string::npos);
     EXPECT_EQ(run.written.substr(run.written.size() - 8), "<closed>");
 }
@@ -174,10 +188,75 @@ TEST(GraphicsScreen, LongDrawingShowsAsItGrowsShortOneDoesNot) {
     ASSERT_NE(short_end, std::string::npos);
     ASSERT_NE(wait_end, std::string::npos);
     ASSERT_NE(long_end, std::string::npos);
-    // Nothing while the short drawing ran; it shows at the key wait.
+    // Nothing while the short drawing ran; it shows at the key wait, on the
+    // screen's cells all written black.
     EXPECT_EQ(w.substr(short_end - enter.size(), enter.size()), enter);
-    EXPECT_EQ(w.substr(short_end, wait_end - short_end), "<short>\x1b[1;1H##");
+    EXPECT_EQ(w.substr(short_end, wait_end - short_end),
+              "<short>" + blank_cells(80, 24) + "\x1b[1;1H##");
     // The long drawing showed both its lines before it ended, each once.
     const std::string during = w.substr(wait_end, long_end - wait_end);
     EXPECT_EQ(during, "<wait>\x1b[6;1H##\x1b[10;1H##");
+}
+
+// GNU screen clears in its own background colour, not the current one: a
+// text driver writes every cell of its screen in the current colours (white
+// on black) at its first showing and after each clear, so that the whole
+// graphics screen is black there too, not only the cells that hold dots.
+TEST(GraphicsScreen, TextCellsWriteEveryCellAfterEachClear) {
+    struct text_case {
+        const char *name;
+        const char *lc_all;
+        const char *report; // driver number
+        int cols, rows;     // of the text screen
+    };
+    const text_case cases[] = {{"braille", "C.UTF-8", "3", 30, 8}, {"ascii", "C", "4", 30, 8}};
+    for (const text_case &c : cases) {
+        fake_terminal_setup setup;
+        setup.cols = c.cols;
+        setup.rows = c.rows;
+        setup.lc_all = c.lc_all;
+        setup.reply = "\x1b[?62;22c";
+        const fake_terminal_run run = run_on_fake_terminal(setup, [] {
+            open_detected_screen();
+            mark("<drawn>");
+            g::moveto(0, 1);
+            g::lineto(5, 1);
+            g::present_before_wait();
+            mark("<shown>");
+            g::reshow_whole_screen(); // e.g. after a resize
+            mark("<again>");
+            g::closegraph();
+            return std::to_string(g::graphresult());
+        });
+        ASSERT_EQ(run.written.find("\x1b[?1049h"), run.written.find(enter)) << c.name;
+        // Each showing: after the clear (enter, or the clear of the reshow),
+        // which sets white on black, every cell of the screen written.
+        for (const auto &[from, to] : {std::pair<std::string, std::string>{"<drawn>", "<shown>"},
+                                       {"\x1b[40;97m\x1b[2J\x1b[H", "<again>"}}) {
+            const std::size_t begin = run.written.find(from, run.written.find("<drawn>") - 1);
+            const std::size_t end = run.written.find(to);
+            ASSERT_NE(begin, std::string::npos) << c.name;
+            ASSERT_NE(end, std::string::npos) << c.name;
+            const std::string shown =
+                run.written.substr(begin + from.size(), end - begin - from.size());
+            std::vector<bool> written(static_cast<std::size_t>(c.cols) * c.rows, false);
+            int row = 0, col = 0;
+            for (std::size_t i = 0; i < shown.size();) {
+                int r = 0, k = 0;
+                if (std::sscanf(shown.c_str() + i, "\x1b[%d;%dH", &r, &k) == 2) {
+                    row = r - 1;
+                    col = k - 1;
+                    i = shown.find('H', i) + 1;
+                    continue;
+                }
+                ASSERT_NE(shown[i], '\x1b') << c.name << ": " << shown.substr(i, 20);
+                if (row >= 0 && row < c.rows && col >= 0 && col < c.cols)
+                    written[static_cast<std::size_t>(row) * c.cols + col] = true;
+                ++col;
+                i += static_cast<unsigned char>(shown[i]) == 0xE2 ? 3 : 1;
+            }
+            EXPECT_EQ(std::count(written.begin(), written.end(), false), 0)
+                << c.name << ", from " << testing::PrintToString(from) << ": cells left unwritten";
+        }
+    }
 }
