@@ -175,7 +175,9 @@ int16_t detect_adapter(adapter &found) {
     // Text drivers need no answers; and replies could not be read from
     // anything but a terminal.
     if (forced == driver_braille || forced == driver_ascii || !rt::stdin_is_terminal()) {
-        found = choose_adapter(facts, terminal_replies{}, false, forced);
+        // No kitty image plainly to a multiplexer (see below).
+        const bool multiplexer = forced == driver_kitty && environment_says_tmux(term);
+        found = choose_adapter(facts, terminal_replies{}, false, multiplexer ? int16_t{0} : forced);
         return grOk;
     }
 
@@ -211,8 +213,14 @@ int16_t detect_adapter(adapter &found) {
     } else {
         ask(plan);
     }
-    // Fresh replies, or what the last complete set said.
-    found = choose_adapter(facts, memory.known, true, forced);
+    // Fresh replies, or what the last complete set said. Kitty graphics
+    // chosen by GRAPHICS_DRIVER where a multiplexer that this program cannot
+    // pass through is between it and the terminal (tmux not to be asked, a
+    // tmux over ssh, GNU screen) would become that multiplexer's title:
+    // text cells instead.
+    const bool multiplexer = memory.inside_tmux || environment_says_tmux(term);
+    found = choose_adapter(facts, memory.known, true,
+                           forced == driver_kitty && multiplexer ? int16_t{0} : forced);
     return grOk;
 }
 

@@ -98,8 +98,9 @@ query_plan plan_queries(const query_context &context);
 // The bytes of a plan, in one write with DA1 last.
 std::string query_bytes(const query_plan &plan);
 
-// True when TMUX is set, or TERM names tmux or screen (also where TMUX did
-// not travel, as over ssh from a pane).
+// True when TMUX is set (and tmux does not say that its pane is another
+// terminal), or TERM names tmux or screen (also where TMUX did not travel,
+// as over ssh from a pane).
 bool environment_says_tmux(const char *term);
 
 // GRAPHICS_DRIVER: 0 when unset or empty, the driver's number when it names

@@ -5,14 +5,18 @@
 #include <string>
 
 #include "graphics/detect.h"
+#include "graphics/detect_tmux.h"
 #include "graphics/graph.h"
 #include "graphics/terminal_sequences.h"
 
 namespace graphics {
 
 bool environment_says_tmux(const char *term) {
+    // TMUX inherited by a terminal started from a pane says nothing of this
+    // terminal; where tmux cannot be asked, it may be true.
     const char *tmux = std::getenv("TMUX");
-    if (tmux != nullptr && *tmux != '\0') return true;
+    if (tmux != nullptr && *tmux != '\0' && check_tmux_pane() != tmux_pane_check::foreign)
+        return true;
     return term != nullptr &&
            (std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "screen", 6) == 0);
 }

@@ -63,12 +63,13 @@ void on_reply(std::string_view reply) {
 void tmux_lines(const graphics::adapter &found) {
     const graphics::tmux_detection_record &r = graphics::last_tmux_detection();
     const graphics::tmux_passthrough_state &o = r.option;
-    line("tmux pane " + std::string(std::getenv("TMUX_PANE")) + ": allow-passthrough as found " +
+    line("tmux pane " + escaped(std::getenv("TMUX_PANE")) + ": allow-passthrough as found " +
          (o.readable ? "\"" + o.own + "\" (in force \"" + o.effective + "\")"
                      : std::string("(no such option)")) +
          (o.changed ? ", turned on for the graphics screen" : ""));
-    line(std::string("outer terminal asked through passthrough: ") +
-         (r.passthrough ? "yes" : "no (no client attached, or it could not be turned on)"));
+    line(std::string("passthrough: ") +
+         (r.passthrough ? "allowed" : "no (no client attached, or it could not be turned on)"));
+    line(std::string("outer terminal: ") + r.outer);
     line(std::string("images ") + (found.through_tmux ? "through passthrough" : "plainly to tmux"));
     // Put back at once: no graphics screen follows.
     graphics::tmux_passthrough_restore();
@@ -121,7 +122,11 @@ int main() {
         line("driver " + std::string(row != nullptr ? row->name : "?") + ", screen " +
              std::to_string(found.width) + " x " + std::to_string(found.height) +
              " pixels, synchronized output " + (found.sync ? "yes" : "no"));
-        if (graphics::inside_tmux()) tmux_lines(found);
+        if (graphics::inside_tmux())
+            tmux_lines(found);
+        else if (graphics::check_tmux_pane() != graphics::tmux_pane_check::none)
+            line("tmux pane " + escaped(std::getenv("TMUX_PANE")) +
+                 ": not this terminal's (TMUX inherited, or tmux could not be asked)");
         // Replies still on their way are shown as they come, up to twice
         // the long deadline after the queries: they count for the next
         // drawing.

@@ -424,3 +424,31 @@ TEST(DetectOnFakeTerminal, InsideTmuxNoApcIsSent) {
     ASSERT_NE(run.written.find("\x1b[c", first_da1 + 3), std::string::npos) << "asked again";
     EXPECT_EQ(run.written.find("\x1b_"), std::string::npos);
 }
+
+// GRAPHICS_DRIVER=KITTY where a multiplexer is between the program and the
+// terminal and no passthrough can carry the image: TERM names tmux or
+// screen (no TMUX: over ssh, or GNU screen), or TMUX names a pane that tmux
+// cannot be asked about (not on PATH, its server gone). A kitty image
+// would become the multiplexer's title: text cells, and no APC at all.
+TEST(DetectOnFakeTerminal, ForcedKittyNeverGoesPlainlyToAMultiplexer) {
+    fake_terminal_setup by_term;
+    by_term.lc_all = "C.UTF-8";
+    by_term.xpixel = 800;
+    by_term.ypixel = 480;
+    by_term.graphics_driver = "kitty";
+    by_term.term = "tmux-256color";
+    by_term.reply = "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c";
+    fake_terminal_setup by_screen = by_term;
+    by_screen.term = "screen";
+    by_screen.reply = "\x1b[?1;2c";
+    fake_terminal_setup by_dead_server = by_term;
+    by_dead_server.term = "xterm";
+    by_dead_server.tmux = "/nonexistent/tmux-test/socket,1,0";
+    by_dead_server.tmux_pane = "%0";
+    for (const fake_terminal_setup &setup : {by_term, by_screen, by_dead_server}) {
+        const fake_terminal_run run = run_on_fake_terminal(setup, open_and_report);
+        EXPECT_EQ(run.written.find("\x1b_"), std::string::npos)
+            << setup.term << ": " << testing::PrintToString(run.written);
+        EXPECT_EQ(without_time(run.report), "3 159 95 0") << setup.term;
+    }
+}
