@@ -21,6 +21,13 @@ bool environment_says_tmux(const char *term) {
            (std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "screen", 6) == 0);
 }
 
+bool environment_inherits_multiplexer() {
+    const char *tmux = std::getenv("TMUX");
+    const char *sty = std::getenv("STY");
+    return (tmux != nullptr && *tmux != '\0' && check_tmux_pane() == tmux_pane_check::foreign) ||
+           (sty != nullptr && *sty != '\0');
+}
+
 query_plan plan_queries(const query_context &c) {
     query_plan plan;
     // The Linux console prints APC strings as text, has no sixel graphics

@@ -96,6 +96,7 @@ terminal_replies parse_replies(std::string_view b) {
             }
             const std::string_view payload = b.substr(i + 2, end - (i + 2));
             if (kind == '_' && kitty_ok(payload)) r.kitty = true;
+            if (kind == 'P' && payload.substr(0, 2) == ">|") r.named = true;
             if (kind == 'P' && payload.substr(0, 6) == ">|tmux") r.tmux = true;
             i = end + (b[end] == '\x07' ? 1 : 2);
         } else {

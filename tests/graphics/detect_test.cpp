@@ -452,3 +452,24 @@ TEST(DetectOnFakeTerminal, ForcedKittyNeverGoesPlainlyToAMultiplexer) {
         EXPECT_EQ(without_time(run.report), "3 159 95 0") << setup.term;
     }
 }
+
+// STY set (GNU screen, or a terminal started from a screen window): a
+// screen in between answers no XTVERSION and would pass an APC string up
+// as a title, so the kitty query goes only to a terminal that named itself.
+TEST(DetectOnFakeTerminal, UnderInheritedScreenOnlyANamedTerminalGetsTheKittyQuery) {
+    fake_terminal_setup unnamed;
+    unnamed.lc_all = "C.UTF-8";
+    unnamed.xpixel = 800;
+    unnamed.ypixel = 480;
+    unnamed.sty = "1234.pts-0.host";
+    unnamed.reply = "\x1b[?1;2c"; // screen's DA1, no XTVERSION
+    fake_terminal_setup named = unnamed;
+    named.reply = "\x1bP>|kitty(0.26.5)\x1b\\\x1b_Gi=31;OK\x1b\\\x1b[?62;c";
+    const fake_terminal_run screen = run_on_fake_terminal(unnamed, open_and_report);
+    EXPECT_EQ(screen.written.find("\x1b_"), std::string::npos)
+        << testing::PrintToString(screen.written);
+    EXPECT_EQ(without_time(screen.report), "3 159 95 0");
+    const fake_terminal_run kitty = run_on_fake_terminal(named, open_and_report);
+    EXPECT_NE(kitty.written.find(kitty_query), std::string::npos);
+    EXPECT_EQ(without_time(kitty.report), "1 799 479 0");
+}

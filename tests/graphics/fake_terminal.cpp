@@ -60,7 +60,7 @@ fake_terminal_run run_on_fake_terminal(const fake_terminal_setup &setup,
         // tmux commands could reach.
         for (const auto &[name, value] :
              {std::pair{"GRAPHICS_DRIVER", setup.graphics_driver}, std::pair{"TMUX", setup.tmux},
-              std::pair{"TMUX_PANE", setup.tmux_pane}})
+              std::pair{"TMUX_PANE", setup.tmux_pane}, std::pair{"STY", setup.sty}})
             set_or_unset(name, value);
         test_support::write_fully(::fileno(report), action());
     };

@@ -78,9 +78,10 @@ TEST(TmuxBoundaries, NoQueryFromAPaneThatIsNotActive) {
 }
 
 // A tmux inside a pane of another tmux, and GNU screen inside a tmux pane
-// (TMUX and TMUX_PANE inherited from the outer pane): the outer tmux would
+// (TMUX and TMUX_PANE inherited from the outer pane, TERM not naming screen,
+// so that only the missing XTVERSION answer tells): the outer tmux would
 // take a kitty query (or any APC) passed up to it for its pane's title.
-// The outer pane's title stays as it was.
+// The outer pane's title stays the default one (the host's name).
 TEST(TmuxBoundaries, NothingForTheOuterPaneOfANestedMultiplexer) {
     for (const bool screen : {false, true}) {
         SCOPED_TRACE(screen ? "screen in tmux" : "tmux in tmux");
@@ -90,20 +91,20 @@ TEST(TmuxBoundaries, NothingForTheOuterPaneOfANestedMultiplexer) {
         const std::string inner_command =
             screen
                 ? "mkdir -m 700 " + inner.file("screen") + " && SCREENDIR=" + inner.file("screen") +
-                      " screen -c /dev/null -S probe " + test_support::shell_quoted(probe_command())
+                      " screen -c /dev/null -T xterm-256color -S probe sh -c " +
+                      test_support::shell_quoted(probe_command("LANG=C.UTF-8"))
                 : inner.command_prefix() + " new-session " +
-                      test_support::shell_quoted(probe_command());
+                      test_support::shell_quoted(probe_command("LANG=C.UTF-8"));
         terminal_player p(tmux_client_on_terminal(outer, inner_command));
+        // The probe's braille picture shows through both.
         ASSERT_TRUE(test_support::wait_until(
-            [&] { return outer.run("display -p -t %0 '#{session_attached}'") == "1"; }, 20000, 100,
-            [&](int ms) { p.pump(ms); }));
+            [&] { return outer.run("capture-pane -p -t %0").find("\u28c0") != std::string::npos; },
+            20000, 100, [&](int ms) { p.pump(ms); }))
+            << outer.run("capture-pane -p -t %0");
+        p.pump(2000);
         const std::string title = outer.run("display -p -t %0 '#{pane_title}'");
-        ASSERT_TRUE(graphics_open(p, outer, "%0")) << outer.run("capture-pane -p -t %0");
-        p.pump(3000);
-        const std::string now = outer.run("display -p -t %0 '#{pane_title}'");
-        EXPECT_EQ(now.find("Gi="), std::string::npos) << now;
-        EXPECT_EQ(now.find("a=q"), std::string::npos) << now;
-        EXPECT_EQ(now, title);
+        EXPECT_EQ(title.find("Gi="), std::string::npos) << title;
+        EXPECT_EQ(title, outer.run("display -p '#{host}'"));
         outer.run("send-keys -t %0 x");
         p.pump(500);
         outer.run("kill-server");
