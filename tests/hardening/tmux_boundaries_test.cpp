@@ -77,6 +77,31 @@ TEST(TmuxBoundaries, NoQueryFromAPaneThatIsNotActive) {
     p.wait_exit(10000);
 }
 
+// ODDSUM in the active pane asks the terminal around tmux once in its run:
+// what it answered is kept, so that the second drawing sends no query that
+// a pane switch in the meantime could turn into keys of another pane.
+TEST(TmuxBoundaries, TheOuterTerminalIsAskedOncePerRun) {
+    private_tmux server;
+    terminal_player p(tmux_client_on_terminal(server, ODDSUM_BIN));
+    const std::string kitty_query = "\x1b_Gi=31,s=1,v=1,a=q";
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        const std::size_t at = p.output().size();
+        ASSERT_TRUE(p.wait_for(order_prompt, 20000, at)) << p.output().substr(at);
+        ASSERT_TRUE(enter_values(p, "601", "25"));
+        const std::size_t drawn = p.output().size();
+        p.type(" ");
+        ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000, drawn)) << "no image through tmux";
+        p.pump(300);
+        p.type("x");
+        ASSERT_TRUE(p.wait_for(continue_prompt, 20000, drawn));
+        p.type(" ");
+    }
+    EXPECT_EQ(p.count(kitty_query), 1u);
+    server.run("kill-server");
+    p.wait_exit(10000);
+}
+
 // A tmux inside a pane of another tmux, and GNU screen inside a tmux pane
 // (TMUX and TMUX_PANE inherited from the outer pane, TERM not naming screen,
 // so that only the missing XTVERSION answer tells): the outer tmux would
