@@ -236,14 +236,45 @@ key_decoder::key_decoder(const char *term) {
     add(csi + "Z", 15);
 }
 
+namespace {
+
+// The 7-bit form's second byte of an 8-bit introducer (CSI, DCS, APC, OSC,
+// PM, SOS), 0 for any other byte.
+char seven_bit_form(char c) {
+    switch (static_cast<unsigned char>(c)) {
+    case 0x9b:
+    case 0x90:
+    case 0x9f:
+    case 0x9d:
+    case 0x9e:
+    case 0x98:
+        return static_cast<char>(static_cast<unsigned char>(c) - 0x40);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 bool key_decoder::reply_incomplete() const {
-    if (buffer_.size() < 3 || buffer_[0] != ESC) return false;
-    const char second = buffer_[1];
-    if (second == '[') return buffer_[2] == '?';
+    // The introducer's second byte and what follows it, in the 7-bit form.
+    std::string_view rest = buffer_;
+    char second = 0;
+    if (rest.size() >= 3 && rest[0] == ESC) {
+        second = rest[1];
+        rest.remove_prefix(2);
+    } else if (rest.size() >= 2 && seven_bit_form(rest[0]) != 0) {
+        second = seven_bit_form(rest[0]);
+        rest.remove_prefix(1);
+    } else {
+        return false;
+    }
+    if (second == '[') return rest[0] == '?';
     return second == 'P' || second == '_' || second == ']';
 }
 
 bool key_decoder::reply_may_start() const {
+    if (buffer_.size() == 1 && seven_bit_form(buffer_[0]) != 0) return true;
     if (buffer_.empty() || buffer_[0] != ESC || buffer_.size() > 2) return false;
     if (buffer_.size() == 1) return true;
     const char second = buffer_[1];
@@ -278,20 +309,16 @@ bool key_decoder::give(std::vector<uint8_t> &codes, std::size_t n,
 bool key_decoder::next(std::vector<uint8_t> &codes, bool at_timeout) {
     if (buffer_.empty()) return false;
     // An 8-bit introducer: only a terminal sends it (no key gives a lone
-    // byte of these), and it means the same as ESC and its 7-bit form.
-    switch (static_cast<unsigned char>(buffer_[0])) {
-    case 0x9b: // CSI
-    case 0x90: // DCS
-    case 0x9f: // APC
-    case 0x9d: // OSC
-    case 0x9e: // PM
-    case 0x98: // SOS
-        eight_bit_ = static_cast<unsigned char>(buffer_[0]) != 0x9b;
-        buffer_[0] = static_cast<char>(static_cast<unsigned char>(buffer_[0]) - 0x40);
+    // byte of these), and it means the same as ESC and its 7-bit form. It is
+    // decoded in that form; while incomplete, it stays as it came.
+    const char first = buffer_[0];
+    if (const char second = seven_bit_form(first)) {
+        buffer_[0] = second;
         buffer_.insert(buffer_.begin(), ESC);
-        break;
-    default:
-        break;
+        eight_bit_ = second != '[';
+        if (next_escape(codes, at_timeout)) return true;
+        buffer_.replace(0, 2, 1, first);
+        return false;
     }
     if (buffer_[0] == ESC) return next_escape(codes, at_timeout);
     return next_character(codes, at_timeout);

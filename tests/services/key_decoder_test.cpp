@@ -308,9 +308,16 @@ TEST(KeyDecoder, BrokenAndEightBitRepliesAreNoKeys) {
     for (const start_case &c :
          {start_case{"\x1b", true}, start_case{"\x1b[", true}, start_case{"\x1bP", true},
           start_case{"\x1b_", true}, start_case{"\x1b]", true}, start_case{"\x1bq", false},
-          start_case{"\x1b[?", false}, start_case{"a", false}}) {
+          start_case{"\x1b[?", false}, start_case{"\x9b", true}, start_case{"\x9f", true},
+          start_case{"a", false}}) {
         rt::key_decoder fresh;
         fresh.feed(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(fresh.reply_may_start(), c.may_start) << testing::PrintToString(c.bytes);
+    }
+    // An 8-bit reply's start is held like a 7-bit one.
+    for (const std::string start : {"\x9b?62", "\x9fGi=31", "\x90>|k"}) {
+        rt::key_decoder fresh;
+        fresh.feed(start.data(), start.size());
+        EXPECT_TRUE(fresh.reply_incomplete()) << testing::PrintToString(start);
     }
 }
