@@ -37,6 +37,16 @@ bool graphics_open(terminal_player &p, const private_tmux &server, const std::st
         timeout_ms, 100, [&](int ms) { p.pump(ms); });
 }
 
+// GNU screen's session outlives the tmux that showed it (it detaches on a
+// hang-up): quit at the end of the test, whatever its outcome.
+struct screen_session {
+    std::string folder; // its SCREENDIR
+    ~screen_session() {
+        test_support::run_command("SCREENDIR=" + test_support::shell_quoted(folder) +
+                                  " screen -S probe -X quit >/dev/null 2>&1");
+    }
+};
+
 std::string file_text(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -112,6 +122,7 @@ TEST(TmuxBoundaries, NothingForTheOuterPaneOfANestedMultiplexer) {
         SCOPED_TRACE(screen ? "screen in tmux" : "tmux in tmux");
         private_tmux outer;
         private_tmux inner;
+        const screen_session screen_quit{inner.file("screen")};
         // screen keeps its sockets in a folder of the test's own.
         const std::string inner_command =
             screen
