@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          zlib1g-dev libncurses-dev tmux ncurses-bin binutils
+          zlib1g-dev libncurses-dev tmux screen ncurses-bin binutils
           clang-14 libclang-rt-14-dev dpkg-dev man-db
           xvfb xterm kitty xdotool x11-apps imagemagick libgl1-mesa-dri)
 
