@@ -35,6 +35,7 @@ struct terminal_memory {
     bool inside_tmux = false;     // XTVERSION named tmux
     bool any_reply = false;       // some reply came since the last queries went out
     bool identified = false;      // XTVERSION was answered: inside_tmux is known
+    bool named = false;           // ... with a name, not tmux's
     std::string round;            // replies since the last DA1 reply
     std::deque<query_plan> asked; // the query writes whose DA1 reply is to come, oldest first
     terminal_replies known;       // what the replies said, each answer the latest
@@ -75,6 +76,7 @@ void take_reply(std::string_view reply) {
         k.tmux = r.tmux;
         memory.identified = true;
         if (r.tmux) memory.inside_tmux = true;
+        memory.named = r.named && !r.tmux;
     }
     if (plan.text_area) {
         k.text_width_px = r.text_width_px;
@@ -175,7 +177,10 @@ int16_t detect_adapter(adapter &found) {
     // Text drivers need no answers; and replies could not be read from
     // anything but a terminal.
     if (forced == driver_braille || forced == driver_ascii || !rt::stdin_is_terminal()) {
-        found = choose_adapter(facts, terminal_replies{}, false, forced);
+        // No kitty image plainly to a multiplexer (see below).
+        const bool multiplexer = forced == driver_kitty && (environment_says_tmux(term) ||
+                                                            environment_inherits_multiplexer());
+        found = choose_adapter(facts, terminal_replies{}, false, multiplexer ? int16_t{0} : forced);
         return grOk;
     }
 
@@ -192,7 +197,11 @@ int16_t detect_adapter(adapter &found) {
     }
     query_context context;
     context.term = term;
-    context.inside_tmux = memory.inside_tmux || environment_says_tmux(term);
+    // Where a multiplexer may be around unseen, only a terminal that named
+    // itself is asked the kitty query.
+    const bool name_first = environment_inherits_multiplexer();
+    context.inside_tmux = memory.inside_tmux || environment_says_tmux(term) ||
+                          (name_first && memory.identified && !memory.named);
     context.size_known = facts.xpixel >= 2 * facts.cols && facts.ypixel >= 4 * facts.rows;
     context.forced = forced;
     const query_plan plan = plan_queries(context);
@@ -203,7 +212,7 @@ int16_t detect_adapter(adapter &found) {
         // with another TERM).
         query_plan first = plan;
         first.kitty = false;
-        if (ask(first) && !memory.inside_tmux) {
+        if (ask(first) && !memory.inside_tmux && (!name_first || memory.named)) {
             query_plan kitty;
             kitty.kitty = true;
             ask(kitty);
@@ -211,8 +220,15 @@ int16_t detect_adapter(adapter &found) {
     } else {
         ask(plan);
     }
-    // Fresh replies, or what the last complete set said.
-    found = choose_adapter(facts, memory.known, true, forced);
+    // Fresh replies, or what the last complete set said. Kitty graphics
+    // chosen by GRAPHICS_DRIVER where a multiplexer that this program cannot
+    // pass through is between it and the terminal (tmux not to be asked, a
+    // tmux over ssh, GNU screen) would become that multiplexer's title:
+    // text cells instead.
+    const bool multiplexer =
+        memory.inside_tmux || environment_says_tmux(term) || (name_first && !memory.named);
+    found = choose_adapter(facts, memory.known, true,
+                           forced == driver_kitty && multiplexer ? int16_t{0} : forced);
     return grOk;
 }
 

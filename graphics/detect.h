@@ -16,6 +16,7 @@ struct terminal_replies {
     bool sixel = false;    // DA1 lists 4 among its parameters after the first
     bool kitty = false;    // the kitty query was answered OK before DA1
     bool tmux = false;     // XTVERSION names tmux
+    bool named = false;    // XTVERSION was answered (with any name)
     bool sync = false;     // DECRQM 2026: synchronized output is supported
     int text_width_px = 0; // from CSI 4 ; height ; width t, 0 when not given
     int text_height_px = 0;
@@ -98,9 +99,18 @@ query_plan plan_queries(const query_context &context);
 // The bytes of a plan, in one write with DA1 last.
 std::string query_bytes(const query_plan &plan);
 
-// True when TMUX is set, or TERM names tmux or screen (also where TMUX did
-// not travel, as over ssh from a pane).
+// True when TMUX is set (and tmux does not say that its pane is another
+// terminal), or TERM names tmux or screen (also where TMUX did not travel,
+// as over ssh from a pane).
 bool environment_says_tmux(const char *term);
+
+// True when the environment was inherited from a multiplexer that may sit
+// between this program and the terminal without TERM saying so: TMUX of a
+// pane that is not this terminal (GNU screen started in a tmux pane, or a
+// terminal window started from one), or STY (GNU screen's, or inherited
+// from it likewise). Only a terminal that names itself (XTVERSION, which
+// the multiplexers here do not answer) then gets the kitty query.
+bool environment_inherits_multiplexer();
 
 // GRAPHICS_DRIVER: 0 when unset or empty, the driver's number when it names
 // one (any case), grInvalidDriver otherwise. `name` receives the value as

@@ -5,16 +5,27 @@
 #include <string>
 
 #include "graphics/detect.h"
+#include "graphics/detect_tmux.h"
 #include "graphics/graph.h"
 #include "graphics/terminal_sequences.h"
 
 namespace graphics {
 
 bool environment_says_tmux(const char *term) {
+    // TMUX inherited by a terminal started from a pane says nothing of this
+    // terminal; where tmux cannot be asked, it may be true.
     const char *tmux = std::getenv("TMUX");
-    if (tmux != nullptr && *tmux != '\0') return true;
+    if (tmux != nullptr && *tmux != '\0' && check_tmux_pane() != tmux_pane_check::foreign)
+        return true;
     return term != nullptr &&
            (std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "screen", 6) == 0);
+}
+
+bool environment_inherits_multiplexer() {
+    const char *tmux = std::getenv("TMUX");
+    const char *sty = std::getenv("STY");
+    return (tmux != nullptr && *tmux != '\0' && check_tmux_pane() == tmux_pane_check::foreign) ||
+           (sty != nullptr && *sty != '\0');
 }
 
 query_plan plan_queries(const query_context &c) {

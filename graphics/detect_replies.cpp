@@ -85,15 +85,20 @@ terminal_replies parse_replies(std::string_view b) {
         } else if (kind == '_' || kind == 'P' || kind == ']' || kind == '^') {
             // A string up to ST, or BEL (which ends an OSC string too): the
             // kitty reply (APC "G...") and XTVERSION's (DCS "> | name
-            // version").
-            const std::size_t st = b.find("\x1b\\", i + 2);
-            const std::size_t bel = b.find('\x07', i + 2);
-            const std::size_t end = std::min(st, bel);
-            if (end == std::string_view::npos) break; // incomplete
+            // version"). An ESC that is not ST breaks the string off: it
+            // said nothing, and the ESC begins the next reply.
+            const std::size_t end = b.find_first_of("\x1b\x07", i + 2);
+            if (end == std::string_view::npos || (b[end] == '\x1b' && end + 1 == b.size()))
+                break; // incomplete
+            if (b[end] == '\x1b' && b[end + 1] != '\\') {
+                i = end;
+                continue;
+            }
             const std::string_view payload = b.substr(i + 2, end - (i + 2));
             if (kind == '_' && kitty_ok(payload)) r.kitty = true;
+            if (kind == 'P' && payload.substr(0, 2) == ">|") r.named = true;
             if (kind == 'P' && payload.substr(0, 6) == ">|tmux") r.tmux = true;
-            i = end + (end == bel ? 1 : 2);
+            i = end + (b[end] == '\x07' ? 1 : 2);
         } else {
             i += 2;
         }

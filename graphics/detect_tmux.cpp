@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 #include <vector>
 
 #include "graphics/encode_kitty.h"
@@ -81,16 +82,105 @@ void cell_size(std::string_view b, int &width, int &height) {
 
 } // namespace
 
-bool inside_tmux() {
+namespace {
+
+const char *tmux_pane() {
     const char *tmux = std::getenv("TMUX");
     const char *pane = std::getenv("TMUX_PANE");
-    return tmux != nullptr && *tmux != '\0' && pane != nullptr && *pane != '\0';
+    if (tmux == nullptr || *tmux == '\0' || pane == nullptr || *pane == '\0') return nullptr;
+    return pane;
 }
 
-std::string tmux_query_bytes(bool passthrough) {
+// A number from tmux's output, 0 when there is none.
+int number_or_zero(const std::string &text) {
+    int n = 0;
+    return std::sscanf(text.c_str(), "%d", &n) == 1 && n > 0 ? n : 0;
+}
+
+// The fields of one line that tmux printed with tabs between them.
+std::vector<std::string> tab_fields(const std::string &line) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab - from));
+        if (tab == std::string::npos) return fields;
+        from = tab + 1;
+    }
+}
+
+} // namespace
+
+tmux_pane_check check_tmux_pane() {
+    static int checked = -1; // the answer, once asked
+    if (checked >= 0) return static_cast<tmux_pane_check>(checked);
+    tmux_pane_check answer = tmux_pane_check::none;
+    if (const char *pane = tmux_pane()) {
+        std::string pane_tty;
+        const char *own = ::ttyname(STDOUT_FILENO);
+        if (!run_tmux({"display", "-p", "-t", pane, "#{pane_tty}"}, pane_tty) || pane_tty.empty())
+            answer = tmux_pane_check::unknown;
+        else if (own != nullptr && pane_tty == own)
+            answer = tmux_pane_check::ours;
+        else
+            answer = tmux_pane_check::foreign;
+    }
+    checked = static_cast<int>(answer);
+    return answer;
+}
+
+bool inside_tmux() {
+    return check_tmux_pane() == tmux_pane_check::ours;
+}
+
+bool tmux_pane_active_on_attached_client() {
+    const char *pane = tmux_pane();
+    std::string out;
+    if (pane == nullptr || !run_tmux({"display", "-p", "-t", pane,
+                                      "#{pane_active}\t#{window_active}\t#{session_attached}"},
+                                     out))
+        return false;
+    const std::vector<std::string> f = tab_fields(out);
+    return f.size() == 3 && f[0] == "1" && f[1] == "1" && number_or_zero(f[2]) > 0;
+}
+
+tmux_client_facts tmux_client_of_pane() {
+    tmux_client_facts client;
+    const char *pane = tmux_pane();
+    std::string out;
+    if (pane == nullptr ||
+        !run_tmux({"display", "-p", "-t", pane,
+                   "#{client_termname}\t#{client_termfeatures}\t#{client_cell_width}\t#{"
+                   "client_cell_height}"},
+                  out))
+        return client;
+    const std::vector<std::string> f = tab_fields(out);
+    if (f.size() != 4) return client;
+    client.termname = f[0];
+    client.features = f[1];
+    client.cell_width = number_or_zero(f[2]);
+    client.cell_height = number_or_zero(f[3]);
+    return client;
+}
+
+bool names_multiplexer(std::string_view termname) {
+    return termname.substr(0, 4) == "tmux" || termname.substr(0, 6) == "screen";
+}
+
+tmux_replies outer_from_client(const tmux_client_facts &client) {
+    tmux_replies r;
+    r.outer.kitty = client.termname == "xterm-kitty";
+    r.outer.sixel = comma_list_has(client.features, "sixel");
+    r.outer.da1 = r.outer.kitty || r.outer.sixel;
+    r.cell_width = client.cell_width;
+    r.cell_height = client.cell_height;
+    return r;
+}
+
+std::string tmux_query_bytes(bool ask_outer) {
     std::string q = xtversion_query;
     q += seq::da1_query;
-    if (passthrough) {
+    if (ask_outer) {
         for (const char *query : {xtversion_query, seq::kitty_query, seq::sixel_limit_query,
                                   cell_size_query, seq::da1_query})
             q += tmux_wrap(query);
@@ -132,6 +222,9 @@ adapter choose_tmux_adapter(const terminal_facts &facts, const tmux_replies &r, 
         ch = facts.ypixel / facts.rows;
     }
     const bool cells_known = cw >= 2 && ch >= 4 && facts.cols > 0 && facts.rows > 1;
+    // A kitty image that cannot go through passthrough would reach tmux
+    // plainly, and tmux takes its APC strings for the pane's title.
+    if (forced == driver_kitty && !passthrough) forced = 0;
     const bool outer = passthrough && r.outer.da1;
     // A tmux built with sixel lists it in its DA1 whatever the terminal
     // around it can do; it draws sixel only for a client that has it.
@@ -168,14 +261,6 @@ namespace {
 
 const detection_observer *watching = nullptr;
 
-// Whether tmux's client terminal has sixel: "sixel" among the features tmux
-// found in it.
-bool tmux_client_has_sixel() {
-    std::string features;
-    return run_tmux({"display", "-p", "#{client_termfeatures}"}, features) &&
-           comma_list_has(features, "sixel");
-}
-
 // The replies of the tmux detection, whenever they come.
 void collect_reply(std::string_view reply) {
     record.received += reply;
@@ -184,27 +269,69 @@ void collect_reply(std::string_view reply) {
 
 } // namespace
 
+namespace {
+
+// What the outer terminal told through passthrough in this run, kept: it
+// is asked once, not at every opening of the graphics screen.
+tmux_replies learned;
+bool outer_learned = false;
+
+// The outer terminal's part of `from` into `to`.
+void take_outer(tmux_replies &to, const tmux_replies &from) {
+    to.outer = from.outer;
+    to.outer_version = from.outer_version;
+    to.outer_placeholders = from.outer_placeholders;
+    to.cell_width = from.cell_width;
+    to.cell_height = from.cell_height;
+}
+
+} // namespace
+
 void detect_in_tmux(const terminal_facts &facts, int16_t forced, const detection_observer &observer,
                     adapter &found) {
     record = tmux_detection_record{};
+    // A tmux or GNU screen around this tmux would take the passthrough
+    // strings for its own pane's title: nothing goes through to it.
+    const tmux_client_facts client = tmux_client_of_pane();
+    const bool multiplexer_around = names_multiplexer(client.termname);
+    const tmux_replies told = outer_from_client(client);
+    const bool cells_told = told.cell_width > 0 && told.cell_height > 0;
+    const bool pane_pixels = facts.cols > 0 && facts.rows > 0 && facts.xpixel >= 2 * facts.cols &&
+                             facts.ypixel >= 4 * facts.rows;
     // No client attached to the session, no terminal around tmux: nothing to
     // pass through. A kitty image left by a program killed outright is
     // deleted for it.
     const bool passthrough =
-        tmux_client_attached() &&
+        !multiplexer_around && tmux_client_attached() &&
         tmux_passthrough_enable(tmux_wrap(kitty_delete(seq::kitty_image_id)) +
                                 tmux_wrap(kitty_delete(kitty_placeholder_image_id)));
     record.passthrough = passthrough;
     record.option = tmux_passthrough_found();
+    // The outer terminal is asked only where nothing else tells, and only
+    // from the pane its replies come back to.
+    bool ask_outer = false;
+    if (!passthrough) {
+        record.outer = multiplexer_around ? "not asked: the client is a multiplexer"
+                                          : "not asked: no passthrough";
+    } else if (outer_learned) {
+        record.outer = "told earlier in this run";
+    } else if (told.outer.da1 && (cells_told || pane_pixels)) {
+        record.outer = "told by tmux (client_termname, client_termfeatures)";
+    } else if (tmux_pane_active_on_attached_client()) {
+        record.outer = "asked through passthrough";
+        ask_outer = true;
+    } else {
+        record.outer = "not asked: the pane is not the active one on an attached client";
+    }
 
-    record.sent = tmux_query_bytes(passthrough);
+    record.sent = tmux_query_bytes(ask_outer);
     watching = &observer;
     rt::set_reply_handler(collect_reply);
     rt::flush_output();
     const long long deadline = rt::monotonic_ms() + reply_deadline_ms;
     // tmux's own DA1 reply, and the outer terminal's.
     rt::replies_expect(deadline);
-    if (passthrough) rt::replies_expect(deadline);
+    if (ask_outer) rt::replies_expect(deadline);
     if (observer.sent != nullptr) observer.sent(record.sent, reply_deadline_ms);
     rt::write_bytes(record.sent.data(), record.sent.size());
     rt::flush_output();
@@ -213,7 +340,17 @@ void detect_in_tmux(const terminal_facts &facts, int16_t forced, const detection
     rt::replies_await(deadline);
     watching = nullptr;
     tmux_replies replies = parse_tmux_replies(record.received);
-    if (replies.tmux_sixel) replies.client_sixel = tmux_client_has_sixel();
+    if (ask_outer && replies.outer.da1) {
+        learned = replies;
+        outer_learned = true;
+    }
+    if (!ask_outer) {
+        if (outer_learned)
+            take_outer(replies, learned);
+        else if (passthrough)
+            take_outer(replies, told);
+    }
+    if (replies.tmux_sixel) replies.client_sixel = comma_list_has(client.features, "sixel");
     found = choose_tmux_adapter(facts, replies, passthrough, forced);
     if (!found.through_tmux) tmux_passthrough_restore();
 }

@@ -29,14 +29,44 @@ struct tmux_replies {
     int cell_height = 0;             // terminal (0 when not given)
 };
 
-// True when the program runs in a tmux pane it can name (TMUX and TMUX_PANE
-// set).
+// Whether TMUX and TMUX_PANE name the pane this program's terminal is: they
+// are inherited by anything started from a pane (a new kitty or xterm
+// window), so only tmux's word that the pane's tty (#{pane_tty}) is our
+// standard output proves it. Asked once per run.
+enum class tmux_pane_check {
+    none,    // TMUX or TMUX_PANE not set
+    ours,    // the pane is this terminal
+    foreign, // tmux runs, and the pane is another terminal
+    unknown, // tmux could not be asked (not on PATH, its server gone)
+};
+tmux_pane_check check_tmux_pane();
+
+// True when the program runs in the tmux pane that TMUX_PANE names.
 bool inside_tmux();
 
+// True when the pane of TMUX_PANE is the active pane of its window, that
+// window is the one its session shows, and a client is attached to the
+// session: what the terminal around tmux sends (replies to queries
+// included) comes to this pane and to no other.
+bool tmux_pane_active_on_attached_client();
+
+// What tmux knows of the client terminal that shows the pane's session.
+struct tmux_client_facts {
+    std::string termname; // #{client_termname}, e.g. "xterm-kitty"
+    std::string features; // #{client_termfeatures}, e.g. "256,RGB,sixel,title"
+    int cell_width = 0;   // #{client_cell_width} and height in pixels (3.3 and
+    int cell_height = 0;  // later, 0 where the terminal does not tell)
+};
+tmux_client_facts tmux_client_of_pane();
+
+// A terminal name of a multiplexer (tmux, GNU screen): it does not pass
+// passthrough strings on, and takes an APC string for a title.
+bool names_multiplexer(std::string_view termname);
+
 // The query bytes: tmux's XTVERSION and DA1 plainly, then, with
-// `passthrough`, wrapped XTVERSION, kitty query, XTSMGRAPHICS, CSI 16 t and
+// `ask_outer`, wrapped XTVERSION, kitty query, XTSMGRAPHICS, CSI 16 t and
 // DA1 for the outer terminal.
-std::string tmux_query_bytes(bool passthrough);
+std::string tmux_query_bytes(bool ask_outer);
 
 // Reads the replies received so far: up to the end of the first DA1 reply
 // tmux's, after it the outer terminal's.
@@ -45,6 +75,13 @@ tmux_replies parse_tmux_replies(std::string_view bytes);
 // All replies that can come have come.
 bool tmux_replies_complete(const tmux_replies &r, bool passthrough);
 
+// What tmux's client tells of the terminal around tmux without asking it:
+// replies as the outer terminal would have given them (outer.da1 false when
+// it tells nothing sure). kitty (TERM xterm-kitty) has kitty graphics;
+// "sixel" among the features is sixel; the client's cell size is the cell
+// size.
+tmux_replies outer_from_client(const tmux_client_facts &client);
+
 // The adapter inside tmux. Kitty graphics through passthrough when the outer
 // terminal has them, else plain sixel when tmux draws sixel itself, else
 // sixel through passthrough when the outer terminal has it, else text
@@ -52,7 +89,8 @@ bool tmux_replies_complete(const tmux_replies &r, bool passthrough);
 // size the outer terminal gave (or the pane's pixel size); a sixel image
 // keeps off the pane's last row.
 // `forced` is the driver GRAPHICS_DRIVER chose (0: none), taken whatever
-// the replies say.
+// the replies say, but for kitty graphics without passthrough: tmux would
+// take the image's APC strings for the pane's title (text cells instead).
 adapter choose_tmux_adapter(const terminal_facts &facts, const tmux_replies &r, bool passthrough,
                             int16_t forced = 0);
 
@@ -60,13 +98,18 @@ adapter choose_tmux_adapter(const terminal_facts &facts, const tmux_replies &r, 
 // raw mode: allow-passthrough turned on for the asking (and kept on only for
 // a driver that uses it), queries, replies, choice. The replies are taken
 // through the console's input; the caller installs its reply handler again
-// afterwards.
+// afterwards. The outer terminal is asked through passthrough only when
+// tmux's client does not tell enough, nothing of this run has told it
+// already, the client is no multiplexer, and this pane is the active one
+// on an attached client (its replies come to the active pane); what it
+// answered is kept for the rest of the run.
 void detect_in_tmux(const terminal_facts &facts, int16_t forced, const detection_observer &observer,
                     adapter &found);
 
 // What the last detect_in_tmux sent and received (for diagnostics).
 struct tmux_detection_record {
     bool passthrough = false;      // passthrough was allowed for the asking
+    const char *outer = "";        // where the outer terminal's facts came from
     tmux_passthrough_state option; // the pane's option as found
     std::string sent;
     std::string received;

@@ -9,6 +9,7 @@
 #include "services/terminal.h"
 #include "services/terminal_replies.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 
@@ -24,6 +25,10 @@ constexpr int sequence_wait_ms = 50;
 // reply may wait for its rest: a slow link delivers a reply in pieces with
 // gaps far longer than a key sequence's.
 constexpr int reply_piece_wait_ms = 2000;
+
+// When the incomplete sequence at the start of the input began to be held
+// for its rest (-1: none is held).
+long long held_since_ms = -1;
 
 // A line from a pipe longer than this keeps only its start.
 constexpr std::size_t max_piped_line = 4096;
@@ -115,6 +120,7 @@ bool input_next_key(std::vector<uint8_t> &codes) {
     const std::size_t before = codes.size();
     for (;;) {
         if (d.next(codes, false)) {
+            held_since_ms = -1; // what is pending now begins afresh
             if (codes.size() > before) return true;
             continue; // consumed something that is no key
         }
@@ -123,10 +129,21 @@ bool input_next_key(std::vector<uint8_t> &codes) {
             continue;
         }
         // An incomplete sequence: a key's rest comes at once or not at all;
-        // a reply's may take longer while replies are outstanding.
-        const bool reply = d.reply_incomplete() && replies_outstanding() > 0;
-        long n = fill(reply ? reply_piece_wait_ms : sequence_wait_ms);
+        // a reply's may take longer while replies are outstanding, also one
+        // cut right after its ESC (or ESC [), which could be the Esc key:
+        // that then counts only once no rest came in this time. Held no
+        // longer than this from its first byte, however its pieces come.
+        const bool reply = (d.reply_incomplete() && replies_outstanding() > 0) ||
+                           (d.reply_may_start() && replies_expected());
+        int wait_ms = sequence_wait_ms;
+        if (reply) {
+            const long long now = monotonic_ms();
+            if (held_since_ms < 0) held_since_ms = now;
+            wait_ms = static_cast<int>(std::max(0LL, held_since_ms + reply_piece_wait_ms - now));
+        }
+        long n = wait_ms > 0 ? fill(wait_ms) : 0;
         if (n > 0) continue;
+        held_since_ms = -1;
         while (d.pending()) {
             if (d.next(codes, true) && codes.size() > before) return true;
         }

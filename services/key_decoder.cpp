@@ -236,17 +236,61 @@ key_decoder::key_decoder(const char *term) {
     add(csi + "Z", 15);
 }
 
+namespace {
+
+// The 7-bit form's second byte of an 8-bit introducer (CSI, DCS, APC, OSC,
+// PM, SOS), 0 for any other byte.
+char seven_bit_form(char c) {
+    switch (static_cast<unsigned char>(c)) {
+    case 0x9b:
+    case 0x90:
+    case 0x9f:
+    case 0x9d:
+    case 0x9e:
+    case 0x98:
+        return static_cast<char>(static_cast<unsigned char>(c) - 0x40);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 bool key_decoder::reply_incomplete() const {
-    if (buffer_.size() < 3 || buffer_[0] != ESC) return false;
-    const char second = buffer_[1];
-    if (second == '[') return buffer_[2] == '?';
+    // The introducer's second byte and what follows it, in the 7-bit form.
+    std::string_view rest = buffer_;
+    char second = 0;
+    if (rest.size() >= 3 && rest[0] == ESC) {
+        second = rest[1];
+        rest.remove_prefix(2);
+    } else if (rest.size() >= 2 && seven_bit_form(rest[0]) != 0) {
+        second = seven_bit_form(rest[0]);
+        rest.remove_prefix(1);
+    } else {
+        return false;
+    }
+    if (second == '[') return rest[0] == '?';
     return second == 'P' || second == '_' || second == ']';
+}
+
+bool key_decoder::reply_may_start() const {
+    if (buffer_.size() == 1 && seven_bit_form(buffer_[0]) != 0) return true;
+    if (buffer_.empty() || buffer_[0] != ESC || buffer_.size() > 2) return false;
+    if (buffer_.size() == 1) return true;
+    const char second = buffer_[1];
+    return second == '[' || second == 'P' || second == '_' || second == ']' || second == '^' ||
+           second == 'X';
 }
 
 bool key_decoder::take_reply(std::size_t n) {
     if (reply_sink_ != nullptr) reply_sink_(std::string_view(buffer_).substr(0, n));
     buffer_.erase(0, n);
     return true;
+}
+
+bool key_decoder::take_string(std::size_t n) {
+    eight_bit_ = false;
+    return take_reply(n);
 }
 
 void key_decoder::feed(const char *data, std::size_t size) {
@@ -256,6 +300,7 @@ void key_decoder::feed(const char *data, std::size_t size) {
 bool key_decoder::give(std::vector<uint8_t> &codes, std::size_t n,
                        std::initializer_list<uint8_t> given) {
     after_cr_ = false;
+    eight_bit_ = false;
     buffer_.erase(0, n);
     codes.insert(codes.end(), given);
     return true;
@@ -263,6 +308,18 @@ bool key_decoder::give(std::vector<uint8_t> &codes, std::size_t n,
 
 bool key_decoder::next(std::vector<uint8_t> &codes, bool at_timeout) {
     if (buffer_.empty()) return false;
+    // An 8-bit introducer: only a terminal sends it (no key gives a lone
+    // byte of these), and it means the same as ESC and its 7-bit form. It is
+    // decoded in that form; while incomplete, it stays as it came.
+    const char first = buffer_[0];
+    if (const char second = seven_bit_form(first)) {
+        buffer_[0] = second;
+        buffer_.insert(buffer_.begin(), ESC);
+        eight_bit_ = second != '[';
+        if (next_escape(codes, at_timeout)) return true;
+        buffer_.replace(0, 2, 1, first);
+        return false;
+    }
     if (buffer_[0] == ESC) return next_escape(codes, at_timeout);
     return next_character(codes, at_timeout);
 }
@@ -338,13 +395,28 @@ bool key_decoder::next_escape(std::vector<uint8_t> &codes, bool at_timeout) {
     if (second == 'P' || second == '_' || second == ']' || second == '^' || second == 'X') {
         if (size == 2) return at_timeout ? alt_key() : false;
         // DCS, APC, OSC, PM or SOS string: only a terminal's reply, up to ST
-        // or BEL.
+        // or BEL. What breaks it off ends it as a broken reply.
         for (std::size_t i = 2; i < size; ++i) {
-            if (buffer_[i] == 0x07) return take_reply(i + 1);
-            if (buffer_[i] == ESC && i + 1 < size && buffer_[i + 1] == '\\')
-                return take_reply(i + 2);
+            const unsigned char c = static_cast<unsigned char>(buffer_[i]);
+            if (c == 0x07) return take_string(i + 1);
+            if (c == 0x9c && eight_bit_) {
+                buffer_.replace(i, 1, "\x1b\\");
+                return take_string(i + 2);
+            }
+            if (c == ESC) {
+                if (i + 1 == size) break; // ST, or what comes next: the next byte tells
+                if (buffer_[i + 1] == '\\') return take_string(i + 2);
+                return take_string(i); // the ESC starts the next sequence
+            }
+            if (c == 0x18 || c == 0x1a) return take_string(i + 1); // CAN, SUB: cancelled
+            // A control character that no reply holds: a key typed after
+            // a reply that never ended.
+            if (c < 0x20 || c == 0x7f) return take_string(i);
         }
-        return at_timeout ? give(codes, size, {}) : false;
+        if (!at_timeout) return false;
+        // Nothing more came: the string is given up; an ESC at its end is
+        // the Esc key.
+        return take_string(buffer_[size - 1] == ESC ? size - 1 : size);
     }
     if (second == ESC) return give(codes, 1, {27}); // Esc, then whatever the second ESC starts
     if (second >= 0x80)

@@ -13,7 +13,12 @@
 // Replies to terminal queries are no keys: they are consumed whole and give
 // nothing (DCS, APC, OSC, PM and SOS strings; control sequences with a
 // private marker, such as DA1 "ESC [ ? ... c"; and those ending in "t",
-// "n", "R" or "$ y").
+// "n", "R" or "$ y"). The 8-bit introducers (CSI 0x9B, DCS 0x90, APC 0x9F,
+// OSC 0x9D, PM 0x9E, SOS 0x98) are read as their 7-bit forms; no key sends
+// them. A string ends with ST or BEL; ESC with anything but "\" breaks it
+// off (that ESC starts what comes next), so do CAN and SUB, and a key that
+// is a control character (Enter, Tab, Backspace, Ctrl+letter), which then
+// counts as the key: a broken reply never swallows what follows it.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +50,11 @@ class key_decoder {
     // key sends these.
     bool reply_incomplete() const;
 
+    // True when the pending bytes could be the first of a reply cut right
+    // after its introducer: ESC alone, or ESC and [, P, _, ], ^ or X (which
+    // are also the Esc key and Alt with a key, told apart only by time).
+    bool reply_may_start() const;
+
     // Appends bytes as they arrive from the terminal.
     void feed(const char *data, std::size_t size);
 
@@ -71,7 +81,8 @@ class key_decoder {
     std::vector<entry> table_; // known key sequences, xterm/VT100 and terminfo
     std::string buffer_;       // bytes received and not yet decoded
     reply_sink reply_sink_ = nullptr;
-    bool take_reply(std::size_t n); // consumes n bytes, a reply, giving no key
+    bool take_reply(std::size_t n);  // consumes n bytes, a reply, giving no key
+    bool take_string(std::size_t n); // take_reply for a DCS, APC, OSC, PM or SOS string
     // Consumes n bytes of a key and appends its codes (none: bytes that are
     // no key); true.
     bool give(std::vector<uint8_t> &codes, std::size_t n, std::initializer_list<uint8_t> given);
@@ -81,7 +92,8 @@ class key_decoder {
     bool next_character(std::vector<uint8_t> &codes, bool at_timeout);
     bool next_escape(std::vector<uint8_t> &codes, bool at_timeout);
     bool next_control_sequence(std::vector<uint8_t> &codes, bool at_timeout);
-    bool after_cr_ = false; // a CR was the last byte taken: an LF next is its line end
+    bool after_cr_ = false;  // a CR was the last byte taken: an LF next is its line end
+    bool eight_bit_ = false; // the pending string began with an 8-bit introducer: 0x9C is ST
 };
 
 } // namespace rt

@@ -23,6 +23,21 @@ void install(int sig, void (*handler)(int), int flags) {
     ::sigaction(sig, &sa, nullptr);
 }
 
+// An ending's handler: every other signal that a handler catches waits
+// while it runs (a continuation would take the terminal back, a stop would
+// stop the program halfway out, another ending would cut this one short).
+// The crashes stay deliverable, and so does `sig` itself, which the
+// handler raises again to end by it.
+void install_ending(int sig, void (*handler)(int), int flags) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigfillset(&sa.sa_mask);
+    for (int crash : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS, sig})
+        sigdelset(&sa.sa_mask, crash);
+    sa.sa_flags = flags;
+    ::sigaction(sig, &sa, nullptr);
+}
+
 // Ctrl+C: the program ends with 255, whatever it was doing, once the replies
 // to terminal queries still on their way have come (at most until they are
 // due), so that none reaches the shell.
@@ -93,11 +108,11 @@ void at_exit() {
 } // namespace
 
 void runtime_start() {
-    install(SIGINT, on_interrupt, 0);
+    install_ending(SIGINT, on_interrupt, 0);
     for (int sig : fatal_signals)
-        install(sig, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
+        install_ending(sig, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
-        install(sig, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
+        install_ending(sig, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
     install(SIGTSTP, on_stop, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
     install(SIGWINCH, on_resize, SA_RESTART);

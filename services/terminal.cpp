@@ -126,6 +126,11 @@ bool terminal_write_from_thread(const char *data, std::size_t size) {
     while (size > 0 && written) {
         const std::size_t piece = size < thread_piece ? size : thread_piece;
         state.writer.store(self);
+        // The terminal went to another job without a stop that this program
+        // saw: written from the background, the picture would land on the
+        // shell's screen. It is shown whole again once the program is in
+        // the foreground (terminal_resume, at the SIGCONT of fg).
+        if (state.suspended.load() == 0 && !terminal_in_foreground()) state.suspended.store(1);
         if (state.restoring.load() != 0 || state.suspended.load() != 0) {
             state.writer.store(0);
             output_unlock();
@@ -163,12 +168,39 @@ void wait_for_piece_in_flight() {
     }
 }
 
+// How long an ending or a stop may wait for a terminal that takes no bytes
+// (stopped from outside while it was not reading, or a link that hangs):
+// after that its bytes are given up and the ending goes on.
+constexpr int ending_write_ms = 2000;
+
+// Writes what a terminal may never read, waiting at most until deadline_ms
+// (monotonic) for it to take each byte. A byte at a time after poll() says
+// there is room: a write that fits never blocks, and a blocking write of
+// more could wait for ever. False once the bytes are given up.
+// Async-signal-safe.
+bool write_until(const char *data, std::size_t size, long long deadline_ms) {
+    while (size > 0) {
+        const long long left = deadline_ms - monotonic_ms();
+        if (left <= 0) return false;
+        pollfd p{STDOUT_FILENO, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (p.revents & POLLOUT) == 0) return false;
+        const ssize_t n = ::write(STDOUT_FILENO, data, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return false;
+        ++data;
+        --size;
+    }
+    return true;
+}
+
 // Closes a half-written DCS/APC string and ends what it belonged to.
-void close_open_string() {
+void close_open_string(long long deadline_ms) {
     // CAN aborts the string, ST closes it for terminals that ignore CAN.
     static const char close_string[] = {0x18, 0x1b, '\\'};
-    write_all(STDOUT_FILENO, close_string, sizeof close_string);
-    write_all(STDOUT_FILENO, state.string_end, static_cast<std::size_t>(state.string_end_size));
+    if (write_until(close_string, sizeof close_string, deadline_ms))
+        write_until(state.string_end, static_cast<std::size_t>(state.string_end_size), deadline_ms);
 }
 
 } // namespace
@@ -184,13 +216,13 @@ void terminal_restore() {
         errno = saved_errno;
         return;
     }
-    if (state.string_open.exchange(0) != 0) {
-        close_open_string();
-    }
+    // A terminal that reads nothing holds the ending no longer than this.
+    const long long deadline = monotonic_ms() + ending_write_ms;
+    if (state.string_open.exchange(0) != 0) close_open_string(deadline);
     std::size_t size = static_cast<std::size_t>(state.leave_size);
     if (size > 0) {
         state.leave_size = 0;
-        write_all(STDOUT_FILENO, state.leave, size);
+        write_until(state.leave, size, deadline);
     }
     if (state.raw) {
         state.raw = 0;
@@ -202,22 +234,34 @@ void terminal_restore() {
 }
 
 void terminal_suspend() {
-    if (state.suspended || !terminal_in_foreground()) return;
+    // An ending has begun: it leaves the terminal for good.
+    if (state.restoring || state.suspended || !terminal_in_foreground()) return;
     int saved_errno = errno;
     state.suspended = 1;
     wait_for_piece_in_flight();
+    const long long deadline = monotonic_ms() + ending_write_ms;
     // The string stays marked open: the interrupted write goes on after the
     // stop, and an ending meanwhile closes it again.
-    if (state.string_open) close_open_string();
-    write_all(STDOUT_FILENO, state.leave, static_cast<std::size_t>(state.leave_size));
+    if (state.string_open) close_open_string(deadline);
+    write_until(state.leave, static_cast<std::size_t>(state.leave_size), deadline);
     if (state.raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
     errno = saved_errno;
 }
 
 void terminal_resume() {
+    // A continuation that comes while an ending runs (its handler
+    // interrupted the ending) must not take the terminal back: the ending
+    // has left it, or is leaving it, for good.
+    if (state.restoring) return;
     // A job continued in the background (bg) stays as the stop left it; it
     // comes here again when fg gives it the terminal and continues it.
-    if (!terminal_in_foreground()) return;
+    // Stopped from outside (SIGSTOP, which no handler sees) and continued in
+    // the background, it was not suspended: it is now, so that nothing is
+    // written (the showing thread neither) until fg.
+    if (!terminal_in_foreground()) {
+        state.suspended = 1;
+        return;
+    }
     int saved_errno = errno;
     // Also after a stop that was not ours (SIGSTOP): the shell may have put
     // its own settings in force meanwhile.

@@ -45,6 +45,11 @@ int replies_outstanding() {
     return outstanding;
 }
 
+bool replies_expected() {
+    constexpr long long overdue_limit_ms = 10000;
+    return outstanding > 0 && monotonic_ms() < due_at_ms + overdue_limit_ms;
+}
+
 void reply_arrived(std::string_view reply) {
     if (is_da1_reply(reply) && outstanding > 0) outstanding = outstanding - 1;
     if (handler != nullptr) handler(reply);
@@ -72,6 +77,8 @@ void terminal_drain_replies() {
             const char c = buffer[i];
             if (c == '\x1b') {
                 scan = escape;
+            } else if (static_cast<unsigned char>(c) == 0x9b) {
+                scan = csi; // the 8-bit CSI
             } else if (scan == escape) {
                 scan = c == '[' ? csi : idle;
             } else if (scan == csi) {

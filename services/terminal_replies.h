@@ -24,6 +24,11 @@ void replies_expect(long long due_ms);
 // DA1 replies still to come (they may never come).
 int replies_outstanding();
 
+// A DA1 reply is still to come and not long overdue (a slow link's reply
+// may come seconds after its due time; one from a terminal that never
+// answers is no longer waited for, ten seconds after it was due).
+bool replies_expected();
+
 // Called by the console's input for every reply it takes out of the input:
 // counts a DA1 reply as arrived and hands the reply on.
 void reply_arrived(std::string_view reply);

@@ -74,12 +74,13 @@ void tmux_lines(const graphics::adapter &found) {
         option = "(no such option: tmux before 3.3 passes every wrapped string)";
     else
         option = "(tmux did not answer)";
-    line("tmux pane " + std::string(std::getenv("TMUX_PANE")) + ": allow-passthrough as found " +
+    line("tmux pane " + escaped(std::getenv("TMUX_PANE")) + ": allow-passthrough as found " +
          option + (o.changed ? ", turned on for the graphics screen" : ""));
-    line(std::string("outer terminal asked through passthrough: ") +
+    line(std::string("passthrough allowed for the asking: ") +
          (r.passthrough ? "yes"
           : attached    ? "no (allow-passthrough could not be turned on)"
                         : "no (no client attached: no terminal around tmux)"));
+    line(std::string("outer terminal: ") + r.outer);
     if (found.driver == graphics::driver_kitty || found.driver == graphics::driver_sixel) {
         line(std::string("images ") + (found.through_tmux
                                            ? "through passthrough to the outer terminal"
@@ -140,7 +141,11 @@ int main() {
         line("driver " + std::string(row != nullptr ? row->name : "?") + ", screen " +
              std::to_string(found.width) + " x " + std::to_string(found.height) +
              " pixels, synchronized output " + (found.sync ? "yes" : "no"));
-        if (graphics::inside_tmux()) tmux_lines(found);
+        if (graphics::inside_tmux())
+            tmux_lines(found);
+        else if (graphics::check_tmux_pane() != graphics::tmux_pane_check::none)
+            line("tmux pane " + escaped(std::getenv("TMUX_PANE")) +
+                 ": not this terminal's (TMUX inherited, or tmux could not be asked)");
         // Replies still on their way are shown as they come, up to twice
         // the long deadline after the queries: they count for the next
         // drawing.

@@ -23,7 +23,7 @@ TEST(TermprobeInTmux, NoClientAttachedSaysWhatIsTrue) {
          "",
          "",
          {"allow-passthrough as found \"\" (in force \"off\")",
-          "outer terminal asked through passthrough: no (no client attached",
+          "passthrough allowed for the asking: no (no client attached",
           "no images: the BRAILLE driver writes characters to the pane"},
          {"no such option", "images plainly", "turned on"}},
         {"option on at the pane, braille",

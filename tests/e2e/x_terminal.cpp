@@ -197,10 +197,7 @@ x_terminal::~x_terminal() {
 }
 
 std::string x_terminal::tmux(const std::string &args) {
-    std::string out = tmux_server_.run(args + " 2>&1");
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
+    return tmux_server_.run(args + " 2>&1");
 }
 
 bool x_terminal::logged() const {

@@ -437,3 +437,52 @@ TEST(DetectOnFakeTerminal, InsideTmuxNoApcIsSent) {
     ASSERT_NE(run.written.find("\x1b[c", first_da1 + 3), std::string::npos) << "asked again";
     EXPECT_EQ(run.written.find("\x1b_"), std::string::npos);
 }
+
+// GRAPHICS_DRIVER=KITTY where a multiplexer is between the program and the
+// terminal and no passthrough can carry the image: TERM names tmux or
+// screen (no TMUX: over ssh, or GNU screen), or TMUX names a pane that tmux
+// cannot be asked about (not on PATH, its server gone). A kitty image
+// would become the multiplexer's title: text cells, and no APC at all.
+TEST(DetectOnFakeTerminal, ForcedKittyNeverGoesPlainlyToAMultiplexer) {
+    fake_terminal_setup by_term;
+    by_term.lc_all = "C.UTF-8";
+    by_term.xpixel = 800;
+    by_term.ypixel = 480;
+    by_term.graphics_driver = "kitty";
+    by_term.term = "tmux-256color";
+    by_term.reply = "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c";
+    fake_terminal_setup by_screen = by_term;
+    by_screen.term = "screen";
+    by_screen.reply = "\x1b[?1;2c";
+    fake_terminal_setup by_dead_server = by_term;
+    by_dead_server.term = "xterm";
+    by_dead_server.tmux = "/nonexistent/tmux-test/socket,1,0";
+    by_dead_server.tmux_pane = "%0";
+    for (const fake_terminal_setup &setup : {by_term, by_screen, by_dead_server}) {
+        const fake_terminal_run run = run_on_fake_terminal(setup, open_and_report);
+        EXPECT_EQ(run.written.find("\x1b_"), std::string::npos)
+            << setup.term << ": " << testing::PrintToString(run.written);
+        EXPECT_EQ(without_time(run.report), "3 159 95 0") << setup.term;
+    }
+}
+
+// STY set (GNU screen, or a terminal started from a screen window): a
+// screen in between answers no XTVERSION and would pass an APC string up
+// as a title, so the kitty query goes only to a terminal that named itself.
+TEST(DetectOnFakeTerminal, UnderInheritedScreenOnlyANamedTerminalGetsTheKittyQuery) {
+    fake_terminal_setup unnamed;
+    unnamed.lc_all = "C.UTF-8";
+    unnamed.xpixel = 800;
+    unnamed.ypixel = 480;
+    unnamed.sty = "1234.pts-0.host";
+    unnamed.reply = "\x1b[?1;2c"; // screen's DA1, no XTVERSION
+    fake_terminal_setup named = unnamed;
+    named.reply = "\x1bP>|kitty(0.26.5)\x1b\\\x1b_Gi=31;OK\x1b\\\x1b[?62;c";
+    const fake_terminal_run screen = run_on_fake_terminal(unnamed, open_and_report);
+    EXPECT_EQ(screen.written.find("\x1b_"), std::string::npos)
+        << testing::PrintToString(screen.written);
+    EXPECT_EQ(without_time(screen.report), "3 159 95 0");
+    const fake_terminal_run kitty = run_on_fake_terminal(named, open_and_report);
+    EXPECT_NE(kitty.written.find(kitty_query), std::string::npos);
+    EXPECT_EQ(without_time(kitty.report), "1 799 479 0");
+}

@@ -9,7 +9,9 @@
 
 #include "graphics/detect_tmux.h"
 #include "graphics/graph.h"
+#include "tests/graphics/fake_terminal.h"
 #include "tests/graphics/outside_passthrough.h"
+#include "tests/support/private_tmux.h"
 
 namespace g = graphics;
 
@@ -175,4 +177,31 @@ TEST(TmuxDetection, KittyPlaceholdersFromVersion028) {
         // Without passthrough nothing is placed through tmux.
         EXPECT_FALSE(g::choose_tmux_adapter(facts, r, false).kitty_placeholders) << c.version;
     }
+}
+
+// TMUX and TMUX_PANE inherited by a terminal that is not that pane (a kitty
+// window started from a pane keeps both): tmux says the pane's tty is
+// another one, so the terminal is asked as itself (the kitty query after
+// it named itself) and gets kitty graphics; the pane's option is untouched
+// and nothing is wrapped for tmux.
+TEST(TmuxDetection, VariablesOfAnotherPaneAreNotOurs) {
+    test_support::private_tmux server;
+    server.run("new-session -d -x 80 -y 24 'sleep 600'");
+    const std::string tmux = server.tmux_variable();
+    fake_terminal_setup setup;
+    setup.xpixel = 800;
+    setup.ypixel = 480;
+    setup.tmux = tmux.c_str();
+    setup.tmux_pane = "%0";
+    setup.reply = "\x1bP>|kitty(0.26.5)\x1b\\\x1b_Gi=31;OK\x1b\\\x1b[?62;c";
+    const fake_terminal_run run = run_on_fake_terminal(setup, [] {
+        int16_t driver = g::DETECT, mode = 0;
+        g::initgraph(driver, mode, "");
+        const std::string report = std::to_string(driver);
+        if (driver > 0) g::closegraph();
+        return report;
+    });
+    EXPECT_EQ(run.report, std::to_string(g::driver_kitty)) << testing::PrintToString(run.written);
+    EXPECT_EQ(run.written.find("\x1bPtmux;"), std::string::npos);
+    EXPECT_EQ(server.run("show -pv -t %0 allow-passthrough"), "");
 }

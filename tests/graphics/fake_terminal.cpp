@@ -56,11 +56,12 @@ fake_terminal_run run_on_fake_terminal(const fake_terminal_setup &setup,
     player.body = [&] {
         set_or_unset("TERM", setup.term);
         ::setenv("LC_ALL", setup.lc_all, 1);
+        // Unless the test names one, the fake terminal is no tmux pane that
+        // tmux commands could reach.
         for (const auto &[name, value] :
-             {std::pair{"GRAPHICS_DRIVER", setup.graphics_driver}, std::pair{"TMUX", setup.tmux}})
+             {std::pair{"GRAPHICS_DRIVER", setup.graphics_driver}, std::pair{"TMUX", setup.tmux},
+              std::pair{"TMUX_PANE", setup.tmux_pane}, std::pair{"STY", setup.sty}})
             set_or_unset(name, value);
-        // The fake terminal is no tmux pane that tmux commands could reach.
-        ::unsetenv("TMUX_PANE");
         test_support::write_fully(::fileno(report), action());
     };
 

@@ -24,6 +24,8 @@ struct fake_terminal_setup {
     const char *typed = nullptr;           // these keys are typed
     const char *graphics_driver = nullptr; // GRAPHICS_DRIVER, nullptr: unset
     const char *tmux = nullptr;            // TMUX, nullptr: unset
+    const char *tmux_pane = nullptr;       // TMUX_PANE, nullptr: unset
+    const char *sty = nullptr;             // STY (GNU screen's), nullptr: unset
     bool stdin_tty = true;                 // else standard input is /dev/null
     bool stdout_tty = true;                // else standard output is a pipe
 };

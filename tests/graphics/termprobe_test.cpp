@@ -44,6 +44,11 @@ TEST(Termprobe, ShowsQueriesRepliesAndTheChoice) {
     hostile.reply_delay_ms = 0;
     hostile.reply = "\x1b]0;pwned\x07\x1b_Gi=31;OK\x1b\\\x1b[?62;22c";
     fake_terminal_setup silent;
+    // TMUX_PANE is printed on the tmux line too: escaped there as well.
+    fake_terminal_setup hostile_pane = late_sixel;
+    hostile_pane.reply_delay_ms = 0;
+    hostile_pane.tmux = "/nonexistent/tmux-test/socket,1,0";
+    hostile_pane.tmux_pane = "%0\x1b]0;pwned\x07";
     fake_terminal_setup bad_driver;
     bad_driver.graphics_driver = "vga";
     const std::vector<probe_case> cases = {
@@ -57,6 +62,9 @@ TEST(Termprobe, ShowsQueriesRepliesAndTheChoice) {
          {" ms: \\e]0;pwned\\x07\n", " ms: \\e_Gi=31;OK\\e\\\\\n",
           "driver KITTY, screen 800 x 480 pixels"}},
         {"silent", silent, {"no DA1 reply before the deadline", "driver ASCII, screen 80 x 24"}},
+        {"TMUX_PANE with a title sequence",
+         hostile_pane,
+         {"TMUX_PANE = \"%0\\e]0;pwned\\x07\"", "tmux pane %0\\e]0;pwned\\x07"}},
         {"GRAPHICS_DRIVER=vga",
          bad_driver,
          {"GRAPHICS_DRIVER = \"vga\"", "graphics error -4, Invalid device driver file (VGA.DRV)"}},

@@ -26,13 +26,6 @@ const tmux_ending tmux_endings[] = {
     {"SIGHUP", SIGHUP, ""}, {"SIGKILL", SIGKILL, ""},
 };
 
-std::string tmux_on(const test_support::private_tmux &server, const std::string &args) {
-    std::string out = server.run(args);
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
 } // namespace
 
 TEST(OddsumEndingsInTmux, PassthroughPutBackAndNothingLeftOutside) {
@@ -58,7 +51,7 @@ TEST(OddsumEndingsInTmux, PassthroughPutBackAndNothingLeftOutside) {
             p.type(" ");
             ASSERT_TRUE(p.wait_for(image_start(*reply), 20000, at))
                 << "no image through tmux: " << testing::PrintToString(p.output());
-            EXPECT_EQ(tmux_on(server, "show -pv -t 0 allow-passthrough"), "on");
+            EXPECT_EQ(server.run("show -pv -t 0 allow-passthrough"), "on");
             p.pump(200);
             pid_t pid = 0;
             if (FILE *f = std::fopen(pid_file.c_str(), "r")) {
@@ -76,14 +69,14 @@ TEST(OddsumEndingsInTmux, PassthroughPutBackAndNothingLeftOutside) {
             bool ended = false;
             for (int i = 0; i < 100 && !ended; ++i) {
                 p.pump(100);
-                ended = ::kill(pid, 0) != 0 &&
-                        tmux_on(server, "show -pv -t 0 allow-passthrough").empty();
+                ended =
+                    ::kill(pid, 0) != 0 && server.run("show -pv -t 0 allow-passthrough").empty();
             }
-            EXPECT_TRUE(ended) << "running: " << (::kill(pid, 0) == 0) << ", option: "
-                               << tmux_on(server, "show -pv -t 0 allow-passthrough");
-            EXPECT_EQ(tmux_on(server, "show -pAv -t 0 allow-passthrough"), "off");
+            EXPECT_TRUE(ended) << "running: " << (::kill(pid, 0) == 0)
+                               << ", option: " << server.run("show -pv -t 0 allow-passthrough");
+            EXPECT_EQ(server.run("show -pAv -t 0 allow-passthrough"), "off");
             p.pump(300);
-            tmux_on(server, "kill-server");
+            server.run("kill-server");
             p.wait_exit(10000);
             const terminal_state outside = replay_terminal(p.output());
             EXPECT_EQ(outside.kitty_images, 0) << "a kitty image left in the outer terminal";
@@ -135,12 +128,12 @@ TEST(OddsumEndingsInTmux, StopAtThePictureThenKillTheJob) {
         bool restored = false;
         for (int i = 0; i < 100 && !restored; ++i) {
             p.pump(100);
-            restored = tmux_on(server, "show -pv -t 0 allow-passthrough").empty();
+            restored = server.run("show -pv -t 0 allow-passthrough").empty();
         }
         EXPECT_TRUE(restored);
         p.type("\r");
         EXPECT_TRUE(p.wait_for("Terminated", 10000, at)) << p.output().substr(at);
-        tmux_on(server, "kill-server");
+        server.run("kill-server");
         p.wait_exit(10000);
         const terminal_state outside = replay_terminal(p.output());
         EXPECT_EQ(outside.kitty_images, 0);

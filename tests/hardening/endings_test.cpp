@@ -6,6 +6,7 @@
 // wait of a braille screen are in the end-to-end tests (tmux).
 #include "sinbench/texts.h"
 #include "tests/hardening/programs.h"
+#include "tests/support/deadline.h"
 #include "tests/support/ended_as.h"
 
 #include <csignal>
@@ -142,6 +143,52 @@ TEST(GraphicsEndings, ImageCutOffByASignalIsClosed) {
                 expect_terminal_sound(p);
             }();
         }
+}
+
+// A continuation (SIGCONT) that comes while an ending is under way, once the
+// terminal has been given back: the program must not take it again (the
+// alternate screen, a hidden cursor, raw mode) on its way out.
+TEST(GraphicsEndings, ContinuationDuringTheEndingTakesNothingBack) {
+    for (const terminal_kind &t : pixel_terminals) {
+        SCOPED_TRACE(t.name);
+        player_setup s = oddsum_on(t.reply);
+        s.argv = {GRAPHICS_STOP_PROBE, "continued"};
+        terminal_player p(s);
+        EXPECT_EQ(exit_status(p.wait_exit(20000)), 0) << p.output();
+        ASSERT_NE(p.output().find(image_start(t.reply)), std::string::npos);
+        expect_terminal_sound(p);
+    }
+}
+
+// Stopped from outside (SIGSTOP) while the terminal reads nothing, so that
+// its output is blocked, then `kill %1` (SIGTERM, SIGCONT): the ending gives
+// up the bytes the terminal does not take after a bounded wait and ends the
+// program by the signal, instead of waiting in a write for ever.
+TEST(GraphicsEndings, EndingOfAStoppedJobOnABlockedTerminalIsBounded) {
+    for (const terminal_kind &t : pixel_terminals) {
+        [&] {
+            SCOPED_TRACE(t.name);
+            player_setup s = oddsum_on(t.reply);
+            s.argv = {GRAPHICS_STOP_PROBE, "key", "noise"};
+            s.xpixel = 1600; // an image far larger than the terminal's buffer
+            s.ypixel = 960;
+            terminal_player p(s);
+            ASSERT_TRUE(p.wait_for("drawn", 20000)) << p.output();
+            p.pause_reading(true);
+            p.pump(500);
+            ::kill(p.pid(), SIGSTOP);
+            ::kill(p.pid(), SIGTERM);
+            ::kill(p.pid(), SIGCONT);
+            // The terminal still reads nothing; the program ends all the same.
+            const bool ended = test_support::wait_until([&] { return !p.running(); }, 15000, 50,
+                                                        [&](int ms) { p.pump(ms); });
+            EXPECT_TRUE(ended) << "the ending waits for the terminal to read";
+            const int status = p.wait_exit(10000);
+            if (ended) {
+                EXPECT_TRUE(test_support::ended_as(status, -1, SIGTERM));
+            }
+        }();
+    }
 }
 
 // A terminal that goes away ends the program; it never waits or spins on it.

@@ -11,12 +11,16 @@
 //              as it would a null pointer)
 //   abort      std::abort
 //   key        waits for a key, closes the graphics screen, status 0
+//   continued  an ending that a continuation (SIGCONT) interrupts once the
+//              terminal has been given back: as from `kill %1`, or a
+//              SIGCONT racing Ctrl-C; then status 0
 //
 // A second argument "noise" draws random dots instead of a few lines: an
 // image far larger than a terminal's buffer, which no encoding compresses.
 // "drawn" is written to standard error before the frame is shown, "ready"
 // once it has been shown.
 #include <cfloat>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +31,7 @@
 #include "graphics/present.h"
 #include "services/console.h"
 #include "services/fpservices.h"
+#include "services/terminal.h"
 
 namespace {
 
@@ -92,6 +97,10 @@ int main(int argc, char **argv) {
         *static_cast<volatile int *>(page) = 1;
     } else if (std::strcmp(how, "abort") == 0) {
         std::abort();
+    } else if (std::strcmp(how, "continued") == 0) {
+        rt::terminal_restore();
+        ::raise(SIGCONT); // its handler runs here, inside the ending
+        _exit(0);
     } else {
         rt::read_key();
         rt::check_io();

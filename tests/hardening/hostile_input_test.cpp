@@ -162,6 +162,42 @@ TEST(HostileTerminal, LateRepliesAreNoKeys) {
     }
 }
 
+// Replies that leave an APC, DCS or OSC string open, before the DA1 reply or
+// after it, and replies with 8-bit introducers: the DA1 reply still counts
+// (the sixel picture is shown), nothing of them is a key, and the key typed
+// at the picture is taken.
+TEST(HostileTerminal, RepliesLeavingAStringOpenOrInEightBits) {
+    struct open_case {
+        const char *what;
+        std::string reply;
+    };
+    const std::vector<open_case> cases = {
+        {"APC open before DA1", "\x1b_Gi=31;OK" + sixel_reply},
+        {"DCS open before DA1", "\x1bP>|XTerm(379)" + sixel_reply},
+        {"OSC open before DA1", "\x1b]11;rgb:0000/0000/0000" + sixel_reply},
+        {"APC open after DA1", sixel_reply + "\x1b_Gi=31;"},
+        {"8-bit CSI", "\x9b?62;4;22c"},
+        {"8-bit DCS and ST, then 8-bit CSI", "\x90>|XTerm(379)\x9c\x9b?62;4;22c"},
+    };
+    for (const open_case &c : cases) {
+        [&] {
+            SCOPED_TRACE(c.what);
+            terminal_player p(oddsum_on(c.reply));
+            ASSERT_TRUE(enter_values(p, "7", "25"));
+            const std::size_t at = p.output().size();
+            p.type(" ");
+            ASSERT_TRUE(p.wait_for(image_start(sixel_reply), 10000, at))
+                << testing::PrintToString(p.output().substr(at));
+            p.pump(500);
+            EXPECT_EQ(p.output().find(continue_prompt, at), std::string::npos)
+                << "a reply was taken as a key";
+            p.type("x");
+            ASSERT_TRUE(p.wait_for(continue_prompt, 10000, at)) << "the key was swallowed";
+            quit_cleanly(p);
+        }();
+    }
+}
+
 // Slow links: a terminal that answers 900 ms late still gets its pixels, a
 // reply in two pieces 150 ms apart is no key, and no reply outlives the
 // program, whether the pass was typed ahead or Ctrl+C came during the wait.
@@ -176,20 +212,31 @@ TEST(HostileTerminal, SlowLinks) {
         quit_cleanly(p);
     }
     // In two pieces, in time for the detection (sixel), and after its
-    // deadline, at the graphics key wait (the text-cell screen).
-    for (const int delay : {0, 2100}) {
+    // deadline, at the graphics key wait (the text-cell screen); also cut
+    // right after its ESC or ESC [, which alone would be the Esc key and
+    // Alt+[.
+    struct piece_case {
+        int delay;
+        std::size_t split_at;
+        int gap;
+    };
+    const std::size_t params_end = sixel_reply.find(";22c"); // ESC[?62;4 | ;22c
+    for (const piece_case &c : {piece_case{0, params_end, 150}, piece_case{2100, params_end, 150},
+                                piece_case{2300, 1, 300}, piece_case{2300, 2, 300}}) {
         [&] {
-            SCOPED_TRACE("in two pieces, " + std::to_string(delay) + " ms late");
+            const int delay = c.delay;
+            SCOPED_TRACE("in two pieces, " + std::to_string(delay) + " ms late, cut after " +
+                         std::to_string(c.split_at) + " bytes");
             player_setup s = oddsum_on(sixel_reply);
             s.reply_delay_ms = delay;
-            s.reply_split_at = sixel_reply.find(";22c"); // ESC[?62;4 | ;22c
-            s.reply_split_gap_ms = 150;
+            s.reply_split_at = c.split_at;
+            s.reply_split_gap_ms = c.gap;
             terminal_player p(s);
             ASSERT_TRUE(enter_values(p, "7", "25"));
             p.type(" ");
             const std::string &shown = delay == 0 ? sixel_reply : plain_reply;
             ASSERT_TRUE(p.wait_for(image_start(shown), 10000)) << p.output();
-            p.pump(delay == 0 ? 600 : 1000);
+            p.pump(delay == 0 ? 600 : 1500);
             EXPECT_EQ(p.output().find(continue_prompt), std::string::npos)
                 << "a piece of the reply was taken as a key";
             p.type("x");

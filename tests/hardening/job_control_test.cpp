@@ -4,6 +4,7 @@
 // ODDSUM for good.
 #include "tests/hardening/programs.h"
 
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -173,6 +174,48 @@ TEST(JobControl, StopAndFgDuringADrawing) {
             EXPECT_EQ(p.output().find(continue_prompt), std::string::npos) << "drawing ended";
             p.type("\x03");
             ASSERT_TRUE(p.wait_for("job$ ", 20000, entered));
+            EXPECT_EQ(unsound(replay_terminal(p.output())), "");
+            p.type("exit\r");
+            EXPECT_NE(p.wait_exit(10000), -1);
+        }();
+    }
+}
+
+// Stopped from outside (SIGSTOP, which the program cannot catch) during a
+// long drawing, then `bg`: the job runs on in the background, where nothing
+// of it reaches the terminal (the showing thread's images neither) while
+// the shell owns it; fg shows the picture whole again.
+TEST(JobControl, StoppedFromOutsideThenBgWritesNothing) {
+    for (const auto &kind : {kinds[0], kinds[2]}) {
+        [&] {
+            SCOPED_TRACE(kind.name);
+            terminal_player p(shell_on(kind.reply));
+            ASSERT_TRUE(start_oddsum(p)) << p.output();
+            std::ifstream children("/proc/" + std::to_string(p.pid()) + "/task/" +
+                                   std::to_string(p.pid()) + "/children");
+            pid_t program = 0;
+            ASSERT_TRUE(children >> program);
+            ASSERT_TRUE(enter_values(p, "32765", "25"));
+            const std::size_t opened = p.output().size();
+            p.type(" ");
+            ASSERT_TRUE(p.wait_for(image_start(kind.reply), 20000, opened)) << p.output();
+            std::size_t at = p.output().size();
+            ::kill(program, SIGSTOP);
+            ASSERT_TRUE(p.wait_for(stopped, 10000, at) && p.wait_for("job$ ", 10000, at));
+            at = p.output().size();
+            p.type("bg\r");
+            ASSERT_TRUE(p.wait_for("job$ ", 10000, at));
+            p.pump(3000);
+            EXPECT_EQ(p.output().find(image_start(kind.reply), at), std::string::npos)
+                << "written from the background: "
+                << testing::PrintToString(p.output().substr(at, 200));
+            const std::size_t resumed = p.output().size();
+            p.type("fg\r");
+            ASSERT_TRUE(p.wait_for(image_start(kind.reply), 10000, resumed))
+                << "the picture is not shown again";
+            EXPECT_EQ(p.output().find(continue_prompt), std::string::npos) << "drawing ended";
+            p.type("\x03");
+            ASSERT_TRUE(p.wait_for("job$ ", 20000, resumed));
             EXPECT_EQ(unsound(replay_terminal(p.output())), "");
             p.type("exit\r");
             EXPECT_NE(p.wait_exit(10000), -1);

@@ -257,3 +257,67 @@ TEST(KeyDecoder, RepliesGoToTheSink) {
         EXPECT_EQ(fresh.reply_incomplete(), c.reply) << testing::PrintToString(c.bytes);
     }
 }
+
+// A reply that leaves its string open never swallows what follows: an ESC
+// that is not ST begins the next reply, CAN and SUB cancel the string, and a
+// key that is a control character ends it and stays a key. The 8-bit
+// introducers (and ST after an 8-bit introducer) are read as their 7-bit
+// forms, never as keys. A reply cut right after its ESC or ESC [ is known as
+// the possible start of one.
+TEST(KeyDecoder, BrokenAndEightBitRepliesAreNoKeys) {
+    struct broken_case {
+        const char *what;
+        std::string bytes;
+        codes keys;
+        std::vector<std::string> replies;
+    };
+    const std::vector<broken_case> cases = {
+        {"APC open, then DA1", "\x1b_Gi=31;OK\x1b[?62;4c", {}, {"\x1b_Gi=31;OK", "\x1b[?62;4c"}},
+        {"DCS open, then Enter and a key", "\x1bP>|xterm\rq", {13, 'q'}, {"\x1bP>|xterm"}},
+        {"OSC cancelled by CAN",
+         "\x1b]11;rgb:0\x18"
+         "a",
+         {'a'},
+         {"\x1b]11;rgb:0\x18"}},
+        {"OSC open, then Backspace", "\x1b]11;rgb\x7f", {8}, {"\x1b]11;rgb"}},
+        {"APC open at the end, then Esc", "\x1b_Gi=31\x1b", {27}, {"\x1b_Gi=31"}},
+        {"8-bit CSI DA1", "\x9b?62;4c", {}, {"\x1b[?62;4c"}},
+        {"8-bit APC and ST", "\x9fGi=31;OK\x9cx", {'x'}, {"\x1b_Gi=31;OK\x1b\\"}},
+        {"8-bit DCS and 7-bit ST", "\x90>|k(1)\x1b\\", {}, {"\x1bP>|k(1)\x1b\\"}},
+        {"8-bit OSC ended by BEL",
+         "\x9d"
+         "11;rgb:0/0/0\x07",
+         {},
+         {"\x1b]11;rgb:0/0/0\x07"}},
+    };
+    for (const broken_case &c : cases) {
+        for (const bool bytewise : {false, true}) {
+            rt::key_decoder d("xterm");
+            d.set_reply_sink(collect_reply);
+            replies_seen.clear();
+            const codes keys = bytewise ? decode_bytewise(d, c.bytes) : decode_all(d, c.bytes);
+            EXPECT_EQ(keys, c.keys) << c.what << (bytewise ? ", byte by byte" : "");
+            EXPECT_EQ(replies_seen, c.replies) << c.what << (bytewise ? ", byte by byte" : "");
+        }
+    }
+
+    struct start_case {
+        std::string bytes;
+        bool may_start;
+    };
+    for (const start_case &c :
+         {start_case{"\x1b", true}, start_case{"\x1b[", true}, start_case{"\x1bP", true},
+          start_case{"\x1b_", true}, start_case{"\x1b]", true}, start_case{"\x1bq", false},
+          start_case{"\x1b[?", false}, start_case{"\x9b", true}, start_case{"\x9f", true},
+          start_case{"a", false}}) {
+        rt::key_decoder fresh;
+        fresh.feed(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(fresh.reply_may_start(), c.may_start) << testing::PrintToString(c.bytes);
+    }
+    // An 8-bit reply's start is held like a 7-bit one.
+    for (const std::string start : {"\x9b?62", "\x9fGi=31", "\x90>|k"}) {
+        rt::key_decoder fresh;
+        fresh.feed(start.data(), start.size());
+        EXPECT_TRUE(fresh.reply_incomplete()) << testing::PrintToString(start);
+    }
+}

@@ -27,10 +27,20 @@ private_tmux::~private_tmux() {
     }
 }
 
+std::string private_tmux::command_prefix() const {
+    return "tmux -S " + shell_quoted(socket_) + " -f /dev/null";
+}
+
 std::string private_tmux::run(const std::string &args) const {
     // Errors to /dev/null unless `args` sends them elsewhere (2>&1 after it).
-    return run_command("tmux -S " + shell_quoted(socket_) + " -f /dev/null 2>/dev/null " + args)
-        .out;
+    std::string out = run_command(command_prefix() + " 2>/dev/null " + args).out;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+std::string private_tmux::tmux_variable() const {
+    return socket_ + "," + run("display -p '#{pid}'") + ",0";
 }
 
 void private_tmux::end() {

@@ -1,0 +1,170 @@
+// Nothing of the program reaches another tmux pane, a shell or a title:
+// the graphics probe runs in a pane of a private tmux whose client is on
+// the played terminal (a kitty terminal that answers every DA1), in the
+// panes and multiplexer stacks where a query or an image would go astray.
+#include "tests/hardening/programs.h"
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "tests/support/deadline.h"
+#include "tests/support/private_tmux.h"
+#include "tests/support/run_command.h"
+
+namespace hardening {
+namespace {
+
+using test_support::private_tmux;
+
+// The played outer terminal with a tmux client of `server` on it, its first
+// pane running `command`.
+player_setup tmux_client_on_terminal(const private_tmux &server, const std::string &command) {
+    player_setup s = oddsum_on(kitty_reply);
+    s.argv = {"/usr/bin/tmux", "-S", server.socket(), "-f", "/dev/null", "new-session", command};
+    // tmux takes the first DA1 reply for its own until its terminal has
+    // answered the secondary DA (as kitty does).
+    s.secondary_reply = "\x1b[>1;4000;29c";
+    return s;
+}
+
+// Plays the terminal until the probe in `pane` has opened its graphics
+// screen: the detection is over.
+bool graphics_open(terminal_player &p, const private_tmux &server, const std::string &pane,
+                   int timeout_ms = 20000) {
+    return test_support::wait_until(
+        [&] { return server.run("display -p -t " + pane + " '#{alternate_on}'") == "1"; },
+        timeout_ms, 100, [&](int ms) { p.pump(ms); });
+}
+
+// GNU screen's session outlives the tmux that showed it (it detaches on a
+// hang-up): quit at the end of the test, whatever its outcome.
+struct screen_session {
+    std::string folder; // its SCREENDIR
+    ~screen_session() {
+        test_support::run_command("SCREENDIR=" + test_support::shell_quoted(folder) +
+                                  " screen -S probe -X quit >/dev/null 2>&1");
+    }
+};
+
+std::string file_text(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The probe in a pane: detection, a picture, then it waits for a key.
+std::string probe_command(const std::string &env = "") {
+    return "env " + env + " " + GRAPHICS_STOP_PROBE + " key; exec sleep 600";
+}
+
+} // namespace
+
+// The probe starts in a pane that is not the active one (split-window -d):
+// the outer terminal's replies would go to the active pane, so nothing is
+// asked through passthrough; the active pane (a raw `cat` into a file, as
+// a shell would take it) receives nothing.
+TEST(TmuxBoundaries, NoQueryFromAPaneThatIsNotActive) {
+    private_tmux server;
+    const std::string typed = server.file("typed");
+    terminal_player p(tmux_client_on_terminal(server, "stty raw -echo; exec cat > " +
+                                                          test_support::shell_quoted(typed)));
+    ASSERT_TRUE(test_support::wait_until(
+        [&] { return server.run("display -p -t %0 '#{session_attached}'") == "1"; }, 20000, 100,
+        [&](int ms) { p.pump(ms); }));
+    p.pump(500);
+    const std::size_t before = file_text(typed).size();
+    server.run("split-window -d -t %0 " + test_support::shell_quoted(probe_command()));
+    ASSERT_TRUE(graphics_open(p, server, "%1")) << server.run("capture-pane -p -t %1");
+    p.pump(3000); // replies to any query have come by now
+    const std::string received = file_text(typed).substr(before);
+    EXPECT_EQ(received, "") << "the active pane received " << testing::PrintToString(received);
+    EXPECT_EQ(server.run("display -p -t %0 '#{pane_active}'"), "1");
+    server.run("send-keys -t %1 x");
+    p.pump(500);
+    server.run("kill-server");
+    p.wait_exit(10000);
+}
+
+// ODDSUM in the active pane asks the terminal around tmux once in its run:
+// what it answered is kept, so that the second drawing sends no query that
+// a pane switch in the meantime could turn into keys of another pane.
+TEST(TmuxBoundaries, TheOuterTerminalIsAskedOncePerRun) {
+    private_tmux server;
+    terminal_player p(tmux_client_on_terminal(server, ODDSUM_BIN));
+    const std::string kitty_query = "\x1b_Gi=31,s=1,v=1,a=q";
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        const std::size_t at = p.output().size();
+        ASSERT_TRUE(p.wait_for(order_prompt, 20000, at)) << p.output().substr(at);
+        ASSERT_TRUE(enter_values(p, "601", "25"));
+        const std::size_t drawn = p.output().size();
+        p.type(" ");
+        ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000, drawn)) << "no image through tmux";
+        p.pump(300);
+        p.type("x");
+        ASSERT_TRUE(p.wait_for(continue_prompt, 20000, drawn));
+        p.type(" ");
+    }
+    EXPECT_EQ(p.count(kitty_query), 1u);
+    server.run("kill-server");
+    p.wait_exit(10000);
+}
+
+// A tmux inside a pane of another tmux, and GNU screen inside a tmux pane
+// (TMUX and TMUX_PANE inherited from the outer pane, TERM not naming screen,
+// so that only the missing XTVERSION answer tells): the outer tmux would
+// take a kitty query (or any APC) passed up to it for its pane's title.
+// The outer pane's title stays the default one (the host's name).
+TEST(TmuxBoundaries, NothingForTheOuterPaneOfANestedMultiplexer) {
+    for (const bool screen : {false, true}) {
+        SCOPED_TRACE(screen ? "screen in tmux" : "tmux in tmux");
+        private_tmux outer;
+        private_tmux inner;
+        const screen_session screen_quit{inner.file("screen")};
+        // screen keeps its sockets in a folder of the test's own.
+        const std::string inner_command =
+            screen
+                ? "mkdir -m 700 " + inner.file("screen") + " && SCREENDIR=" + inner.file("screen") +
+                      " screen -c /dev/null -T xterm-256color -S probe sh -c " +
+                      test_support::shell_quoted(probe_command("LANG=C.UTF-8"))
+                : inner.command_prefix() + " new-session " +
+                      test_support::shell_quoted(probe_command("LANG=C.UTF-8"));
+        terminal_player p(tmux_client_on_terminal(outer, inner_command));
+        // The probe's braille picture shows through both.
+        ASSERT_TRUE(test_support::wait_until(
+            [&] { return outer.run("capture-pane -p -t %0").find("\u28c0") != std::string::npos; },
+            20000, 100, [&](int ms) { p.pump(ms); }))
+            << outer.run("capture-pane -p -t %0");
+        p.pump(2000);
+        const std::string title = outer.run("display -p -t %0 '#{pane_title}'");
+        EXPECT_EQ(title.find("Gi="), std::string::npos) << title;
+        EXPECT_EQ(title, outer.run("display -p '#{host}'"));
+        outer.run("send-keys -t %0 x");
+        p.pump(500);
+        outer.run("kill-server");
+        p.wait_exit(10000);
+    }
+}
+
+// GRAPHICS_DRIVER=KITTY in a pane of a session no client is attached to:
+// no passthrough can carry the image, and tmux would take its APC strings
+// for the pane's title. Text cells instead; the title stays.
+TEST(TmuxBoundaries, ForcedKittyWithNoClientAttachedLeavesTheTitle) {
+    private_tmux server;
+    server.run("new-session -d -x 80 -y 24 " +
+               test_support::shell_quoted(probe_command("GRAPHICS_DRIVER=KITTY LANG=C.UTF-8")));
+    const std::string title = server.run("display -p -t %0 '#{pane_title}'");
+    ASSERT_TRUE(test_support::wait_until(
+        [&] { return server.run("display -p -t %0 '#{alternate_on}'") == "1"; }, 20000, 100,
+        [](int ms) { ::usleep(static_cast<useconds_t>(ms) * 1000); }))
+        << server.run("capture-pane -p -t %0");
+    ::usleep(500 * 1000); // the picture is shown after the screen is opened
+    const std::string now = server.run("display -p -t %0 '#{pane_title}'");
+    EXPECT_EQ(now.find("Ga="), std::string::npos) << now;
+    EXPECT_EQ(now, title);
+    server.run("send-keys -t %0 x");
+}
+
+} // namespace hardening
