@@ -135,8 +135,8 @@ x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_
     std::string inner = "sh " + dir_ + "/run.sh";
     if (in_tmux_) {
         socket_ = "x-terminal-" + std::to_string(getpid()) + "-" + dir_.substr(dir_.size() - 6);
-        inner =
-            "tmux -L " + socket_ + " -f /dev/null new-session " + test_support::shell_quoted(inner);
+        inner = "tmux -L " + socket_ + " -f /dev/null new-session " +
+                test_support::shell_quoted(inner) + "; tmux -L " + socket_ + " attach";
     }
     const std::string geometry = std::to_string(cols) + "x" + std::to_string(rows);
     std::string launch;
@@ -239,6 +239,33 @@ screen_image x_terminal::screenshot() {
     image.height = screen_height;
     image.rgb.assign(raw.begin(), raw.end());
     return image;
+}
+
+screen_image x_terminal::window_shot() {
+    screen_image image;
+    const std::string d = "DISPLAY=:" + std::to_string(display_) + " ";
+    const std::string cls = emulator_ == "kitty" ? "kitty" : "xterm";
+    std::string id = run(d + "xdotool search --class " + cls + " 2>/dev/null | head -1");
+    while (!id.empty() && id.back() == '\n')
+        id.pop_back();
+    if (id.empty()) return image;
+    window_geometry();
+    const std::string raw =
+        run("xwd -silent -nobdrs -id " + id + " -display :" + std::to_string(display_) + " | " +
+            convert_program() + " xwd:- -depth 8 rgb:-");
+    if (win_w_ <= 0 || raw.size() != static_cast<std::size_t>(win_w_) * win_h_ * 3) return image;
+    image.width = win_w_;
+    image.height = win_h_;
+    image.rgb.assign(raw.begin(), raw.end());
+    return image;
+}
+
+void x_terminal::resize_window(int width, int height) {
+    const std::string d = "DISPLAY=:" + std::to_string(display_) + " ";
+    const std::string cls = emulator_ == "kitty" ? "kitty" : "xterm";
+    run(d + "xdotool search --class " + cls + " windowsize --sync %@ " + std::to_string(width) +
+        " " + std::to_string(height) + " 2>/dev/null");
+    win_w_ = win_h_ = 0;
 }
 
 std::optional<int> x_terminal::exit_status(std::chrono::milliseconds timeout) {

@@ -51,6 +51,12 @@ class x_terminal {
     int window_width();
     int window_height();
 
+    // The terminal's own window (not the root: under Xvfb a root capture
+    // shows kitty squeezed), as it shows now.
+    screen_image window_shot();
+    // Makes the terminal's window this many pixels.
+    void resize_window(int width, int height);
+
     // The program's exit status once it ended (waits up to `timeout`).
     std::optional<int> exit_status(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
