@@ -327,3 +327,42 @@ TEST(TmuxPassthrough, KittyUnicodePlaceholdersOnAFakeTerminal) {
     EXPECT_NE(run.written.find(del, at), std::string::npos);
     EXPECT_EQ(outside_passthrough(run.written).find("\x1b_"), std::string::npos);
 }
+
+// How tmux shows the pane, from `tmux display -p tmux_pane_view_format`:
+// where its top left is on the client's terminal (a status line at the top
+// moves it down by its lines) and whether it is visible there.
+TEST(TmuxPaneView, PlaceAndVisibilityFromTmuxsAnswer) {
+    struct {
+        const char *text;
+        bool known;
+        int row, col, cols, rows;
+        bool visible;
+        long client;
+    } cases[] = {
+        // left top width height attached window_active in_mode zoomed
+        // pane_active status position client_pid
+        {"0 0 80 23 1 1 0 0 1 on bottom 4242", true, 0, 0, 80, 23, true, 4242},
+        {"41 0 39 23 1 1 0 0 0 on bottom 4242", true, 0, 41, 39, 23, true, 4242},
+        {"0 0 80 23 1 1 0 0 1 on top 7", true, 1, 0, 80, 23, true, 7},
+        {"0 12 80 11 1 1 0 0 1 3 top 7", true, 15, 0, 80, 11, true, 7},
+        {"0 0 80 24 1 1 0 0 1 off top 7", true, 0, 0, 80, 24, true, 7},
+        {"0 0 80 23 0 1 0 0 1 on bottom ", true, 0, 0, 80, 23, false, 0},  // detached
+        {"0 0 80 23 1 0 0 0 1 on bottom 7", true, 0, 0, 80, 23, false, 7}, // other window
+        {"0 0 80 23 1 1 1 0 1 on bottom 7", true, 0, 0, 80, 23, false, 7}, // copy mode
+        {"0 0 80 23 1 1 0 1 0 on bottom 7", true, 0, 0, 80, 23, false, 7}, // another zoomed
+        {"0 0 80 23 1 1 0 1 1 on bottom 7", true, 0, 0, 80, 23, true, 7},  // itself zoomed
+        {"", false, 0, 0, 0, 0, false, 0},
+        {"no server running", false, 0, 0, 0, 0, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const graphics::tmux_pane_view v = graphics::parse_tmux_pane_view(c.text);
+        EXPECT_EQ(v.known, c.known);
+        EXPECT_EQ(v.origin.row, c.row);
+        EXPECT_EQ(v.origin.col, c.col);
+        EXPECT_EQ(v.cols, c.cols);
+        EXPECT_EQ(v.rows, c.rows);
+        EXPECT_EQ(v.visible, c.visible);
+        EXPECT_EQ(v.client, c.client);
+    }
+}
