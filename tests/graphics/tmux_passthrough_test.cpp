@@ -3,6 +3,7 @@
 // be too long for tmux, checked by unwrapping and decoding what arrives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,9 @@ namespace {
 // it at the key wait and closes: what the fake terminal (standing where
 // tmux is) receives.
 std::string fixed_through_tmux(int16_t driver, bool placeholders = false) {
+    // Not in a pane of the tmux the tests may run in: the pane is at the
+    // outer terminal's top left.
+    ::unsetenv("TMUX_PANE");
     graphics::use_fixed_adapter(driver, 160, 100, 20, true, placeholders);
     int16_t d = graphics::DETECT, mode = 0;
     graphics::initgraph(d, mode, "");
