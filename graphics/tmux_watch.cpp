@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include "graphics/detect_tmux.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/graph.h"
 #include "graphics/graph_state.h"
@@ -81,7 +82,7 @@ bool one_processor() {
 } // namespace
 
 void tmux_watch_start() {
-    if (control.running || !state.open || !state.through_tmux) return;
+    if (control.running || !state.open || !state.through_tmux || !inside_tmux()) return;
     control.stop = false;
     control.every_ns = one_processor() ? look_alone_ns : look_every_ns;
     // Every signal goes to the main thread (its SIGWINCH included).
