@@ -1,7 +1,8 @@
 // ODDSUM's picture through tmux in real terminals (kitty, and xterm as a
 // VT340) after everything that makes tmux redraw the pane: Ctrl-Z and fg
 // five times in a row, a resize of the terminal's window, a split, a zoom,
-// a detach and reattach, and a switch to another window and back. After
+// a detach and reattach, a switch to another window and back, and the
+// status line moved to the top. After
 // each the picture is whole in its own pane, and it never shows on another
 // window. While the job is stopped, the pane's allow-passthrough is as it
 // was found.
@@ -124,8 +125,9 @@ struct events_case {
 
 class TmuxEvents : public testing::TestWithParam<events_case> {
   protected:
-    // The pane of ODDSUM as tmux has it now.
-    pane_place place(x_terminal &t, int cw, int ch) {
+    // The pane of ODDSUM as tmux has it now (its window below a status
+    // line at the top when `status_top`).
+    pane_place place(x_terminal &t, int cw, int ch, bool status_top = false) {
         pane_place p;
         p.x0 = p.y0 = GetParam().border;
         p.cw = cw;
@@ -133,6 +135,7 @@ class TmuxEvents : public testing::TestWithParam<events_case> {
         const std::string v = t.tmux("display -p -t %0 '#{pane_left} #{pane_top} #{pane_width} "
                                      "#{pane_height}'");
         std::sscanf(v.c_str(), "%d %d %d %d", &p.left, &p.top, &p.width, &p.height);
+        if (status_top) ++p.top;
         return p;
     }
 
@@ -221,6 +224,12 @@ TEST_P(TmuxEvents, PictureWholeInItsPaneAfterEveryRedraw) {
     EXPECT_EQ(seen, 0) << "the picture showed on another window";
     t.tmux("select-window -t :0");
     EXPECT_EQ(wait_whole(t, place(t, cw, ch), pic), "") << "back on its window";
+
+    // The status line moved to the top: the window, and the picture, one
+    // row down (the pane is a row shorter than the frame now).
+    t.tmux("set -g status-position top");
+    EXPECT_EQ(wait_whole(t, place(t, cw, ch, true), pic), "") << "below a status line at the top";
+    t.tmux("set -g status-position bottom");
 
     // Ended: the option as found.
     t.type(" ");
