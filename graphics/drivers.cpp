@@ -89,9 +89,11 @@ std::string no_bytes(const frame &) {
     return {};
 }
 
-// Every row changed: the next showing sends the whole frame.
+// Every row changed: the next showing sends the whole frame, and (kitty's
+// placeholders) the cells that show it, which the clear before took away.
 void forget_image(frame &f) {
     frame_flag_all_rows(f);
+    state.placeholders_written = false;
 }
 
 // The cells on the screen are unknown: every cell that is not blank is sent,

@@ -14,6 +14,7 @@
 #include "graphics/graph.h"
 #include "graphics/kitty_placeholders.h"
 #include "graphics/present.h"
+#include "graphics/reshow.h"
 #include "graphics/terminal_sequences.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_show.h"
@@ -249,7 +250,8 @@ namespace {
 // Opens a fixed adapter whose images go through tmux, draws a line, shows
 // it at the key wait and closes: what the fake terminal (standing where
 // tmux is) receives.
-std::string fixed_through_tmux(int16_t driver, bool placeholders = false) {
+std::string fixed_through_tmux(int16_t driver, bool placeholders = false,
+                               bool shown_again = false) {
     // Not in a pane of the tmux the tests may run in: the pane is at the
     // outer terminal's top left.
     ::unsetenv("TMUX_PANE");
@@ -259,6 +261,11 @@ std::string fixed_through_tmux(int16_t driver, bool placeholders = false) {
     graphics::moveto(0, 50);
     graphics::lineto(159, 50);
     graphics::present_before_wait();
+    // As after a stop's end or a resize, or tmux's redraw of the pane.
+    if (shown_again) {
+        rt::write_bytes("<again>", 7);
+        graphics::reshow_whole_screen();
+    }
     rt::write_bytes("<shown>", 7);
     rt::flush_output();
     graphics::closegraph();
@@ -306,6 +313,7 @@ TEST(TmuxPassthrough, ShownAndLeftThroughTmuxOnAFakeTerminal) {
 // leaving.
 TEST(TmuxPassthrough, KittyUnicodePlaceholdersOnAFakeTerminal) {
     fake_terminal_setup setup;
+    setup.reply = "\x1b[?62;22c"; // tmux's DA1, awaited before the image is shown again
     const fake_terminal_run run = run_on_fake_terminal(
         setup, [] { return fixed_through_tmux(graphics::driver_kitty, true); });
     EXPECT_EQ(run.report, "1");
@@ -324,6 +332,17 @@ TEST(TmuxPassthrough, KittyUnicodePlaceholdersOnAFakeTerminal) {
     const std::size_t at = run.written.find(cells, shown);
     ASSERT_NE(at, std::string::npos) << testing::PrintToString(run.written);
     EXPECT_EQ(run.written.find(cells, at + 1), std::string::npos) << "the cells are sent once";
+
+    // Shown again after the screen was cleared: the image and its cells
+    // again (without them the image shows nowhere).
+    const fake_terminal_run again = run_on_fake_terminal(
+        setup, [] { return fixed_through_tmux(graphics::driver_kitty, true, true); });
+    const std::size_t cleared = again.written.find("<again>");
+    ASSERT_NE(cleared, std::string::npos);
+    const std::size_t image_again = again.written.find(image, cleared);
+    ASSERT_NE(image_again, std::string::npos) << testing::PrintToString(again.written);
+    EXPECT_NE(again.written.find(cells, image_again), std::string::npos)
+        << testing::PrintToString(again.written.substr(cleared));
     // Rows 1 and 2 are numbered by the protocol's second and third marks.
     EXPECT_EQ(graphics::utf8(graphics::kitty_placeholder_marks[1]), "\xcc\x8d"); // U+030D
     EXPECT_EQ(graphics::utf8(graphics::kitty_placeholder_marks[2]), "\xcc\x8e"); // U+030E
