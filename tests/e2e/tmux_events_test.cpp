@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 
@@ -141,15 +142,28 @@ class TmuxEvents : public testing::TestWithParam<events_case> {
 
     // Waits (generously: the machine may be loaded) until the picture is
     // whole in the pane; the last finding when it never is.
-    std::string wait_whole(x_terminal &t, const pane_place &p, const picture &pic) {
+    // The pane's place is asked anew each time: tmux may resize it a moment
+    // after the event. The last capture is kept as a PPM file to look at.
+    std::string wait_whole(x_terminal &t, int cw, int ch, const picture &pic,
+                           bool status_top = false) {
         std::string why = "never looked";
+        screen_image shot;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
-            why = whole_in_pane(t.window_shot(), p, pic, GetParam().dark_background);
+            shot = t.window_shot();
+            why =
+                whole_in_pane(shot, place(t, cw, ch, status_top), pic, GetParam().dark_background);
             if (why.empty()) return why;
             usleep(200 * 1000);
         }
-        return why;
+        const std::string file = "/tmp/tmux-events-" + std::string(GetParam().name) + "-" +
+                                 std::to_string(getpid()) + ".ppm";
+        if (FILE *f = std::fopen(file.c_str(), "wb")) {
+            std::fprintf(f, "P6 %d %d 255\n", shot.width, shot.height);
+            std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), f);
+            std::fclose(f);
+        }
+        return why + "(the capture: " + file + ")";
     }
 };
 
@@ -178,7 +192,7 @@ TEST_P(TmuxEvents, PictureWholeInItsPaneAfterEveryRedraw) {
     pic.w = start.width * cw;
     pic.h = (start.height - (c.sixel ? 1 : 0)) * ch;
     pic.half = (pic.h - 1) / 2;
-    EXPECT_EQ(wait_whole(t, start, pic), "") << "at the start";
+    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "at the start";
 
     // Ctrl-Z and fg, five times: the option as found while stopped, the
     // picture whole after each.
@@ -190,29 +204,31 @@ TEST_P(TmuxEvents, PictureWholeInItsPaneAfterEveryRedraw) {
         t.tmux("send-keys -t %0 -R");
         t.tmux("clear-history -t %0");
         t.type("fg\r");
-        EXPECT_EQ(wait_whole(t, place(t, cw, ch), pic), "") << "after fg";
+        EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "after fg";
     }
 
     // A larger window: the picture stays whole at the pane's top left.
     t.resize_window(t.window_width() + 10 * cw, t.window_height() + 3 * ch);
-    EXPECT_EQ(wait_whole(t, place(t, cw, ch), pic), "") << "after a resize of the window";
+    for (int i = 0; i < 100 && place(t, cw, ch).width == start.width; ++i)
+        usleep(100 * 1000);
+    ASSERT_GT(place(t, cw, ch).width, start.width) << "tmux did not see the new size";
+    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "after a resize of the window";
 
     // A split beside it: the picture keeps inside its narrower pane; zoomed,
     // whole again; unzoomed, inside again; the neighbour gone, whole.
     t.tmux("split-window -d -h -t %0");
-    pane_place split = place(t, cw, ch);
-    ASSERT_LT(split.width * cw, pic.w);
-    EXPECT_EQ(wait_whole(t, split, pic), "") << "after a split";
+    ASSERT_LT(place(t, cw, ch).width * cw, pic.w);
+    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "after a split";
     t.tmux("resize-pane -Z -t %0");
-    EXPECT_EQ(wait_whole(t, place(t, cw, ch), pic), "") << "zoomed";
+    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "zoomed";
     t.tmux("resize-pane -Z -t %0");
-    EXPECT_EQ(wait_whole(t, place(t, cw, ch), pic), "") << "unzoomed";
+    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "unzoomed";
     t.tmux("kill-pane -t %1");
-    EXPECT_EQ(wait_whole(t, place(t, cw, ch), pic), "") << "the split pane gone";
+    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "the split pane gone";
 
     // Detached and attached again (the terminal attaches at once).
     t.tmux("detach-client");
-    EXPECT_EQ(wait_whole(t, place(t, cw, ch), pic), "") << "after a reattach";
+    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "after a reattach";
 
     // Another window: nothing of the picture on it, for a while; back: whole.
     t.tmux("new-window");
@@ -223,12 +239,12 @@ TEST_P(TmuxEvents, PictureWholeInItsPaneAfterEveryRedraw) {
     }
     EXPECT_EQ(seen, 0) << "the picture showed on another window";
     t.tmux("select-window -t :0");
-    EXPECT_EQ(wait_whole(t, place(t, cw, ch), pic), "") << "back on its window";
+    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "back on its window";
 
     // The status line moved to the top: the window, and the picture, one
     // row down (the pane is a row shorter than the frame now).
     t.tmux("set -g status-position top");
-    EXPECT_EQ(wait_whole(t, place(t, cw, ch, true), pic), "") << "below a status line at the top";
+    EXPECT_EQ(wait_whole(t, cw, ch, pic, true), "") << "below a status line at the top";
     t.tmux("set -g status-position bottom");
 
     // Ended: the option as found.
