@@ -89,7 +89,7 @@ test-sanitize: deps
 # drawing thread and the showing thread share the frame, and the programs the
 # hardening tests start are built with it too (a report ends them with 66).
 # Left out as above: the out-of-memory test of the frame; and the job-control
-# tests (also the one in a tmux pane), because the sanitizer holds a stop
+# tests (also the ones in a tmux pane), because the sanitizer holds a stop
 # raised inside the Ctrl-Z handler until the handler has returned, so the
 # program never stops there. The sanitizer needs an address-space layout that
 # it knows, hence setarch -R.
@@ -104,7 +104,7 @@ test-tsan: deps
 	@$(TSAN_ENV) setarch -R $(TSAN_BUILD)/bin/graphics_tests --gtest_brief=1 \
 	    --gtest_filter=-*OutOfMemoryForTheFrameIsCodeMinus5
 	@$(TSAN_ENV) setarch -R $(TSAN_BUILD)/bin/hardening_tests --gtest_brief=1 \
-	    --gtest_filter=-JobControl.*:OddsumEndingsInTmux.StopAtThePictureThenKillTheJob
+	    --gtest_filter=-JobControl.*:OddsumEndingsInTmux.StopAtThePictureThenKillTheJob:OddsumInTmux.StoppedJobHasThePassthroughOptionAsFound
 
 # libFuzzer targets (clang-14), each run for FUZZ_SECONDS seconds.
 FUZZ_SECONDS ?= 60

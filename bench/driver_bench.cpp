@@ -50,10 +50,10 @@ void encode_benchmark(benchmark::State &st, driver d, int width, int height) {
         // Through tmux's passthrough: the same images wrapped (every ESC
         // doubled, kitty chunk by chunk), with the cursor moves for tmux.
         case driver::sixel_tmux:
-            out = graphics::tmux_sixel_bytes(f, 0, f.height - 1, tmux_cell_height);
+            out = graphics::tmux_sixel_bytes(f, 0, f.height - 1, tmux_cell_height, {});
             break;
         case driver::kitty_tmux:
-            out = graphics::tmux_kitty_bytes(f, 7301);
+            out = graphics::tmux_kitty_bytes(f, 7301, {});
             break;
         }
         bytes = out.size();

@@ -353,6 +353,7 @@ void detect_in_tmux(const terminal_facts &facts, int16_t forced, const detection
     if (replies.tmux_sixel) replies.client_sixel = comma_list_has(client.features, "sixel");
     found = choose_tmux_adapter(facts, replies, passthrough, forced);
     if (!found.through_tmux) tmux_passthrough_restore();
+    if (found.through_tmux && found.driver == driver_kitty) tmux_passthrough_kitty_shown();
 }
 
 const tmux_detection_record &last_tmux_detection() {

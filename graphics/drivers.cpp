@@ -41,7 +41,8 @@ std::string sixel_bytes(const frame &f) {
     const int bottom = std::min(top + bands * seq::sixel_band - 1, f.height - 1);
     // Inside tmux: wrapped for passthrough (cut off, tmux drops the wrapped
     // string whole: CAN ends it).
-    if (state.through_tmux) return tmux_sixel_bytes(f, top, bottom, ch);
+    if (state.through_tmux)
+        return tmux_sixel_bytes(f, top, bottom, ch, {state.outer_row, state.outer_col});
     return "\x1b[" + std::to_string(text_row + 1) + ";1H" + encode_sixel(f, top, bottom);
 }
 
@@ -57,7 +58,8 @@ std::string kitty_bytes(const frame &f) {
         }
         return bytes;
     }
-    if (state.through_tmux) return tmux_kitty_bytes(f, seq::kitty_image_id);
+    if (state.through_tmux)
+        return tmux_kitty_bytes(f, seq::kitty_image_id, {state.outer_row, state.outer_col});
     return seq::cursor_home + encode_kitty(f, seq::kitty_image_id);
 }
 
@@ -103,9 +105,11 @@ std::string no_bytes(const frame &) {
     return {};
 }
 
-// Every row changed: the next showing sends the whole frame.
+// Every row changed: the next showing sends the whole frame, and (kitty's
+// placeholders) the cells that show it, which the clear before took away.
 void forget_image(frame &f) {
     frame_flag_all_rows(f);
+    state.placeholders_written = false;
 }
 
 // The screen was cleared: every cell is sent, the blank ones too.

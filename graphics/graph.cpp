@@ -14,6 +14,7 @@
 #include "graphics/terminal_sequences.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_passthrough_option.h"
+#include "graphics/tmux_watch.h"
 #include "services/console.h"
 #include "services/terminal.h"
 
@@ -136,6 +137,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
     state.cols = found.cols;
     state.rows = found.rows;
     state.cell_height = found.cell_height;
+    state.cell_width = found.cols > 0 ? found.width / found.cols : 0;
     state.through_tmux = found.through_tmux;
     state.kitty_placeholders = found.kitty_placeholders;
     state.placeholders_written = false;
@@ -161,6 +163,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         rt::flush_output();
     }
     show_thread_start();
+    tmux_watch_start();
 }
 
 int16_t graphresult() {
@@ -202,6 +205,7 @@ void closegraph() {
         state.result = grNoInitGraph;
         return;
     }
+    tmux_watch_stop();
     show_thread_stop();
     // Stopped and continued in the background: the stop left the graphics
     // screen already, and the terminal is the shell's.

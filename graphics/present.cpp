@@ -3,6 +3,7 @@
 // sends is its row in the driver table (drivers.cpp).
 #include "graphics/present.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "graphics/graph_state.h"
 #include "graphics/show_thread.h"
 #include "graphics/terminal_sequences.h"
+#include "graphics/tmux_show.h"
 #include "services/console.h"
 #include "services/terminal.h"
 
@@ -22,16 +24,54 @@ namespace {
 // of the frame here (the drawing may go on meanwhile) and encodes this copy.
 frame taken;
 
+// Through tmux, the part of `from` that fits the pane now (the pane may
+// have become smaller than the frame: a split), all of its changed rows
+// flagged as in `from`; nullptr when all of it fits.
+const frame *fitted_to_pane(const frame &from, const tmux_pane_view &view) {
+    static frame fitted;
+    if (!view.known || state.cell_width <= 0 || state.cell_height <= 0) return nullptr;
+    // A sixel image keeps off the pane's last row, as it does at the start.
+    const int free_rows = state.driver == driver_sixel ? 1 : 0;
+    const int w = std::min(from.width, view.cols * state.cell_width);
+    const int h = std::min(from.height, (view.rows - free_rows) * state.cell_height);
+    if (w == from.width && h == from.height) return nullptr;
+    if (w <= 0 || h <= 0) {
+        fitted.changed = false; // nothing fits: nothing is shown
+        return &fitted;
+    }
+    if (fitted.width != w || fitted.height != h) frame_init(fitted, w, h);
+    fitted.changed = false;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t *row = &from.pixels[static_cast<std::size_t>(y) * from.width];
+        std::copy(row, row + w, &fitted.pixels[static_cast<std::size_t>(y) * w]);
+        fitted.row_changed[y] = from.row_changed[y];
+        if (fitted.row_changed[y] != 0) fitted.changed = true;
+    }
+    return &fitted;
+}
+
 // Takes the frame's changes into `taken` and gives the bytes that show them
 // (inside synchronized output where the terminal has it). Empty when nothing
-// changed.
+// changed. Through tmux, while the pane is not shown nothing is taken (tmux
+// would drop the image, or a kitty image would stay over another window):
+// the changes wait, and the pane is shown whole when it is back.
 std::string take_changes() {
     if (taken.width != state.fr.width || taken.height != state.fr.height) return {};
+    tmux_pane_view view;
+    if (state.through_tmux) {
+        view = read_tmux_pane_view();
+        if (view.known && !view.visible) return {};
+        state.outer_row = view.origin.row;
+        state.outer_col = view.origin.col;
+    }
     frame_take_changes(state.fr, taken);
     if (!taken.changed) return {};
     const driver_row *row = find_driver(state.driver);
     if (row == nullptr) return {};
-    std::string bytes = row->changes_bytes(taken);
+    const frame *fitted =
+        state.through_tmux && !state.kitty_placeholders ? fitted_to_pane(taken, view) : nullptr;
+    if (fitted != nullptr && !fitted->changed) return {};
+    std::string bytes = row->changes_bytes(fitted != nullptr ? *fitted : taken);
     if (state.sync && !bytes.empty()) bytes = seq::sync_begin + bytes + seq::sync_end;
     return bytes;
 }

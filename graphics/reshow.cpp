@@ -6,6 +6,7 @@
 #include "graphics/present.h"
 #include "graphics/show_thread.h"
 #include "graphics/terminal_sequences.h"
+#include "graphics/tmux_passthrough_option.h"
 #include "services/console.h"
 #include "services/terminal.h"
 
@@ -27,6 +28,12 @@ bool reshow_whole_screen() {
     if (row == nullptr) return false;
     const bool was_running = show_thread_stop();
     rt::write_bytes(seq::clear_screen, sizeof seq::clear_screen - 1);
+    // tmux redraws the pane (blank) after a stop's end or a resize: the
+    // image passed through goes after that redraw, not under it.
+    if (state.through_tmux) {
+        rt::flush_output();
+        tmux_wait_for_output();
+    }
     // After the clear the terminal shows nothing of the frame: the next
     // showing sends all of it.
     row->forget_shown(state.fr);

@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "graphics/detect.h"
+#include "graphics/encode_kitty.h"
+#include "graphics/kitty_placeholders.h"
 #include "graphics/terminal_sequences.h"
 #include "services/console.h"
 #include "services/terminal.h"
@@ -65,11 +68,121 @@ bool passthrough_allowed(const std::string &value) {
     return value == "on" || value == "all";
 }
 
+// Everything the guardian needs, prepared before the fork: the child only
+// reads it (after a fork of a program with threads only async-signal-safe
+// calls are allowed, so no allocation there).
+struct guardian_plan {
+    std::string path;                    // tmux
+    std::vector<char *> restore_argv;    // puts the option back as found (empty: leave it)
+    std::vector<char *> on_argv;         // turns it on again after a stop
+    std::vector<char *> clients_argv;    // lists the session's clients' terminals
+    std::string pane_tty;                // the program's pane
+    std::string death_bytes;             // for the pane's terminal after a death
+    std::string client_death_bytes;      // for the clients' terminals, straight
+    std::string clients_at_start;        // the clients' terminals when it started
+    std::vector<std::string> argv_store; // the strings the argv point into
+};
+
+guardian_plan plan;
+
+// The guardian's commands on its pipe; it answers "stop" and "continue"
+// with a byte on its answer pipe once tmux has done them.
+constexpr char command_restore = 'r';    // put the option back, then end
+constexpr char command_stop = 's';       // put the option back while stopped
+constexpr char command_continue = 'c';   // on again
+constexpr char command_kitty = 'k';      // the outer terminal shows kitty images
+constexpr int guardian_answer_ms = 2000; // the longest a stop waits for it
+
+void write_whole(int fd, const char *data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t w = ::write(fd, data + done, size - done);
+        if (w > 0)
+            done += static_cast<std::size_t>(w);
+        else if (w < 0 && errno != EINTR)
+            break;
+    }
+}
+
+// Runs tmux with `argv` in the guardian and waits for it; its output goes
+// to `out_fd` (-1: /dev/null). Async-signal-safe.
+void guardian_run(char *const argv[], int out_fd = -1) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        child_standard_files(out_fd);
+        ::execve(plan.path.c_str(), argv, environ);
+        _exit(127);
+    }
+    if (pid < 0) return;
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Writes the deletion straight to each terminal named in `ttys` (one per
+// line). Async-signal-safe.
+void write_to_ttys(const char *ttys, std::size_t size) {
+    char name[256];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i <= size; ++i) {
+        if (i < size && ttys[i] != '\n') {
+            if (n + 1 < sizeof name) name[n++] = ttys[i];
+            continue;
+        }
+        name[n] = '\0';
+        if (n > 5 && name[0] == '/') {
+            const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0) {
+                write_whole(fd, plan.client_death_bytes.data(), plan.client_death_bytes.size());
+                ::close(fd);
+            }
+        }
+        n = 0;
+    }
+}
+
+// The program died: a kitty image it showed is deleted on the terminals of
+// the session's clients directly, also where its pane is gone with it
+// (kill-pane) and nothing written to the pane reaches them.
+void delete_on_clients() {
+    static char ttys[4096];
+    std::size_t size = 0;
+    int fds[2];
+    if (!plan.clients_argv.empty() && ::pipe(fds) == 0) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            child_standard_files(fds[1]);
+            ::execve(plan.path.c_str(), plan.clients_argv.data(), environ);
+            _exit(127);
+        }
+        ::close(fds[1]);
+        for (;;) {
+            const ssize_t r = pid > 0 ? ::read(fds[0], ttys + size, sizeof ttys - size) : 0;
+            if (r > 0 && size + static_cast<std::size_t>(r) < sizeof ttys)
+                size += static_cast<std::size_t>(r);
+            else if (!(r < 0 && errno == EINTR))
+                break;
+        }
+        ::close(fds[0]);
+        if (pid > 0)
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+    }
+    // The session is gone too: its clients as they were at the start.
+    if (size == 0) {
+        write_to_ttys(plan.clients_at_start.data(), plan.clients_at_start.size());
+        return;
+    }
+    write_to_ttys(ttys, size);
+}
+
 // The guardian's life, in the child after fork: no terminal, no signals
-// from it, nothing of the program but the pipe; blocks until the program
-// says "restore" or dies, then becomes the tmux command that restores.
-[[noreturn]] void guardian_main(int read_fd, const char *path, char *const argv[],
-                                const char *pane_tty, const std::string &on_death) {
+// from it, nothing of the program but its pipes. It follows the program's
+// commands until told to restore, or until the pipe closes because the
+// program died in any way (even by SIGKILL); then it cleans up what it can
+// and becomes the tmux command that restores the option (if that was
+// changed).
+[[noreturn]] void guardian_main(int read_fd, int answer_fd) {
     ::setsid(); // out of the terminal's session: no Ctrl+C, no hang-up
     struct sigaction sa {};
     sa.sa_handler = SIG_IGN;
@@ -84,35 +197,42 @@ bool passthrough_allowed(const std::string &value) {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     child_standard_files(-1);
     for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd)
-        if (fd != read_fd) ::close(fd);
+        if (fd != read_fd && fd != answer_fd) ::close(fd);
 
-    char c = 0;
-    ssize_t n;
-    do {
-        n = ::read(read_fd, &c, 1);
-    } while (n < 0 && errno == EINTR);
-    if (n != 1) {
+    bool kitty = false;
+    for (;;) {
+        char c = 0;
+        const ssize_t n = ::read(read_fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 1 && c == command_restore) break;
+        if (n == 1 && c == command_kitty) {
+            kitty = true;
+            continue;
+        }
+        if (n == 1 && (c == command_stop || c == command_continue)) {
+            char *const *argv = c == command_stop ? plan.restore_argv.data() : plan.on_argv.data();
+            if (!plan.restore_argv.empty()) guardian_run(argv);
+            write_whole(answer_fd, &c, 1);
+            continue;
+        }
+        if (n == 1) continue;
         // The program is gone: what it could not undo goes to its pane
         // (after all it wrote, in order), then tmux gets time to hand it on.
-        if (*pane_tty != '\0' && !on_death.empty()) {
-            const int fd = ::open(pane_tty, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (!plan.pane_tty.empty() && !plan.death_bytes.empty()) {
+            const int fd = ::open(plan.pane_tty.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
             if (fd >= 0) {
-                std::size_t done = 0;
-                while (done < on_death.size()) {
-                    const ssize_t w = ::write(fd, on_death.data() + done, on_death.size() - done);
-                    if (w > 0)
-                        done += static_cast<std::size_t>(w);
-                    else if (w < 0 && errno != EINTR)
-                        break;
-                }
+                write_whole(fd, plan.death_bytes.data(), plan.death_bytes.size());
                 ::close(fd);
             }
         }
         timespec grace{0, grace_ns};
         while (::nanosleep(&grace, &grace) != 0 && errno == EINTR) {
         }
+        if (kitty) delete_on_clients();
+        break;
     }
-    ::execve(path, argv, environ);
+    if (plan.restore_argv.empty()) _exit(0);
+    ::execve(plan.path.c_str(), plan.restore_argv.data(), environ);
     _exit(127);
 }
 
@@ -175,47 +295,149 @@ tmux_passthrough_state tmux_passthrough_read() {
     return state;
 }
 
+namespace {
+
+// The guardian's answer pipe (read end), and whether it changed the option
+// (so that a stop puts it back): read by the signal handlers.
+volatile sig_atomic_t answer_fd = -1;
+volatile sig_atomic_t guardian_command_fd = -1;
+volatile sig_atomic_t option_changed = 0;
+
+// Sends `command` to the guardian and waits for its answer: the option is
+// as told once this returns. Async-signal-safe.
+void guardian_command(char command) {
+    const int to = guardian_command_fd, from = answer_fd;
+    if (to < 0 || from < 0 || option_changed == 0) return;
+    while (::write(to, &command, 1) < 0 && errno == EINTR) {
+    }
+    pollfd p{from, POLLIN, 0};
+    int waited = 0;
+    while (waited < guardian_answer_ms) {
+        const int r = ::poll(&p, 1, 50);
+        if (r > 0) {
+            char c;
+            if (::read(from, &c, 1) == 1 && c == command) return;
+            if (r > 0 && (p.revents & (POLLHUP | POLLERR)) != 0) return;
+        }
+        waited += 50;
+    }
+}
+
+// Ctrl+Z: the leave sequence (a kitty image deleted through passthrough
+// among it) must reach the outer terminal before passthrough goes off.
+// tmux answers a DA1 itself once it has handled all that came before, so
+// the reply is waited for (raw mode is still on: it is not echoed, and it
+// goes to no one else), then the guardian puts the option back.
+// Async-signal-safe.
+void passthrough_off_while_stopped() {
+    if (guardian_command_fd < 0 || option_changed == 0) return;
+    if (rt::terminal_in_raw_mode()) {
+        write_whole(STDOUT_FILENO, seq::da1_query, sizeof seq::da1_query - 1);
+        // The reply: ESC [ ? ... c; anything before it is dropped with it.
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        bool in_reply = false;
+        for (int waited = 0; waited < 1000;) {
+            const int r = ::poll(&p, 1, 50);
+            if (r <= 0) {
+                waited += 50;
+                continue;
+            }
+            char bytes[64];
+            const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+            if (n <= 0) break;
+            bool done = false;
+            for (ssize_t i = 0; i < n && !done; ++i) {
+                if (bytes[i] == '?') in_reply = true;
+                done = in_reply && bytes[i] == 'c';
+            }
+            if (done) break;
+        }
+    }
+    guardian_command(command_stop);
+}
+
+// The continuation: passthrough on again before the frame is shown again.
+void passthrough_on_again() {
+    guardian_command(command_continue);
+}
+
+// The guardian's command for `own`: "set -p" with the value, or "set -pu"
+// when the pane had none of its own. Its strings go to plan.argv_store.
+void add_argv(std::vector<char *> &argv, std::initializer_list<const char *> args) {
+    for (const char *a : args) {
+        plan.argv_store.emplace_back(a);
+        argv.push_back(plan.argv_store.back().data());
+    }
+    argv.push_back(nullptr);
+}
+
+} // namespace
+
 bool tmux_passthrough_enable(std::string_view on_death) {
-    if (found.changed) return true; // still on from the last time
+    if (guardian_fd >= 0) return true; // still on from the last time
     found = tmux_passthrough_read();
     if (!found.inside) return false;
     // Before 3.3 every pane passed wrapped strings through.
-    if (!found.readable || passthrough_allowed(found.effective)) return true;
+    if (!found.readable) return true;
     const char *pane = std::getenv("TMUX_PANE");
+    const bool change = !passthrough_allowed(found.effective);
 
-    // The way back, prepared before the fork: the child only reads it.
-    static std::string path, pane_arg, own, pane_tty, death_bytes;
-    static std::vector<char *> argv;
-    path = tmux_path();
-    pane_arg = pane;
-    own = found.own;
+    // The guardian's plan, prepared before the fork: the child only reads
+    // it. It is started also when the option is on already, to delete what
+    // the program leaves on the outer terminal should it die.
+    plan = guardian_plan{};
+    plan.argv_store.reserve(32); // the argv point into these strings
+    plan.path = tmux_path();
+    const std::string own = found.own;
+    if (change) {
+        if (own.empty())
+            add_argv(plan.restore_argv, {"tmux", "set", "-pu", "-t", pane, "allow-passthrough"});
+        else
+            add_argv(plan.restore_argv,
+                     {"tmux", "set", "-p", "-t", pane, "allow-passthrough", own.c_str()});
+        add_argv(plan.on_argv, {"tmux", "set", "-p", "-t", pane, "allow-passthrough", "on"});
+    }
+    std::string session;
+    if (run_tmux({"display", "-p", "-t", pane, "#{session_id}"}, session) && !session.empty()) {
+        add_argv(plan.clients_argv,
+                 {"tmux", "list-clients", "-t", session.c_str(), "-F", "#{client_tty}"});
+        run_tmux({"list-clients", "-t", session.c_str(), "-F", "#{client_tty}"},
+                 plan.clients_at_start);
+    }
     const char *tty = ::ttyname(STDOUT_FILENO);
-    pane_tty = tty != nullptr ? tty : "";
-    death_bytes = on_death;
-    argv.clear();
-    for (const char *a : {"tmux", "set", own.empty() ? "-pu" : "-p", "-t"})
-        argv.push_back(const_cast<char *>(a));
-    argv.push_back(pane_arg.data());
-    argv.push_back(const_cast<char *>("allow-passthrough"));
-    if (!own.empty()) argv.push_back(own.data());
-    argv.push_back(nullptr);
+    plan.pane_tty = tty != nullptr ? tty : "";
+    plan.death_bytes = on_death;
+    plan.client_death_bytes =
+        kitty_delete(seq::kitty_image_id) + kitty_delete(kitty_placeholder_image_id);
 
-    int fds[2];
+    int fds[2], answer[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
+    if (::pipe2(answer, O_CLOEXEC) != 0) {
         ::close(fds[0]);
         ::close(fds[1]);
         return false;
     }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        for (int fd : {fds[0], fds[1], answer[0], answer[1]})
+            ::close(fd);
+        return false;
+    }
     if (pid == 0) {
         ::close(fds[1]);
-        guardian_main(fds[0], path.c_str(), argv.data(), pane_tty.c_str(), death_bytes);
+        ::close(answer[0]);
+        guardian_main(fds[0], answer[1]);
     }
     ::close(fds[0]);
+    ::close(answer[1]);
     guardian_pid = pid;
     guardian_fd = fds[1];
-    found.changed = true;
+    answer_fd = answer[0];
+    guardian_command_fd = fds[1];
+    option_changed = change ? 1 : 0;
+    found.changed = change;
+    rt::terminal_set_job_hooks(passthrough_off_while_stopped, passthrough_on_again);
+    if (!change) return true;
 
     std::string ignored;
     if (!run_tmux({"set", "-p", "-t", pane, "allow-passthrough", "on"}, ignored)) {
@@ -225,16 +447,26 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     return true;
 }
 
-void tmux_passthrough_restore() {
-    if (!found.changed) return;
-    found.changed = false;
-    if (guardian_fd >= 0) {
-        const char restore = 'r';
-        while (::write(guardian_fd, &restore, 1) < 0 && errno == EINTR) {
-        }
-        ::close(guardian_fd);
-        guardian_fd = -1;
+void tmux_passthrough_kitty_shown() {
+    if (guardian_fd < 0) return;
+    const char c = command_kitty;
+    while (::write(guardian_fd, &c, 1) < 0 && errno == EINTR) {
     }
+}
+
+void tmux_passthrough_restore() {
+    found.changed = false;
+    if (guardian_fd < 0) return;
+    rt::terminal_set_job_hooks(nullptr, nullptr);
+    guardian_command_fd = -1;
+    option_changed = 0;
+    const char restore = command_restore;
+    while (::write(guardian_fd, &restore, 1) < 0 && errno == EINTR) {
+    }
+    ::close(guardian_fd);
+    guardian_fd = -1;
+    if (answer_fd >= 0) ::close(answer_fd);
+    answer_fd = -1;
     if (guardian_pid > 0) {
         while (::waitpid(guardian_pid, nullptr, 0) < 0 && errno == EINTR) {
         }

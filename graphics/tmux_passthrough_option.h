@@ -4,7 +4,11 @@
 // guardian process, started before the option is changed, holds the way
 // back: it waits on a pipe from the program and, when told or when the pipe
 // closes because the program died in any way (even by SIGKILL), runs the
-// tmux command that restores the option.
+// tmux command that restores the option. While the program is stopped
+// (Ctrl+Z) the guardian puts the option back too, and on again when it
+// continues (a stop by SIGSTOP cannot be seen). The guardian runs also when
+// the option was on already: a program that dies leaves its kitty image
+// deleted by it.
 #pragma once
 
 #include <initializer_list>
@@ -34,6 +38,11 @@ tmux_passthrough_state tmux_passthrough_read();
 // which has no such option); false outside tmux or when it could not be
 // turned on.
 bool tmux_passthrough_enable(std::string_view on_death = {});
+
+// The outer terminal shows kitty images: should the program die, its
+// guardian also deletes them on the session's clients' terminals directly
+// (also when the pane is gone with the program, e.g. by kill-pane).
+void tmux_passthrough_kitty_shown();
 
 // A client shows the pane's session: there is a terminal around tmux.
 bool tmux_client_attached();

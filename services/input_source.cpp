@@ -68,8 +68,10 @@ std::deque<std::vector<uint8_t>> typed_keys;
 
 // Reads more bytes into the decoder. timeout_ms -1 blocks, after the output
 // is flushed and the wait hook has run. Gives the byte count, 0 on timeout,
-// -1 at the end of input.
-long fill(int timeout_ms) {
+// -1 at the end of input. With `for_keys`, a key that the hook or a repaint
+// took in while it awaited the terminal's replies (typed_keys) ends the wait
+// at once (0): the caller takes it.
+long fill(int timeout_ms, bool for_keys = false) {
     char bytes[512];
     long n = terminal_read(bytes, sizeof bytes, 0);
     if (n == 0 && timeout_ms != 0) {
@@ -80,6 +82,7 @@ long fill(int timeout_ms) {
                 flush_output();
             }
             answer_terminal_events();
+            if (for_keys && !typed_keys.empty()) return 0;
         }
         n = terminal_read(bytes, sizeof bytes, timeout_ms);
         // 0 also when woken by a stop's end or a resize: the caller comes
@@ -111,21 +114,21 @@ bool input_end_here() {
 
 bool input_next_key(std::vector<uint8_t> &codes) {
     if (input_ended) return fail_at_end();
-    if (!typed_keys.empty()) {
-        codes.insert(codes.end(), typed_keys.front().begin(), typed_keys.front().end());
-        typed_keys.pop_front();
-        return true;
-    }
     key_decoder &d = decoder();
     const std::size_t before = codes.size();
     for (;;) {
+        if (!typed_keys.empty()) {
+            codes.insert(codes.end(), typed_keys.front().begin(), typed_keys.front().end());
+            typed_keys.pop_front();
+            return true;
+        }
         if (d.next(codes, false)) {
             held_since_ms = -1; // what is pending now begins afresh
             if (codes.size() > before) return true;
             continue; // consumed something that is no key
         }
         if (!d.pending()) {
-            if (fill(-1) < 0) return fail_at_end();
+            if (fill(-1, true) < 0) return fail_at_end();
             continue;
         }
         // An incomplete sequence: a key's rest comes at once or not at all;

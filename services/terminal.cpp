@@ -42,6 +42,9 @@ struct terminal_state {
     // the piece in flight, so that nothing of the thread follows their bytes.
     std::atomic<int> restoring;
     std::atomic<int> writer;
+    // terminal_set_job_hooks.
+    std::atomic<void (*)()> on_stop;
+    std::atomic<void (*)()> on_continue;
 };
 
 // Pieces of a thread's writes: short enough that terminal_restore waits
@@ -244,6 +247,7 @@ void terminal_suspend() {
     // stop, and an ending meanwhile closes it again.
     if (state.string_open) close_open_string(deadline);
     write_until(state.leave, static_cast<std::size_t>(state.leave_size), deadline);
+    if (void (*hook)() = state.on_stop.load()) hook();
     if (state.raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
     errno = saved_errno;
 }
@@ -266,6 +270,7 @@ void terminal_resume() {
     // Also after a stop that was not ours (SIGSTOP): the shell may have put
     // its own settings in force meanwhile.
     if (state.raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &state.raw_settings);
+    if (void (*hook)() = state.on_continue.load()) hook();
     write_all(STDOUT_FILENO, state.reenter, static_cast<std::size_t>(state.reenter_size));
     state.suspended = 0;
     state.resumed = 1;
@@ -274,6 +279,11 @@ void terminal_resume() {
 
 bool terminal_suspended() {
     return state.suspended != 0;
+}
+
+void terminal_set_job_hooks(void (*on_stop)(), void (*on_continue)()) {
+    state.on_stop.store(on_stop);
+    state.on_continue.store(on_continue);
 }
 
 void terminal_note_resize() {

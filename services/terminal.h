@@ -69,6 +69,14 @@ void terminal_suspend();
 void terminal_resume();
 bool terminal_suspended();
 
+// What else a stop and a continuation do: `on_stop` runs in terminal_suspend
+// after the leave sequence is written, raw mode still in force, and
+// `on_continue` in terminal_resume before the re-enter sequence (e.g. a
+// terminal option turned on for the program is put back while it is
+// stopped, and turned on again). Both must be async-signal-safe; nullptr
+// for none. Not for signal handlers.
+void terminal_set_job_hooks(void (*on_stop)(), void (*on_continue)());
+
 // A resize of the window (SIGWINCH): asks for a repaint (terminal_resized).
 // Async-signal-safe.
 void terminal_note_resize();

@@ -158,8 +158,11 @@ x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_
         inner = "script -qfc " + test_support::shell_quoted(inner) + " " + dir_ + "/typescript";
     }
     if (in_tmux_) {
-        inner = "tmux -S " + test_support::shell_quoted(tmux_server_.socket()) +
-                " -f /dev/null new-session " + test_support::shell_quoted(inner);
+        // A client that detaches (a test's detach) attaches again at once.
+        const std::string tmux =
+            "tmux -S " + test_support::shell_quoted(tmux_server_.socket()) + " -f /dev/null";
+        inner =
+            tmux + " new-session " + test_support::shell_quoted(inner) + "; " + tmux + " attach";
     }
     const std::string geometry = std::to_string(cols) + "x" + std::to_string(rows);
     std::string launch;
@@ -343,6 +346,13 @@ screen_image x_terminal::screenshot() {
     image.height = win_h_;
     image.rgb.assign(raw.begin(), raw.end());
     return image;
+}
+
+void x_terminal::resize_window(int width, int height) {
+    window_geometry();
+    if (window_.empty()) return;
+    run("DISPLAY=:" + std::to_string(display_) + " xdotool windowsize --sync " + window_ + " " +
+        std::to_string(width) + " " + std::to_string(height) + " 2>/dev/null");
 }
 
 std::optional<int> x_terminal::exit_status(std::chrono::milliseconds timeout) {

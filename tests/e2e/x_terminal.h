@@ -65,6 +65,9 @@ class x_terminal {
     int cell_width();
     int cell_height();
 
+    // Makes the terminal's window this many pixels.
+    void resize_window(int width, int height);
+
     // The program's exit status once it ended (waits up to `timeout`).
     std::optional<int> exit_status(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 

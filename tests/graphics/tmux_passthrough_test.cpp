@@ -3,6 +3,7 @@
 // be too long for tmux, checked by unwrapping and decoding what arrives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "graphics/graph.h"
 #include "graphics/kitty_placeholders.h"
 #include "graphics/present.h"
+#include "graphics/reshow.h"
 #include "graphics/terminal_sequences.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_show.h"
@@ -24,46 +26,72 @@ using graphics::frame;
 
 namespace {
 
-// What tmux does with the output: wrapped strings are handed on (ESC ESC
-// becoming ESC), cursor moves "CSI row ; 1 H" set the row. Returns each
-// handed-on string with the text row it was placed at.
+// What reaches the terminal around tmux: the wrapped strings handed on
+// (ESC ESC becoming ESC), each placed by its own cursor move in the outer
+// terminal's cells, between a save (ESC 7) and a restore (ESC 8) of the
+// outer cursor. Returns each handed-on image with the cell it was placed at
+// (a cursor move sent to tmux plainly would place nothing: none may come).
 struct placed {
-    int row = 0;
+    int row = 0, col = 0; // the outer terminal's cell, from 0
     std::string bytes;
 };
 std::vector<placed> play_through_tmux(const std::string &out) {
     std::vector<placed> found;
-    int row = 0;
     std::size_t i = 0;
+    bool saved = false;
     while (i < out.size()) {
-        if (out.compare(i, 2, "\x1b[") == 0) {
-            const std::size_t h = out.find('H', i);
-            row = std::stoi(out.substr(i + 2, out.find(';', i) - i - 2)) - 1;
-            i = h + 1;
-        } else if (out.compare(i, 7, "\x1bPtmux;") == 0) {
-            std::string inner;
-            std::size_t j = i + 7;
-            for (;;) {
-                EXPECT_LT(j + 1, out.size()) << "wrapped string not ended";
-                if (j + 1 >= out.size()) return found;
-                if (out[j] == '\x1b' && out[j + 1] == '\x1b') {
-                    inner += '\x1b';
-                    j += 2;
-                } else if (out[j] == '\x1b' && out[j + 1] == '\\') {
-                    j += 2;
-                    break;
-                } else {
-                    EXPECT_NE(out[j], '\x1b') << "a lone ESC inside a wrapped string";
-                    inner += out[j++];
-                }
-            }
-            found.push_back({row, inner});
-            i = j;
-        } else {
+        if (out.compare(i, 7, "\x1bPtmux;") != 0) {
             ADD_FAILURE() << "unexpected byte " << int(out[i]) << " at " << i;
             return found;
         }
+        std::string inner;
+        std::size_t j = i + 7;
+        for (;;) {
+            EXPECT_LT(j + 1, out.size()) << "wrapped string not ended";
+            if (j + 1 >= out.size()) return found;
+            if (out[j] == '\x1b' && out[j + 1] == '\x1b') {
+                inner += '\x1b';
+                j += 2;
+            } else if (out[j] == '\x1b' && out[j + 1] == '\\') {
+                j += 2;
+                break;
+            } else {
+                EXPECT_NE(out[j], '\x1b') << "a lone ESC inside a wrapped string";
+                inner += out[j++];
+            }
+        }
+        i = j;
+        placed p;
+        if (inner.rfind("\x1b"
+                        "7\x1b[",
+                        0) == 0) {
+            EXPECT_FALSE(saved) << "the cursor saved twice";
+            saved = true;
+            const std::size_t h = inner.find('H');
+            EXPECT_EQ(std::sscanf(inner.c_str() + 4, "%d;%d", &p.row, &p.col), 2) << inner;
+            --p.row;
+            --p.col;
+            inner.erase(0, h + 1);
+        } else {
+            EXPECT_TRUE(saved) << "an image without its own placement";
+            if (!found.empty()) {
+                p.row = found.back().row;
+                p.col = found.back().col;
+            }
+        }
+        if (inner.size() >= 2 && inner.compare(inner.size() - 2, 2,
+                                               "\x1b"
+                                               "8") == 0) {
+            EXPECT_TRUE(saved);
+            saved = false;
+            inner.erase(inner.size() - 2);
+        }
+        if (!inner.empty()) {
+            p.bytes = inner;
+            found.push_back(p);
+        }
     }
+    EXPECT_FALSE(saved) << "the outer cursor not restored";
     return found;
 }
 
@@ -153,10 +181,12 @@ TEST(TmuxPassthrough, KittyChunksAreWrappedOneByOne) {
         ++chunks;
     ASSERT_GT(chunks, 2u);
 
-    const std::string out = graphics::tmux_kitty_bytes(f, 7301);
-    ASSERT_EQ(out.rfind("\x1b[H", 0), 0u);
-    const std::vector<placed> got = play_through_tmux(out.substr(3));
+    // The pane's top left at row 3, column 10 of the outer terminal.
+    const std::string out = graphics::tmux_kitty_bytes(f, 7301, {3, 10});
+    const std::vector<placed> got = play_through_tmux(out);
     ASSERT_EQ(got.size(), chunks);
+    EXPECT_EQ(got[0].row, 3);
+    EXPECT_EQ(got[0].col, 10);
     std::string joined;
     for (const placed &p : got) {
         EXPECT_EQ(p.bytes.rfind("\x1b_G", 0), 0u);
@@ -182,11 +212,14 @@ TEST(TmuxPassthrough, SixelWholeWhenSmallSplitAtTextRowsWhenNot) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "max " << c.max << " rows " << c.top << "-" << c.bottom);
-        const std::string out = graphics::tmux_sixel_bytes(f, c.top, c.bottom, cell_height, c.max);
+        // The pane's top left at row 2, column 41 of the outer terminal.
+        const std::string out =
+            graphics::tmux_sixel_bytes(f, c.top, c.bottom, cell_height, {2, 41}, c.max);
         const std::vector<placed> got = play_through_tmux(out);
         if (c.whole) {
             ASSERT_EQ(got.size(), 1u);
-            EXPECT_EQ(got[0].row, c.top / cell_height);
+            EXPECT_EQ(got[0].row, 2 + c.top / cell_height);
+            EXPECT_EQ(got[0].col, 41);
             EXPECT_EQ(got[0].bytes, graphics::encode_sixel(f, c.top, c.bottom));
             continue;
         }
@@ -198,8 +231,9 @@ TEST(TmuxPassthrough, SixelWholeWhenSmallSplitAtTextRowsWhenNot) {
         for (const placed &p : got) {
             EXPECT_LE(p.bytes.size() + 5, c.max);
             EXPECT_GT(p.row, previous_row);
+            EXPECT_EQ(p.col, 41);
             previous_row = p.row;
-            paint_sixel(p.bytes, p.row * cell_height, canvas);
+            paint_sixel(p.bytes, (p.row - 2) * cell_height, canvas);
         }
         for (int y = c.top; y <= c.bottom; ++y)
             for (int x = 0; x < f.width; ++x)
@@ -216,13 +250,22 @@ namespace {
 // Opens a fixed adapter whose images go through tmux, draws a line, shows
 // it at the key wait and closes: what the fake terminal (standing where
 // tmux is) receives.
-std::string fixed_through_tmux(int16_t driver, bool placeholders = false) {
+std::string fixed_through_tmux(int16_t driver, bool placeholders = false,
+                               bool shown_again = false) {
+    // Not in a pane of the tmux the tests may run in: the pane is at the
+    // outer terminal's top left.
+    ::unsetenv("TMUX_PANE");
     graphics::use_fixed_adapter(driver, 160, 100, 20, true, placeholders);
     int16_t d = graphics::DETECT, mode = 0;
     graphics::initgraph(d, mode, "");
     graphics::moveto(0, 50);
     graphics::lineto(159, 50);
     graphics::present_before_wait();
+    // As after a stop's end or a resize, or tmux's redraw of the pane.
+    if (shown_again) {
+        rt::write_bytes("<again>", 7);
+        graphics::reshow_whole_screen();
+    }
     rt::write_bytes("<shown>", 7);
     rt::flush_output();
     graphics::closegraph();
@@ -241,9 +284,13 @@ TEST(TmuxPassthrough, ShownAndLeftThroughTmuxOnAFakeTerminal) {
         const fake_terminal_run run =
             run_on_fake_terminal(setup, [driver] { return fixed_through_tmux(driver); });
         EXPECT_EQ(run.report, std::to_string(driver));
+        // Placed inside the passthrough (outside tmux here the pane is at the
+        // top left): kitty at the top, sixel at the text row of its line.
         const std::string image = driver == graphics::driver_kitty
-                                      ? "\x1bPtmux;\x1b\x1b_Ga=T,f=100,i=7301,q=2,C=1,m=0;"
-                                      : "\x1bPtmux;\x1b\x1bP0;0;0q\"1;1;160;";
+                                      ? "\x1bPtmux;\x1b\x1b"
+                                        "7\x1b\x1b[1;1H\x1b\x1b_Ga=T,f=100,i=7301,q=2,C=1,m=0;"
+                                      : "\x1bPtmux;\x1b\x1b"
+                                        "7\x1b\x1b[3;1H\x1b\x1bP0;0;0q\"1;1;160;";
         const std::size_t shown = run.written.find(image);
         ASSERT_NE(shown, std::string::npos) << testing::PrintToString(run.written);
         // tmux itself gets only the screen's sequences and cursor moves:
@@ -266,6 +313,7 @@ TEST(TmuxPassthrough, ShownAndLeftThroughTmuxOnAFakeTerminal) {
 // leaving.
 TEST(TmuxPassthrough, KittyUnicodePlaceholdersOnAFakeTerminal) {
     fake_terminal_setup setup;
+    setup.reply = "\x1b[?62;22c"; // tmux's DA1, awaited before the image is shown again
     const fake_terminal_run run = run_on_fake_terminal(
         setup, [] { return fixed_through_tmux(graphics::driver_kitty, true); });
     EXPECT_EQ(run.report, "1");
@@ -284,10 +332,60 @@ TEST(TmuxPassthrough, KittyUnicodePlaceholdersOnAFakeTerminal) {
     const std::size_t at = run.written.find(cells, shown);
     ASSERT_NE(at, std::string::npos) << testing::PrintToString(run.written);
     EXPECT_EQ(run.written.find(cells, at + 1), std::string::npos) << "the cells are sent once";
+
+    // Shown again after the screen was cleared: the image and its cells
+    // again (without them the image shows nowhere).
+    const fake_terminal_run again = run_on_fake_terminal(
+        setup, [] { return fixed_through_tmux(graphics::driver_kitty, true, true); });
+    const std::size_t cleared = again.written.find("<again>");
+    ASSERT_NE(cleared, std::string::npos);
+    const std::size_t image_again = again.written.find(image, cleared);
+    ASSERT_NE(image_again, std::string::npos) << testing::PrintToString(again.written);
+    EXPECT_NE(again.written.find(cells, image_again), std::string::npos)
+        << testing::PrintToString(again.written.substr(cleared));
     // Rows 1 and 2 are numbered by the protocol's second and third marks.
     EXPECT_EQ(graphics::utf8(graphics::kitty_placeholder_marks[1]), "\xcc\x8d"); // U+030D
     EXPECT_EQ(graphics::utf8(graphics::kitty_placeholder_marks[2]), "\xcc\x8e"); // U+030E
     const std::string del = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=73,q=2\x1b\x1b\\\x1b\\";
     EXPECT_NE(run.written.find(del, at), std::string::npos);
     EXPECT_EQ(outside_passthrough(run.written).find("\x1b_"), std::string::npos);
+}
+
+// How tmux shows the pane, from `tmux display -p tmux_pane_view_format`:
+// where its top left is on the client's terminal (a status line at the top
+// moves it down by its lines) and whether it is visible there.
+TEST(TmuxPaneView, PlaceAndVisibilityFromTmuxsAnswer) {
+    struct {
+        const char *text;
+        bool known;
+        int row, col, cols, rows;
+        bool visible;
+        long client;
+    } cases[] = {
+        // left top width height attached window_active in_mode zoomed
+        // pane_active status position client_pid
+        {"0 0 80 23 1 1 0 0 1 on bottom 4242", true, 0, 0, 80, 23, true, 4242},
+        {"41 0 39 23 1 1 0 0 0 on bottom 4242", true, 0, 41, 39, 23, true, 4242},
+        {"0 0 80 23 1 1 0 0 1 on top 7", true, 1, 0, 80, 23, true, 7},
+        {"0 12 80 11 1 1 0 0 1 3 top 7", true, 15, 0, 80, 11, true, 7},
+        {"0 0 80 24 1 1 0 0 1 off top 7", true, 0, 0, 80, 24, true, 7},
+        {"0 0 80 23 0 1 0 0 1 on bottom ", true, 0, 0, 80, 23, false, 0},  // detached
+        {"0 0 80 23 1 0 0 0 1 on bottom 7", true, 0, 0, 80, 23, false, 7}, // other window
+        {"0 0 80 23 1 1 1 0 1 on bottom 7", true, 0, 0, 80, 23, false, 7}, // copy mode
+        {"0 0 80 23 1 1 0 1 0 on bottom 7", true, 0, 0, 80, 23, false, 7}, // another zoomed
+        {"0 0 80 23 1 1 0 1 1 on bottom 7", true, 0, 0, 80, 23, true, 7},  // itself zoomed
+        {"", false, 0, 0, 0, 0, false, 0},
+        {"no server running", false, 0, 0, 0, 0, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const graphics::tmux_pane_view v = graphics::parse_tmux_pane_view(c.text);
+        EXPECT_EQ(v.known, c.known);
+        EXPECT_EQ(v.origin.row, c.row);
+        EXPECT_EQ(v.origin.col, c.col);
+        EXPECT_EQ(v.cols, c.cols);
+        EXPECT_EQ(v.rows, c.rows);
+        EXPECT_EQ(v.visible, c.visible);
+        EXPECT_EQ(v.client, c.client);
+    }
 }

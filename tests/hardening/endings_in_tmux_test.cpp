@@ -7,9 +7,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 #include "tests/support/private_tmux.h"
+#include "tests/support/run_command.h"
 
 namespace hardening {
 namespace {
@@ -139,6 +141,139 @@ TEST(OddsumEndingsInTmux, StopAtThePictureThenKillTheJob) {
         EXPECT_EQ(outside.kitty_images, 0);
         EXPECT_FALSE(outside.kitty_transfer_open);
         EXPECT_FALSE(outside.in_string);
+    }
+}
+
+} // namespace hardening
+
+namespace hardening {
+namespace {
+
+// ODDSUM as a job of bash in a pane of a private tmux on the played kitty
+// terminal; `setup` is a tmux command before the program starts ("" none).
+// Returns once the picture has gone out through tmux.
+struct kitty_job {
+    test_support::private_tmux server;
+    player_setup setup;
+    std::unique_ptr<terminal_player> player;
+    std::string pane_command(const std::string &args) { return server.run(args); }
+};
+
+bool start_kitty_job(kitty_job &j, const std::string &option_setup) {
+    j.setup = oddsum_on(kitty_reply);
+    j.setup.argv = {"/usr/bin/tmux",
+                    "-S",
+                    j.server.socket(),
+                    "-f",
+                    "/dev/null",
+                    "new-session",
+                    "PS1='job$ ' exec /bin/bash --norc --noprofile -i"};
+    j.setup.secondary_reply = "\x1b[>41;379;0c";
+    j.player = std::make_unique<terminal_player>(j.setup);
+    terminal_player &p = *j.player;
+    if (!p.wait_for("job$", 10000)) return false;
+    if (!option_setup.empty()) j.server.run(option_setup);
+    p.type(std::string(ODDSUM_BIN) + "\r");
+    if (!enter_values(p, "601", "25")) return false;
+    const std::size_t at = p.output().size();
+    p.type(" ");
+    if (!p.wait_for(image_start(kitty_reply), 20000, at)) return false;
+    p.pump(300);
+    return true;
+}
+
+// Pumps the played terminal until `done` holds (up to ten seconds).
+template <typename F> bool pump_until(terminal_player &p, F done) {
+    for (int i = 0; i < 100; ++i) {
+        if (done()) return true;
+        p.pump(100);
+    }
+    return done();
+}
+
+} // namespace
+
+// Ctrl-Z puts the pane's allow-passthrough back as found while the job is
+// stopped, so that nothing run in the pane meanwhile reaches the terminal
+// around tmux; fg turns it on again and the picture comes back, placed in
+// the outer terminal's cells (the pane's top left there is 1;1).
+TEST(OddsumInTmux, StoppedJobHasThePassthroughOptionAsFound) {
+    kitty_job j;
+    ASSERT_TRUE(start_kitty_job(j, "")) << j.player->output();
+    terminal_player &p = *j.player;
+    EXPECT_EQ(j.pane_command("show -pv -t 0 allow-passthrough"), "on");
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE("stop " + std::to_string(i));
+        std::size_t at = p.output().size();
+        p.type("\x1a");
+        ASSERT_TRUE(p.wait_for("Stopped", 10000, at)) << p.output().substr(at);
+        EXPECT_TRUE(pump_until(
+            p, [&] { return j.pane_command("show -pv -t 0 allow-passthrough").empty(); }))
+            << "while stopped: " << j.pane_command("show -pv -t 0 allow-passthrough");
+        EXPECT_EQ(j.pane_command("show -pAv -t 0 allow-passthrough"), "off");
+        EXPECT_EQ(replay_terminal(p.output()).kitty_images, 0) << "an image left while stopped";
+        at = p.output().size();
+        p.type("fg\r");
+        ASSERT_TRUE(p.wait_for("\x1b"
+                               "7\x1b[1;1H\x1b_Ga=T",
+                               20000, at))
+            << "no image placed after fg: " << testing::PrintToString(p.output().substr(at));
+        EXPECT_EQ(j.pane_command("show -pv -t 0 allow-passthrough"), "on");
+    }
+    p.type(" Q");
+    EXPECT_TRUE(
+        pump_until(p, [&] { return j.pane_command("show -pv -t 0 allow-passthrough").empty(); }));
+    j.server.run("kill-server");
+    p.wait_exit(10000);
+}
+
+// A kitty image stays in the terminal around tmux whatever tmux draws over
+// it. Another window selected: it is deleted there (tmux hands on nothing
+// from a pane not shown) and shown again when the window is back. The
+// pane killed (tmux closes it first: nothing the program writes arrives),
+// or the program killed outright where the option was on already: its
+// guardian deletes it.
+TEST(OddsumInTmux, KittyImageGoneWhenThePaneIsHiddenOrKilled) {
+    struct ending {
+        const char *name;
+        const char *option_setup; // before the program starts
+        const char *kill;         // the tmux command or "SIGKILL"
+    };
+    const ending endings[] = {
+        {"kill-pane", "", "kill-pane -t %0"},
+        {"SIGKILL, the option on already", "set -w -t 0 allow-passthrough on", "SIGKILL"},
+    };
+    for (const ending &e : endings) {
+        SCOPED_TRACE(e.name);
+        kitty_job j;
+        ASSERT_TRUE(start_kitty_job(j, e.option_setup)) << j.player->output();
+        terminal_player &p = *j.player;
+        EXPECT_EQ(replay_terminal(p.output()).kitty_images, 1);
+
+        j.pane_command("new-window -d");
+        j.pane_command("select-window -t :1");
+        EXPECT_TRUE(pump_until(p, [&] { return replay_terminal(p.output()).kitty_images == 0; }))
+            << "the image stays over another window";
+        std::size_t at = p.output().size();
+        j.pane_command("select-window -t :0");
+        EXPECT_TRUE(p.wait_for("\x1b_Ga=T", 10000, at)) << "not shown again on its window";
+        EXPECT_EQ(replay_terminal(p.output()).kitty_images, 1);
+
+        if (std::string(e.kill) == "SIGKILL") {
+            const std::string pid = j.pane_command("list-panes -t 0 -F '#{pane_pid}'");
+            ASSERT_FALSE(pid.empty());
+            // The job of the pane's bash: its only child.
+            test_support::run_command("pkill -KILL -P " + pid);
+        } else {
+            j.pane_command(e.kill);
+        }
+        EXPECT_TRUE(pump_until(p, [&] { return replay_terminal(p.output()).kitty_images == 0; }))
+            << "a kitty image left in the terminal around tmux";
+        j.server.run("kill-server");
+        p.wait_exit(10000);
+        const terminal_state outside = replay_terminal(p.output());
+        EXPECT_EQ(outside.kitty_images, 0);
+        EXPECT_FALSE(outside.kitty_transfer_open);
     }
 }
 

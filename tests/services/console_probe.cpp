@@ -10,6 +10,8 @@
 //   flush         flush the output
 //   clear         clear the screen
 //   hook          set a wait hook that writes "<wait>"
+//   askhook       set a wait hook that asks the terminal (DA1) and awaits
+//                 its reply, as the graphics layer does inside tmux
 //   leave         switch the cursor off and register the sequence that
 //                 switches it on again
 //   string        start a DCS string and leave it open
@@ -21,6 +23,7 @@
 #include "services/fpservices.h"
 #include "services/runtime_error.h"
 #include "services/terminal.h"
+#include "services/terminal_replies.h"
 
 #include <csignal>
 #include <cstdio>
@@ -32,6 +35,15 @@ namespace {
 
 void on_wait() {
     rt::write_text("<wait>");
+}
+
+void on_wait_ask() {
+    rt::set_reply_handler([](std::string_view) {});
+    const long long deadline = rt::monotonic_ms() + 2000;
+    rt::replies_expect(deadline);
+    rt::write_text("\x1b[c");
+    rt::flush_output();
+    rt::replies_await(deadline);
 }
 
 void run(const std::string &command) {
@@ -72,6 +84,8 @@ void run(const std::string &command) {
         rt::clear_screen();
     } else if (command == "hook") {
         rt::set_wait_hook(on_wait);
+    } else if (command == "askhook") {
+        rt::set_wait_hook(on_wait_ask);
     } else if (command == "leave") {
         rt::write_text("\x1b[?25l");
         rt::terminal_set_leave_sequence("\x1b[?25h", 6);

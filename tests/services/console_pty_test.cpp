@@ -202,6 +202,22 @@ TEST(ConsolePty, KeysFromTheTerminal) {
                           "key 13\r\n");
 }
 
+// A key that arrives while the wait hook awaits the terminal's reply (the
+// graphics layer waits so for tmux before it shows a picture again) is the
+// key the wait gives, at once: it was taken in with the reply and must not
+// be left behind while the wait blocks for more input.
+TEST(ConsolePty, KeyTypedWhileTheWaitHookAwaitsAReplyIsTaken) {
+    test_support::player_setup setup;
+    setup.argv = probe({"raw", "askhook", "key", "key"});
+    setup.env = environment;
+    setup.reply = "a\x1b[?62;22c"; // a key typed just before the terminal's answer
+    terminal_player s(setup);
+    const int status = s.wait_exit(5000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Each wait asks (ESC [ c) and gives the key that came with the answer.
+    EXPECT_EQ(s.output(), "\x1b[ckey 97\r\n\x1b[ckey 97\r\n");
+}
+
 TEST(ConsolePty, ClearScreenUsesTheTerminalsSequence) {
     terminal_player s = start({"clear", "text:|"});
     EXPECT_EQ(s.wait_exit(5000), 0);

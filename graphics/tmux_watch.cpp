@@ -1,0 +1,106 @@
+#include "graphics/tmux_watch.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include "graphics/detect_tmux.h"
+#include "graphics/encode_kitty.h"
+#include "graphics/graph.h"
+#include "graphics/graph_state.h"
+#include "graphics/terminal_sequences.h"
+#include "graphics/tmux_show.h"
+#include "services/monotonic_clock.h"
+
+namespace graphics {
+
+namespace {
+
+// How often tmux is asked: a few times a second, so that a picture lost in
+// a redraw comes back soon; once a second on one processor, where each
+// question is time taken from the drawing.
+constexpr long long look_every_ns = 300'000'000;
+constexpr long long look_alone_ns = 1'000'000'000;
+
+struct watch_control {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
+    pthread_t thread{};
+    bool running = false; // main thread only
+    bool stop = false;    // under lock
+    long long every_ns = look_every_ns;
+};
+
+watch_control control;
+
+// The pane went out of sight: tmux passes nothing on from it now, so a
+// kitty image it showed (which the terminal keeps over whatever tmux draws
+// there) is deleted on the clients' terminals directly. A sixel image is
+// part of the cells and goes with tmux's redraw.
+void pane_hidden() {
+    if (state.driver == driver_kitty && !state.kitty_placeholders)
+        write_to_tmux_clients(kitty_delete(seq::kitty_image_id));
+}
+
+void *watch_loop(void *) {
+    tmux_pane_view last = read_tmux_pane_view();
+    pthread_mutex_lock(&control.lock);
+    for (;;) {
+        const long long at = rt::monotonic_ns() + control.every_ns;
+        const timespec ts{static_cast<time_t>(at / 1'000'000'000),
+                          static_cast<long>(at % 1'000'000'000)};
+        while (!control.stop)
+            if (pthread_cond_clockwait(&control.wake, &control.lock, CLOCK_MONOTONIC, &ts) ==
+                ETIMEDOUT)
+                break;
+        if (control.stop) break;
+        pthread_mutex_unlock(&control.lock);
+        const tmux_pane_view now = read_tmux_pane_view();
+        if (now.known && !(now == last)) {
+            if (last.visible && !now.visible) pane_hidden();
+            // Shown again, moved or resized: the main flow shows the whole
+            // frame again, as after a resize of the window.
+            if (now.visible) ::kill(::getpid(), SIGWINCH);
+            last = now;
+        }
+        pthread_mutex_lock(&control.lock);
+    }
+    pthread_mutex_unlock(&control.lock);
+    return nullptr;
+}
+
+bool one_processor() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return false;
+    return CPU_COUNT(&set) == 1;
+}
+
+} // namespace
+
+void tmux_watch_start() {
+    if (control.running || !state.open || !state.through_tmux || !inside_tmux()) return;
+    control.stop = false;
+    control.every_ns = one_processor() ? look_alone_ns : look_every_ns;
+    // Every signal goes to the main thread (its SIGWINCH included).
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    control.running = pthread_create(&control.thread, nullptr, watch_loop, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void tmux_watch_stop() {
+    if (!control.running) return;
+    pthread_mutex_lock(&control.lock);
+    control.stop = true;
+    pthread_cond_signal(&control.wake);
+    pthread_mutex_unlock(&control.lock);
+    pthread_join(control.thread, nullptr);
+    control.running = false;
+}
+
+} // namespace graphics
