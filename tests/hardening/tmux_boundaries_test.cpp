@@ -4,6 +4,7 @@
 // panes and multiplexer stacks where a query or an image would go astray.
 #include "tests/hardening/programs.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -96,8 +97,18 @@ TEST(TmuxBoundaries, TheOuterTerminalIsAskedOncePerRun) {
     const std::string kitty_query = "\x1b_Gi=31,s=1,v=1,a=q";
     for (int pass = 1; pass <= 2; ++pass) {
         SCOPED_TRACE("pass " + std::to_string(pass));
-        const std::size_t at = p.output().size();
-        ASSERT_TRUE(p.wait_for(order_prompt, 20000, at)) << p.output().substr(at);
+        // The pane's own text: what tmux writes to the terminal for it may
+        // come in one whole redraw (on a busy machine), before or after
+        // the key that began the pass, without the prompt's trailing blank.
+        const std::string prompt(order_prompt, std::strlen(order_prompt) - 1);
+        const auto at_order_prompt = [&] {
+            const std::string pane = server.run("capture-pane -p -t %0");
+            return pane.find(prompt) != std::string::npos &&
+                   pane.find("Timings") == std::string::npos;
+        };
+        ASSERT_TRUE(test_support::wait_until(at_order_prompt, 20000, 100, [&](int ms) {
+            p.pump(ms);
+        })) << server.run("capture-pane -p -t %0");
         ASSERT_TRUE(enter_values(p, "601", "25"));
         const std::size_t drawn = p.output().size();
         p.type(" ");
