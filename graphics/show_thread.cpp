@@ -5,8 +5,8 @@
 #include <csignal>
 #include <ctime>
 #include <pthread.h>
-#include <sched.h>
 
+#include "graphics/background_thread.h"
 #include "graphics/graph.h"
 #include "graphics/graph_state.h"
 #include "graphics/present.h"
@@ -86,13 +86,6 @@ void *show_loop(void *) {
     return nullptr;
 }
 
-bool one_processor() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return false;
-    return CPU_COUNT(&set) == 1;
-}
-
 } // namespace
 
 void show_thread_start() {
@@ -100,13 +93,7 @@ void show_thread_start() {
     control.stop = false;
     control.write_failed = false;
     control.alone = one_processor();
-    // The thread inherits the blocked set: every signal goes to the main
-    // thread.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    control.running = pthread_create(&control.thread, nullptr, show_loop, nullptr) == 0;
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    control.running = start_signal_free_thread(control.thread, show_loop);
 }
 
 bool show_thread_stop() {

@@ -4,9 +4,9 @@
 #include <csignal>
 #include <ctime>
 #include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
+#include "graphics/background_thread.h"
 #include "graphics/detect_tmux.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/graph.h"
@@ -72,25 +72,13 @@ void *watch_loop(void *) {
     return nullptr;
 }
 
-bool one_processor() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return false;
-    return CPU_COUNT(&set) == 1;
-}
-
 } // namespace
 
 void tmux_watch_start() {
     if (control.running || !state.open || !state.through_tmux || !inside_tmux()) return;
     control.stop = false;
     control.every_ns = one_processor() ? look_alone_ns : look_every_ns;
-    // Every signal goes to the main thread (its SIGWINCH included).
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    control.running = pthread_create(&control.thread, nullptr, watch_loop, nullptr) == 0;
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    control.running = start_signal_free_thread(control.thread, watch_loop);
 }
 
 void tmux_watch_stop() {

@@ -181,6 +181,15 @@ TEST(JobControl, StopAndFgDuringADrawing) {
     }
 }
 
+// The shell's one child: the job started at its prompt (0: none).
+pid_t job_of(const terminal_player &p) {
+    std::ifstream children("/proc/" + std::to_string(p.pid()) + "/task/" + std::to_string(p.pid()) +
+                           "/children");
+    pid_t program = 0;
+    children >> program;
+    return program;
+}
+
 // Stopped from outside (SIGSTOP, which the program cannot catch) during a
 // long drawing, then `bg`: the job runs on in the background, where nothing
 // of it reaches the terminal (the showing thread's images neither) while
@@ -191,10 +200,8 @@ TEST(JobControl, StoppedFromOutsideThenBgWritesNothing) {
             SCOPED_TRACE(kind.name);
             terminal_player p(shell_on(kind.reply));
             ASSERT_TRUE(start_oddsum(p)) << p.output();
-            std::ifstream children("/proc/" + std::to_string(p.pid()) + "/task/" +
-                                   std::to_string(p.pid()) + "/children");
-            pid_t program = 0;
-            ASSERT_TRUE(children >> program);
+            const pid_t program = job_of(p);
+            ASSERT_GT(program, 0);
             ASSERT_TRUE(enter_values(p, "32765", "25"));
             const std::size_t opened = p.output().size();
             p.type(" ");
@@ -286,10 +293,8 @@ TEST(JobControl, KillOfAStoppedOddsumEndsItBySigterm) {
             SCOPED_TRACE(kind.name);
             terminal_player p(shell_on(kind.reply));
             ASSERT_TRUE(start_oddsum(p)) << p.output();
-            std::ifstream children("/proc/" + std::to_string(p.pid()) + "/task/" +
-                                   std::to_string(p.pid()) + "/children");
-            pid_t program = 0;
-            ASSERT_TRUE(children >> program);
+            const pid_t program = job_of(p);
+            ASSERT_GT(program, 0);
             ASSERT_TRUE(enter_values(p, "601", "25"));
             const std::size_t opened = p.output().size();
             p.type(" ");
