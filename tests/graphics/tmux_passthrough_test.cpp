@@ -21,6 +21,7 @@
 #include "services/console.h"
 #include "services/terminal.h"
 #include "tests/graphics/outside_passthrough.h"
+#include "tests/graphics/sixel_paint.h"
 
 using graphics::frame;
 
@@ -95,50 +96,16 @@ std::vector<placed> play_through_tmux(const std::string &out) {
     return found;
 }
 
-// Paints a two-colour sixel image (register 1 white, P2 = 0: the rest of
-// its raster black) into `canvas` from pixel row y0.
+// Paints a two-colour sixel image (register 1 white, the rest of its
+// raster black) into `canvas` from pixel row y0.
 void paint_sixel(const std::string &s, int y0, std::vector<std::vector<int>> &canvas) {
     ASSERT_EQ(s.rfind("\x1bP0;0;0q\"1;1;", 0), 0u);
-    const std::size_t raster = s.find('"');
     int w = 0, h = 0;
-    ASSERT_EQ(std::sscanf(s.c_str() + raster, "\"1;1;%d;%d", &w, &h), 2);
-    for (int y = y0; y < y0 + h && y < int(canvas.size()); ++y)
+    const std::vector<int> paint = graphics_test::sixel_paint(s, w, h);
+    ASSERT_EQ(paint.size(), static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h && y0 + y < int(canvas.size()); ++y)
         for (int x = 0; x < w; ++x)
-            canvas[y][x] = 0;
-    std::size_t i = s.find('#', raster);
-    // Skip the two colour definitions.
-    for (int k = 0; k < 2; ++k)
-        i = s.find('#', i + 1);
-    int colour = 0, x = 0, band = 0;
-    while (i < s.size() && s[i] != '\x1b') {
-        const char c = s[i];
-        if (c == '#') {
-            colour = s[i + 1] - '0';
-            i += 2;
-        } else if (c == '-') {
-            ++band;
-            x = 0;
-            ++i;
-        } else if (c == '$') {
-            x = 0;
-            ++i;
-        } else {
-            int count = 1;
-            if (c == '!') {
-                std::size_t end = 0;
-                count = std::stoi(s.substr(i + 1), &end);
-                i += 1 + end;
-            }
-            const int bits = s[i] - 0x3F;
-            for (int n = 0; n < count; ++n, ++x)
-                for (int b = 0; b < 6; ++b)
-                    if (bits >> b & 1) {
-                        const int y = y0 + band * 6 + b;
-                        if (y < int(canvas.size()) && colour == 1) canvas[y][x] = 1;
-                    }
-            ++i;
-        }
-    }
+            canvas[y0 + y][x] = paint[static_cast<std::size_t>(y) * w + x] == 1 ? 1 : 0;
 }
 
 // A 300 x 90 frame with a diagonal, a border and a few dense rows, so that
