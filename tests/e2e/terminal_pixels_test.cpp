@@ -245,9 +245,12 @@ TEST(GnuScreenInXterm, BrailleScreenBlackInEveryCell) {
     if (std::system("command -v screen >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "GNU screen is not installed";
     constexpr int cols = 100, rows = 40;
+    // autodetach off: when the terminal goes at the test's end (passed or
+    // failed), screen ends its window instead of keeping ODDSUM detached.
     x_terminal t("xterm", cols, rows, false,
-                 std::string("d=$(mktemp -d) && SCREENDIR=$d screen -q ") + ODDSUM_BIN +
-                     "; rm -rf \"$d\"");
+                 std::string("d=$(mktemp -d) && echo 'autodetach off' > $d/rc && SCREENDIR=$d "
+                             "screen -c $d/rc -q ") +
+                     ODDSUM_BIN + "; rm -rf \"$d\"");
     if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
     ASSERT_TRUE(t.ready()) << "xterm did not come up";
     ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
