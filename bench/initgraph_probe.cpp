@@ -17,9 +17,9 @@
 
 int main(int argc, char **argv) {
     if (argc < 3) return 2;
-    rt::runtime_start();
-    rt::fp_start();
-    rt::console_start();
+    services::runtime_start();
+    services::fp_start();
+    services::console_start();
     graphics::graphics_start();
     fpupack::fpupack_init();
 
@@ -44,5 +44,5 @@ int main(int argc, char **argv) {
                      times.c_str());
         std::fclose(out);
     }
-    rt::halt_program(0);
+    services::halt_program(0);
 }

@@ -96,8 +96,8 @@ int machine_code_only() {
 int main(int argc, char **argv) {
     if (argc == 2 && std::strcmp(argv[1], "--machine-code") == 0) return machine_code_only();
     // The programs' own start-up: the x87 environment the sines run under.
-    rt::runtime_start();
-    rt::fp_start();
+    services::runtime_start();
+    services::fp_start();
     fpupack::fpupack_init();
     if (!fpupack::is_387) fpupack::check_387();
 

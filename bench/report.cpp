@@ -152,7 +152,7 @@ std::string today() {
 }
 
 std::string sines_section() {
-    table t{{"argument", "library sin (rt::sin)", "x_sin", "s_sin", "library / x_sin"}, {}};
+    table t{{"argument", "library sin (services::sin)", "x_sin", "s_sin", "library / x_sin"}, {}};
     for (const auto &[label, suffix] :
          {std::pair{"1.3", "_at_1_3"}, std::pair{"0 to 25 x 601, 4096 values", "_over_range"}}) {
         const double lib = cpu(std::string("library_sine") + suffix);
@@ -768,14 +768,14 @@ std::string machine_code_section(const outside_figures &o) {
               "its loop: a load onto the x87 stack, fsin, a store (fstpt), no call",
               check(coprocessor_loop.found && load && coprocessor_loop.has("fsin") &&
                     coprocessor_loop.has("fstpt") && !coprocessor_loop.calls())},
-             {"SINBENCH library_run()", "its loop: a call of rt::sin and a store",
-              check(library_loop.calls_to("rt::sin") && library_loop.has("fstpt"))},
+             {"SINBENCH library_run()", "its loop: a call of services::sin and a store",
+              check(library_loop.calls_to("services::sin") && library_loop.has("fstpt"))},
              {"ODDSUM wave_sum_387(short, float)", "its loop: fsin and a division, no call",
               check(sum_387_loop.found && sum_387_loop.has("fsin") && !sum_387_loop.calls() &&
                     (sum_387_loop.has("fdivr") || sum_387_loop.has("fdiv") ||
                      sum_387_loop.has("fdivrp") || sum_387_loop.has("fdivp")))},
-             {"ODDSUM wave_sum_lib(short, float)", "its loop: a call of rt::sin",
-              check(sum_lib_loop.calls_to("rt::sin"))},
+             {"ODDSUM wave_sum_lib(short, float)", "its loop: a call of services::sin",
+              check(sum_lib_loop.calls_to("services::sin"))},
              {"ODDSUM draw_curve (the timed column loop)",
               "its loop: the sum, the row and a call of graphics::lineto; no clock read",
               check(column_loop.found && column_loop.calls_to("graphics::lineto") &&
@@ -789,8 +789,8 @@ std::string machine_code_section(const outside_figures &o) {
              {"benchmark s_sin_at_1_3", "timed loop: fsin and a store, no call",
               check(o.bench_s_sin.loop().has("fsin") && o.bench_s_sin.loop().has("fstpt") &&
                     !o.bench_s_sin.loop().calls())},
-             {"benchmark library_sine_at_1_3", "timed loop: a call of rt::sin and a store",
-              check(o.bench_library_sine.loop().calls_to("rt::sin") &&
+             {"benchmark library_sine_at_1_3", "timed loop: a call of services::sin and a store",
+              check(o.bench_library_sine.loop().calls_to("services::sin") &&
                     o.bench_library_sine.loop().has("fstpt"))},
              {"bare_fsin_loop()", "loop: fsin and a store",
               check(o.bare_fsin.loop().has("fsin") && o.bare_fsin.loop().has("fstpt"))},

@@ -37,7 +37,7 @@ const range_arguments arguments;
 
 void library_sine_at_1_3(benchmark::State &st) {
     for (auto _ : st)
-        extended_sink = rt::sin(opaque(1.3L));
+        extended_sink = services::sin(opaque(1.3L));
 }
 
 void x_sin_at_1_3(benchmark::State &st) {
@@ -53,7 +53,7 @@ void s_sin_at_1_3(benchmark::State &st) {
 void library_sine_over_range(benchmark::State &st) {
     std::size_t k = 0;
     for (auto _ : st) {
-        extended_sink = rt::sin(arguments.extended[k]);
+        extended_sink = services::sin(arguments.extended[k]);
         k = (k + 1) & (range_count - 1);
     }
 }

@@ -11,7 +11,7 @@ stdout_drain::stdout_drain(std::string marker) : marker_(std::move(marker)) {
     // What is buffered for the real standard output goes there first.
     std::cout.flush();
     std::fflush(stdout);
-    rt::flush_output();
+    services::flush_output();
     int ends[2];
     if (pipe(ends) != 0) return;
     saved_stdout_ = dup(STDOUT_FILENO);
@@ -27,7 +27,7 @@ stdout_drain::~stdout_drain() {
 
 void stdout_drain::finish() {
     if (saved_stdout_ < 0) return;
-    rt::flush_output();
+    services::flush_output();
     // The pipe's last write end closes here, so the reader sees its end.
     dup2(saved_stdout_, STDOUT_FILENO);
     close(saved_stdout_);

@@ -10,22 +10,22 @@ namespace fpupack {
 namespace {
 
 [[noreturn]] void require_387() {
-    rt::write_text("This program requires at least a 386 with a 387 co-processor.");
-    rt::write_line();
-    rt::check_io();
-    rt::halt_program(1);
+    services::write_text("This program requires at least a 386 with a 387 co-processor.");
+    services::write_line();
+    services::check_io();
+    services::halt_program(1);
 }
 
 void write_class_line(const char *text) {
-    rt::write_text(text);
-    rt::write_line();
-    rt::check_io();
+    services::write_text(text);
+    services::write_line();
+    services::check_io();
 }
 
 } // namespace
 
 void check_387() {
-    switch (rt::TEST8087) {
+    switch (services::TEST8087) {
     case 0:
         write_class_line("There is no co-processor installed in this computer!");
         require_387();
@@ -39,11 +39,11 @@ void check_387() {
         return;
     default:
         // The class is unsigned 8-bit: it reads 4 to 255, never negative.
-        rt::write_text("Quarvex initialisation error : TEST8087 = ");
-        rt::write_integer(static_cast<int32_t>(static_cast<uint32_t>(rt::TEST8087)));
-        rt::write_line();
-        rt::check_io();
-        rt::halt_program(2);
+        services::write_text("Quarvex initialisation error : TEST8087 = ");
+        services::write_integer(static_cast<int32_t>(static_cast<uint32_t>(services::TEST8087)));
+        services::write_line();
+        services::check_io();
+        services::halt_program(2);
     }
 }
 

@@ -47,7 +47,7 @@ void euler_by_387() {
 // e by the library exponential and ordinary arithmetic, for every class.
 // The single and double values are each rounded from the extended one.
 void euler_by_library() {
-    x_euler = rt::exp(1.0L);
+    x_euler = services::exp(1.0L);
     d_euler = static_cast<double>(x_euler);
     s_euler = static_cast<float>(x_euler);
 }
@@ -55,7 +55,7 @@ void euler_by_library() {
 } // namespace
 
 void fpupack_init() {
-    is_387 = rt::TEST8087 == 3;
+    is_387 = services::TEST8087 == 3;
     if (is_387) {
         euler_by_387();
     } else {

@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     // The first byte says where the bytes are cut into pieces as they might
     // arrive from the terminal, and whether the terminal's own table is used.
     const uint8_t cut = in.byte();
-    static rt::key_decoder xterm_table("xterm"); // built once: terminfo is slow
-    rt::key_decoder decoder = (cut & 0x80) ? xterm_table : rt::key_decoder(nullptr);
+    static services::key_decoder xterm_table("xterm"); // built once: terminfo is slow
+    services::key_decoder decoder = (cut & 0x80) ? xterm_table : services::key_decoder(nullptr);
     const std::size_t piece = 1 + (cut & 0x3F);
     const char *bytes = reinterpret_cast<const char *>(in.data);
     std::vector<uint8_t> codes;

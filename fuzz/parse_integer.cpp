@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const std::string_view token(reinterpret_cast<const char *>(data), size);
-    const std::optional<int32_t> value = rt::parse_integer(token);
+    const std::optional<int32_t> value = services::parse_integer(token);
 
     // An independent reading of the same form: sign, then "$" and hex digits
     // or decimal digits, all of the token.
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         uint32_t bits = static_cast<uint32_t>(magnitude);
         if (negative) bits = 0u - bits;
         FUZZ_CHECK(*value == static_cast<int32_t>(bits));
-        FUZZ_CHECK(rt::low_16_bits(*value) == static_cast<int16_t>(bits & 0xFFFF));
+        FUZZ_CHECK(services::low_16_bits(*value) == static_cast<int16_t>(bits & 0xFFFF));
     }
     return 0;
 }

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const std::string_view token(reinterpret_cast<const char *>(data), size);
     const uint16_t before = control_word();
-    const std::optional<long double> value = rt::parse_real(token);
+    const std::optional<long double> value = services::parse_real(token);
     FUZZ_CHECK(control_word() == before);
     if (value) {
         FUZZ_CHECK(real_form(token));

@@ -19,7 +19,7 @@
 
 #include "graphics/detect_tmux.h"
 #include "graphics/drivers.h"
-#include "graphics/graph.h"
+#include "graphics/graph_codes.h"
 #include "services/console.h"
 #include "services/terminal.h"
 #include "services/terminal_replies.h"
@@ -109,17 +109,17 @@ terminal_facts read_facts() {
 bool ask(const query_plan &plan) {
     const std::string query = query_bytes(plan);
     const int wait_ms = memory.silent ? short_deadline_ms : long_deadline_ms;
-    rt::flush_output();
-    const long long deadline = rt::monotonic_ms() + wait_ms;
+    services::flush_output();
+    const long long deadline = services::monotonic_ms() + wait_ms;
     memory.any_reply = false;
     memory.asked.push_back(plan);
-    rt::replies_expect(deadline);
+    services::replies_expect(deadline);
     if (memory.observer.sent != nullptr) memory.observer.sent(query, wait_ms);
-    rt::write_bytes(query.data(), query.size());
-    rt::flush_output();
+    services::write_bytes(query.data(), query.size());
+    services::flush_output();
     // Keys typed meanwhile stay typed-ahead keys; replies come to
     // take_reply, also those of an earlier write that were late.
-    const bool answered = rt::replies_await(deadline);
+    const bool answered = services::replies_await(deadline);
     if (!answered && !memory.any_reply) memory.silent = true;
     return answered;
 }
@@ -161,7 +161,7 @@ void observe_detection(const detection_observer &observer) {
 }
 
 void restore_reply_handler() {
-    rt::set_reply_handler(memory.listening ? take_reply : nullptr);
+    services::set_reply_handler(memory.listening ? take_reply : nullptr);
 }
 
 int16_t detect_adapter(adapter &found) {
@@ -169,14 +169,14 @@ int16_t detect_adapter(adapter &found) {
     const int16_t forced = driver_override(override_name);
     if (forced == grInvalidDriver) return grInvalidDriver;
 
-    if (!rt::stdout_is_terminal()) return grNotDetected;
+    if (!services::stdout_is_terminal()) return grNotDetected;
     const char *term = std::getenv("TERM");
     if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return grNotDetected;
 
     const terminal_facts facts = read_facts();
     // Text drivers need no answers; and replies could not be read from
     // anything but a terminal.
-    if (forced == driver_braille || forced == driver_ascii || !rt::stdin_is_terminal()) {
+    if (forced == driver_braille || forced == driver_ascii || !services::stdin_is_terminal()) {
         // No kitty image plainly to a multiplexer (see below).
         const bool multiplexer = forced == driver_kitty && (environment_says_tmux(term) ||
                                                             environment_inherits_multiplexer());
@@ -184,9 +184,9 @@ int16_t detect_adapter(adapter &found) {
         return grOk;
     }
 
-    rt::terminal_enter_raw();
+    services::terminal_enter_raw();
     if (!memory.listening) {
-        rt::set_reply_handler(take_reply);
+        services::set_reply_handler(take_reply);
         memory.listening = true;
     }
     // In a tmux pane, tmux and the terminal around it are asked apart.

@@ -4,7 +4,7 @@
 
 #include "graphics/detect.h"
 #include "graphics/drivers.h"
-#include "graphics/graph.h"
+#include "graphics/graph_codes.h"
 
 namespace graphics {
 

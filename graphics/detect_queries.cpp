@@ -6,8 +6,8 @@
 
 #include "graphics/detect.h"
 #include "graphics/detect_tmux.h"
-#include "graphics/graph.h"
-#include "graphics/terminal_sequences.h"
+#include "graphics/graph_codes.h"
+#include "services/terminal_sequences.h"
 
 namespace graphics {
 
@@ -44,12 +44,12 @@ query_plan plan_queries(const query_context &c) {
 
 std::string query_bytes(const query_plan &plan) {
     std::string q;
-    if (plan.kitty) q += seq::kitty_query;
-    if (plan.sixel_limit) q += seq::sixel_limit_query;
-    if (plan.sync) q += seq::sync_query;
-    if (plan.version) q += seq::version_query;
-    if (plan.text_area) q += seq::text_area_query;
-    q += seq::da1_query; // every terminal answers DA1, so its reply ends the wait
+    if (plan.kitty) q += services::seq::kitty_query;
+    if (plan.sixel_limit) q += services::seq::sixel_limit_query;
+    if (plan.sync) q += services::seq::sync_query;
+    if (plan.version) q += services::seq::version_query;
+    if (plan.text_area) q += services::seq::text_area_query;
+    q += services::seq::da1_query; // every terminal answers DA1, so its reply ends the wait
     return q;
 }
 

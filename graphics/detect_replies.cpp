@@ -6,7 +6,7 @@
 
 #include "graphics/comma_list.h"
 #include "graphics/detect.h"
-#include "graphics/terminal_sequences.h"
+#include "services/terminal_sequences.h"
 
 namespace graphics {
 
@@ -17,7 +17,8 @@ bool kitty_ok(std::string_view payload) {
     if (payload.empty() || payload[0] != 'G') return false;
     const std::size_t semi = payload.find(';');
     if (semi == std::string_view::npos || payload.substr(semi + 1) != "OK") return false;
-    return comma_list_has(payload.substr(1, semi - 1), "i=" + std::to_string(seq::kitty_query_id));
+    return comma_list_has(payload.substr(1, semi - 1),
+                          "i=" + std::to_string(services::seq::kitty_query_id));
 }
 
 } // namespace

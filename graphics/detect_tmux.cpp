@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "graphics/encode_kitty.h"
-#include "graphics/graph.h"
+#include "graphics/graph_codes.h"
 #include "graphics/kitty_placeholders.h"
-#include "graphics/terminal_sequences.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_passthrough_option.h"
 #include "services/console.h"
 #include "services/terminal.h"
 #include "services/terminal_replies.h"
+#include "services/terminal_sequences.h"
 
 namespace graphics {
 
@@ -179,10 +179,11 @@ tmux_replies outer_from_client(const tmux_client_facts &client) {
 
 std::string tmux_query_bytes(bool ask_outer) {
     std::string q = xtversion_query;
-    q += seq::da1_query;
+    q += services::seq::da1_query;
     if (ask_outer) {
-        for (const char *query : {xtversion_query, seq::kitty_query, seq::sixel_limit_query,
-                                  cell_size_query, seq::da1_query})
+        for (const char *query :
+             {xtversion_query, services::seq::kitty_query, services::seq::sixel_limit_query,
+              cell_size_query, services::seq::da1_query})
             q += tmux_wrap(query);
     }
     return q;
@@ -303,7 +304,7 @@ void detect_in_tmux(const terminal_facts &facts, int16_t forced, const detection
     // deleted for it.
     const bool passthrough =
         !multiplexer_around && tmux_client_attached() &&
-        tmux_passthrough_enable(tmux_wrap(kitty_delete(seq::kitty_image_id)) +
+        tmux_passthrough_enable(tmux_wrap(kitty_delete(services::seq::kitty_image_id)) +
                                 tmux_wrap(kitty_delete(kitty_placeholder_image_id)));
     record.passthrough = passthrough;
     record.option = tmux_passthrough_found();
@@ -326,18 +327,18 @@ void detect_in_tmux(const terminal_facts &facts, int16_t forced, const detection
 
     record.sent = tmux_query_bytes(ask_outer);
     watching = &observer;
-    rt::set_reply_handler(collect_reply);
-    rt::flush_output();
-    const long long deadline = rt::monotonic_ms() + reply_deadline_ms;
+    services::set_reply_handler(collect_reply);
+    services::flush_output();
+    const long long deadline = services::monotonic_ms() + reply_deadline_ms;
     // tmux's own DA1 reply, and the outer terminal's.
-    rt::replies_expect(deadline);
-    if (ask_outer) rt::replies_expect(deadline);
+    services::replies_expect(deadline);
+    if (ask_outer) services::replies_expect(deadline);
     if (observer.sent != nullptr) observer.sent(record.sent, reply_deadline_ms);
-    rt::write_bytes(record.sent.data(), record.sent.size());
-    rt::flush_output();
+    services::write_bytes(record.sent.data(), record.sent.size());
+    services::flush_output();
     // Keys typed meanwhile stay typed-ahead keys; replies that come later
     // are still taken as replies, never as keys.
-    rt::replies_await(deadline);
+    services::replies_await(deadline);
     watching = nullptr;
     tmux_replies replies = parse_tmux_replies(record.received);
     if (ask_outer && replies.outer.da1) {

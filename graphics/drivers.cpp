@@ -10,15 +10,15 @@
 #include "graphics/encode_braille.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/encode_sixel.h"
-#include "graphics/graph.h"
+#include "graphics/graph_codes.h"
 #include "graphics/graph_state.h"
 #include "graphics/kitty_placeholders.h"
-#include "graphics/terminal_sequences.h"
 #include "graphics/text_cells.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_show.h"
 #include "services/console.h"
 #include "services/terminal.h"
+#include "services/terminal_sequences.h"
 
 namespace graphics {
 
@@ -37,8 +37,8 @@ std::string sixel_bytes(const frame &f) {
     const int ch = state.cell_height > 0 ? state.cell_height : 1;
     const int text_row = first / ch;
     const int top = text_row * ch;
-    const int bands = (last - top) / seq::sixel_band + 1;
-    const int bottom = std::min(top + bands * seq::sixel_band - 1, f.height - 1);
+    const int bands = (last - top) / services::seq::sixel_band + 1;
+    const int bottom = std::min(top + bands * services::seq::sixel_band - 1, f.height - 1);
     // Inside tmux: wrapped for passthrough (cut off, tmux drops the wrapped
     // string whole: CAN ends it).
     if (state.through_tmux)
@@ -59,8 +59,9 @@ std::string kitty_bytes(const frame &f) {
         return bytes;
     }
     if (state.through_tmux)
-        return tmux_kitty_bytes(f, seq::kitty_image_id, {state.outer_row, state.outer_col});
-    return seq::cursor_home + encode_kitty(f, seq::kitty_image_id);
+        return tmux_kitty_bytes(f, services::seq::kitty_image_id,
+                                {state.outer_row, state.outer_col});
+    return services::seq::cursor_home + encode_kitty(f, services::seq::kitty_image_id);
 }
 
 // The text rows that hold changed pixel rows.
@@ -124,13 +125,14 @@ std::string leave_nothing() {
 }
 
 std::string leave_kitty() {
-    const std::string del =
-        kitty_delete(state.kitty_placeholders ? kitty_placeholder_image_id : seq::kitty_image_id);
+    const std::string del = kitty_delete(state.kitty_placeholders ? kitty_placeholder_image_id
+                                                                  : services::seq::kitty_image_id);
     return state.through_tmux ? tmux_wrap(del) : del;
 }
 
 std::string kitty_cut_off_end() {
-    return state.through_tmux ? tmux_wrap(seq::kitty_transfer_end) : seq::kitty_transfer_end;
+    return state.through_tmux ? tmux_wrap(services::seq::kitty_transfer_end)
+                              : services::seq::kitty_transfer_end;
 }
 
 const driver_row table[] = {

@@ -1,6 +1,6 @@
 #include "graphics/encode_sixel.h"
 
-#include "graphics/terminal_sequences.h"
+#include "services/terminal_sequences.h"
 
 namespace graphics {
 
@@ -35,9 +35,10 @@ std::string encode_sixel(const frame &f, int y_first, int y_last) {
     out += ';';
     out += std::to_string(height);
     out += "#0;2;0;0;0#1;2;100;100;100";
-    for (int top = y_first; top <= y_last; top += seq::sixel_band) {
+    for (int top = y_first; top <= y_last; top += services::seq::sixel_band) {
         if (top != y_first) out += '-';
-        const int rows = y_last - top + 1 < seq::sixel_band ? y_last - top + 1 : seq::sixel_band;
+        const int rows = y_last - top + 1 < services::seq::sixel_band ? y_last - top + 1
+                                                                      : services::seq::sixel_band;
         // The whole band black in register 0, then back to its start for
         // the white pixels over it: no pixel is left to the terminal's idea
         // of the background.

@@ -20,37 +20,37 @@ std::string driver_file_name() {
 
 std::string grapherrormsg(int16_t code) {
     switch (code) {
-    case 0:
+    case grOk:
         return "No error";
-    case -1:
+    case grNoInitGraph:
         return "Graphics not installed";
-    case -2:
+    case grNotDetected:
         return "Graphics hardware not detected";
-    case -3:
+    case grFileNotFound:
         return "Device driver file not found (" + driver_file_name() + ")";
-    case -4:
+    case grInvalidDriver:
         return "Invalid device driver file (" + driver_file_name() + ")";
-    case -5:
+    case grNoLoadMem:
         return "Not enough memory to load driver";
-    case -6:
+    case grNoScanMem:
         return "Out of memory in scan fill";
-    case -7:
+    case grNoFloodMem:
         return "Out of memory in flood fill";
-    case -8:
+    case grFontNotFound:
         return "Font file not found ()";
-    case -9:
+    case grNoFontMem:
         return "Not enough memory to load font";
-    case -10:
+    case grInvalidMode:
         return "Invalid graphics mode for selected driver";
-    case -11:
+    case grError:
         return "Graphics error";
-    case -12:
+    case grIOerror:
         return "Graphics I/O error";
-    case -13:
+    case grInvalidFont:
         return "Invalid font file ()";
-    case -14:
+    case grInvalidFontNum:
         return "Invalid font number";
-    case -18:
+    case grInvalidVersion:
         return "Invalid version";
     default:
         return "Graphics error (" + std::to_string(code) + ")";

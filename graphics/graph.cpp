@@ -11,20 +11,18 @@
 #include "graphics/present.h"
 #include "graphics/reshow.h"
 #include "graphics/show_thread.h"
-#include "graphics/terminal_sequences.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_passthrough_option.h"
 #include "graphics/tmux_watch.h"
 #include "services/console.h"
 #include "services/terminal.h"
+#include "services/terminal_sequences.h"
 
 namespace graphics {
 
 graph_state state;
 
 namespace {
-
-constexpr int16_t grInvalidMode = -10;
 
 bool terminal_driver(int16_t driver) {
     const driver_row *row = find_driver(driver);
@@ -33,9 +31,10 @@ bool terminal_driver(int16_t driver) {
 
 std::string leave_bytes(int16_t driver) {
     std::string bytes;
-    if (state.sync) bytes += seq::sync_end; // a showing cut off holds the screen no longer
+    if (state.sync)
+        bytes += services::seq::sync_end; // a showing cut off holds the screen no longer
     if (const driver_row *row = find_driver(driver)) bytes += row->leave();
-    bytes += seq::leave_screen;
+    bytes += services::seq::leave_screen;
     return bytes;
 }
 
@@ -55,8 +54,8 @@ bool drawing_allowed() {
 } // namespace
 
 void graphics_start() {
-    rt::set_wait_hook(present_before_wait);
-    rt::set_repaint_hook(reshow_whole_screen);
+    services::set_wait_hook(present_before_wait);
+    services::set_repaint_hook(reshow_whole_screen);
 }
 
 void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/) {
@@ -153,14 +152,15 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         // The frame is shown when the console waits for a key; registering
         // here too keeps that working in a program that never called
         // graphics_start.
-        rt::set_wait_hook(present_before_wait);
-        rt::set_repaint_hook(reshow_whole_screen);
+        services::set_wait_hook(present_before_wait);
+        services::set_repaint_hook(reshow_whole_screen);
         const std::string leave = leave_bytes(state.driver);
-        rt::terminal_set_leave_sequence(leave.data(), leave.size());
+        services::terminal_set_leave_sequence(leave.data(), leave.size());
         // After a stop the screen comes back (the whole frame follows).
-        rt::terminal_set_reenter_sequence(seq::enter_screen, sizeof seq::enter_screen - 1);
-        rt::write_bytes(seq::enter_screen, sizeof seq::enter_screen - 1);
-        rt::flush_output();
+        services::terminal_set_reenter_sequence(services::seq::enter_screen,
+                                                sizeof services::seq::enter_screen - 1);
+        services::write_bytes(services::seq::enter_screen, sizeof services::seq::enter_screen - 1);
+        services::flush_output();
     }
     show_thread_start();
     tmux_watch_start();
@@ -209,17 +209,18 @@ void closegraph() {
     show_thread_stop();
     // Stopped and continued in the background: the stop left the graphics
     // screen already, and the terminal is the shell's.
-    if (terminal_driver(state.driver) && !rt::terminal_suspended()) {
+    if (terminal_driver(state.driver) && !services::terminal_suspended()) {
         std::string bytes = leave_bytes(state.driver);
-        bytes += seq::blank_text_screen;
-        rt::write_bytes(bytes.data(), bytes.size());
-        rt::flush_output();
+        bytes += services::seq::blank_text_screen;
+        services::write_bytes(bytes.data(), bytes.size());
+        services::flush_output();
     }
     if (terminal_driver(state.driver)) {
-        rt::terminal_set_leave_sequence(nullptr, 0);
-        rt::terminal_set_reenter_sequence(nullptr, 0);
+        services::terminal_set_leave_sequence(nullptr, 0);
+        services::terminal_set_reenter_sequence(nullptr, 0);
         // tmux hands the wrapped bytes on only while passthrough is on.
-        if (state.through_tmux && tmux_passthrough_found().changed && !rt::terminal_suspended())
+        if (state.through_tmux && tmux_passthrough_found().changed &&
+            !services::terminal_suspended())
             tmux_wait_for_output();
         tmux_passthrough_restore();
     }

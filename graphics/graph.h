@@ -11,28 +11,9 @@
 #include <cstdint>
 #include <string>
 
+#include "graphics/graph_codes.h"
+
 namespace graphics {
-
-constexpr int16_t DETECT = 0;
-
-// Driver numbers that initgraph writes back for the adapter found.
-enum graph_driver_id : int16_t {
-    driver_kitty = 1,
-    driver_sixel = 2,
-    driver_braille = 3,
-    driver_ascii = 4,
-    driver_offscreen = 5, // the in-process adapter of the tests
-};
-
-// Result codes that the graphics start can give.
-enum graph_result_code : int16_t {
-    grOk = 0,
-    grNoInitGraph = -1,
-    grNotDetected = -2,
-    grFileNotFound = -3,
-    grInvalidDriver = -4,
-    grNoLoadMem = -5,
-};
 
 // Start of the graphics layer at program start: registers with the console,
 // so that the frame is shown before the console waits for input.

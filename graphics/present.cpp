@@ -8,13 +8,13 @@
 #include <string>
 
 #include "graphics/drivers.h"
-#include "graphics/graph.h"
+#include "graphics/graph_codes.h"
 #include "graphics/graph_state.h"
 #include "graphics/show_thread.h"
-#include "graphics/terminal_sequences.h"
 #include "graphics/tmux_show.h"
 #include "services/console.h"
 #include "services/terminal.h"
+#include "services/terminal_sequences.h"
 
 namespace graphics {
 
@@ -72,7 +72,8 @@ std::string take_changes() {
         state.through_tmux && !state.kitty_placeholders ? fitted_to_pane(taken, view) : nullptr;
     if (fitted != nullptr && !fitted->changed) return {};
     std::string bytes = row->changes_bytes(fitted != nullptr ? *fitted : taken);
-    if (state.sync && !bytes.empty()) bytes = seq::sync_begin + bytes + seq::sync_end;
+    if (state.sync && !bytes.empty())
+        bytes = services::seq::sync_begin + bytes + services::seq::sync_end;
     return bytes;
 }
 
@@ -82,18 +83,18 @@ void present_open(int16_t driver, int width, int height) {
     frame_init(taken, width, height);
     const driver_row *row = find_driver(driver);
     const std::string end = row != nullptr ? row->cut_off_end() : std::string();
-    rt::terminal_set_string_end(end.data(), end.size());
+    services::terminal_set_string_end(end.data(), end.size());
 }
 
 void present_close() {
     frame_free(taken);
-    rt::terminal_set_string_end(nullptr, 0);
+    services::terminal_set_string_end(nullptr, 0);
 }
 
 void present_changes() {
     // Stopped and continued in the background: the terminal is the shell's
     // until fg, which shows the whole frame.
-    if (!state.open || rt::terminal_suspended()) return;
+    if (!state.open || services::terminal_suspended()) return;
     const bool was_running = show_thread_stop();
     try {
         const std::string bytes = take_changes();
@@ -101,10 +102,10 @@ void present_changes() {
             // A DCS or APC string: marked open while it is written, so that a
             // signal arriving in the middle closes it before the terminal is
             // restored.
-            rt::terminal_mark_string_open(true);
-            rt::write_bytes(bytes.data(), bytes.size());
-            rt::flush_output();
-            rt::terminal_mark_string_open(false);
+            services::terminal_mark_string_open(true);
+            services::write_bytes(bytes.data(), bytes.size());
+            services::flush_output();
+            services::terminal_mark_string_open(false);
         }
         frame_mark_shown(taken);
     } catch (const std::bad_alloc &) {
@@ -121,7 +122,7 @@ bool present_from_thread() {
     try {
         const std::string bytes = take_changes();
         const bool written =
-            bytes.empty() || rt::terminal_write_from_thread(bytes.data(), bytes.size());
+            bytes.empty() || services::terminal_write_from_thread(bytes.data(), bytes.size());
         frame_mark_shown(taken);
         return written;
     } catch (const std::bad_alloc &) {

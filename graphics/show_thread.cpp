@@ -7,12 +7,12 @@
 #include <pthread.h>
 
 #include "graphics/background_thread.h"
-#include "graphics/graph.h"
+#include "graphics/graph_codes.h"
 #include "graphics/graph_state.h"
 #include "graphics/present.h"
 #include "graphics/reshow.h"
+#include "services/error_stop.h"
 #include "services/monotonic_clock.h"
-#include "services/runtime_error.h"
 
 namespace graphics {
 
@@ -59,11 +59,11 @@ bool wait_until(long long at) {
 
 void *show_loop(void *) {
     long long show_at = 0; // 0: the drawing has not started
-    long long next = rt::monotonic_ns() + look_every_ns;
+    long long next = services::monotonic_ns() + look_every_ns;
     pthread_mutex_lock(&control.lock);
     while (!wait_until(next)) {
         pthread_mutex_unlock(&control.lock);
-        const long long now = rt::monotonic_ns();
+        const long long now = services::monotonic_ns();
         // After a stop's end or a resize the terminal shows the frame
         // whole again first.
         if (!reshow_from_thread()) control.write_failed = true;
@@ -73,7 +73,7 @@ void *show_loop(void *) {
         } else {
             const long long cpu_before = thread_cpu_ns();
             if (!present_from_thread()) control.write_failed = true;
-            const long long took = rt::monotonic_ns() - now;
+            const long long took = services::monotonic_ns() - now;
             long long interval = std::max(show_every_ns, took * busy_share);
             if (control.alone)
                 interval = std::max(interval, (thread_cpu_ns() - cpu_before) * alone_share);
@@ -104,7 +104,7 @@ bool show_thread_stop() {
     pthread_mutex_unlock(&control.lock);
     pthread_join(control.thread, nullptr);
     control.running = false;
-    if (control.write_failed) rt::set_io_result(rt::err_write_failed);
+    if (control.write_failed) services::set_io_result(services::err_write_failed);
     return true;
 }
 

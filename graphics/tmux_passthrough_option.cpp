@@ -13,10 +13,10 @@
 #include "graphics/detect.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/kitty_placeholders.h"
-#include "graphics/terminal_sequences.h"
 #include "services/console.h"
 #include "services/terminal.h"
 #include "services/terminal_replies.h"
+#include "services/terminal_sequences.h"
 
 extern char **environ;
 
@@ -331,8 +331,8 @@ void guardian_command(char command) {
 // Async-signal-safe.
 void passthrough_off_while_stopped() {
     if (guardian_command_fd < 0 || option_changed == 0) return;
-    if (rt::terminal_in_raw_mode()) {
-        write_whole(STDOUT_FILENO, seq::da1_query, sizeof seq::da1_query - 1);
+    if (services::terminal_in_raw_mode()) {
+        write_whole(STDOUT_FILENO, services::seq::da1_query, sizeof services::seq::da1_query - 1);
         // The reply: ESC [ ? ... c; anything before it is dropped with it.
         pollfd p{STDIN_FILENO, POLLIN, 0};
         bool in_reply = false;
@@ -408,7 +408,7 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     plan.pane_tty = tty != nullptr ? tty : "";
     plan.death_bytes = on_death;
     plan.client_death_bytes =
-        kitty_delete(seq::kitty_image_id) + kitty_delete(kitty_placeholder_image_id);
+        kitty_delete(services::seq::kitty_image_id) + kitty_delete(kitty_placeholder_image_id);
 
     int fds[2], answer[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -436,7 +436,7 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     guardian_command_fd = fds[1];
     option_changed = change ? 1 : 0;
     found.changed = change;
-    rt::terminal_set_job_hooks(passthrough_off_while_stopped, passthrough_on_again);
+    services::terminal_set_job_hooks(passthrough_off_while_stopped, passthrough_on_again);
     if (!change) return true;
 
     std::string ignored;
@@ -457,7 +457,7 @@ void tmux_passthrough_kitty_shown() {
 void tmux_passthrough_restore() {
     found.changed = false;
     if (guardian_fd < 0) return;
-    rt::terminal_set_job_hooks(nullptr, nullptr);
+    services::terminal_set_job_hooks(nullptr, nullptr);
     guardian_command_fd = -1;
     option_changed = 0;
     const char restore = command_restore;
@@ -475,14 +475,14 @@ void tmux_passthrough_restore() {
 }
 
 void tmux_wait_for_output() {
-    if (!rt::stdin_is_terminal()) return;
+    if (!services::stdin_is_terminal()) return;
     // tmux answers a plain DA1 itself, in order with what came before it.
-    rt::set_reply_handler([](std::string_view) {});
-    const long long deadline = rt::monotonic_ms() + 1000;
-    rt::replies_expect(deadline);
-    rt::write_bytes(seq::da1_query, sizeof seq::da1_query - 1);
-    rt::flush_output();
-    rt::replies_await(deadline);
+    services::set_reply_handler([](std::string_view) {});
+    const long long deadline = services::monotonic_ms() + 1000;
+    services::replies_expect(deadline);
+    services::write_bytes(services::seq::da1_query, sizeof services::seq::da1_query - 1);
+    services::flush_output();
+    services::replies_await(deadline);
     restore_reply_handler();
 }
 

@@ -9,11 +9,11 @@
 #include "graphics/background_thread.h"
 #include "graphics/detect_tmux.h"
 #include "graphics/encode_kitty.h"
-#include "graphics/graph.h"
+#include "graphics/graph_codes.h"
 #include "graphics/graph_state.h"
-#include "graphics/terminal_sequences.h"
 #include "graphics/tmux_show.h"
 #include "services/monotonic_clock.h"
+#include "services/terminal_sequences.h"
 
 namespace graphics {
 
@@ -42,14 +42,14 @@ watch_control control;
 // part of the cells and goes with tmux's redraw.
 void pane_hidden() {
     if (state.driver == driver_kitty && !state.kitty_placeholders)
-        write_to_tmux_clients(kitty_delete(seq::kitty_image_id));
+        write_to_tmux_clients(kitty_delete(services::seq::kitty_image_id));
 }
 
 void *watch_loop(void *) {
     tmux_pane_view last = read_tmux_pane_view();
     pthread_mutex_lock(&control.lock);
     for (;;) {
-        const long long at = rt::monotonic_ns() + control.every_ns;
+        const long long at = services::monotonic_ns() + control.every_ns;
         const timespec ts{static_cast<time_t>(at / 1'000'000'000),
                           static_cast<long>(at % 1'000'000'000)};
         while (!control.stop)

@@ -24,27 +24,27 @@ constexpr long double x_max_above = 0.0L;
 constexpr long double x_max_below = 10000.0L;
 
 void line(const char *text) {
-    rt::write_text(text);
-    rt::check_io();
-    rt::write_line();
-    rt::check_io();
+    services::write_text(text);
+    services::check_io();
+    services::write_line();
+    services::check_io();
 }
 
 void blank_line() {
-    rt::write_line();
-    rt::check_io();
+    services::write_line();
+    services::check_io();
 }
 
 void prompt(const char *text) {
-    rt::write_text(text);
-    rt::check_io();
-    rt::flush_output();
-    rt::check_io();
+    services::write_text(text);
+    services::check_io();
+    services::flush_output();
+    services::check_io();
 }
 
 void write_introduction() {
-    rt::clear_screen();
-    rt::check_io();
+    services::clear_screen();
+    services::check_io();
     blank_line();
     line(oddsum_text::banner);
     blank_line();
@@ -59,8 +59,8 @@ void read_order() {
     do {
         line(oddsum_text::order_request);
         prompt(oddsum_text::order_prompt);
-        order = rt::read_integer();
-        rt::check_io();
+        order = services::read_integer();
+        services::check_io();
     } while (order < 1 || order > largest_order);
 }
 
@@ -71,8 +71,8 @@ void read_x_max() {
     for (;;) {
         blank_line();
         prompt(oddsum_text::x_prompt);
-        long double typed = rt::read_real();
-        rt::check_io();
+        long double typed = services::read_real();
+        services::check_io();
         if (!(typed > x_max_above && typed < x_max_below)) continue;
         x_max = static_cast<float>(typed);
         if (x_max > 0.0f && x_max < 10000.0f) return;
@@ -82,38 +82,38 @@ void read_x_max() {
 // Waits for a key; a key without a character code is judged by its second
 // code. "Q" or "q" ends the program with the screen as it is.
 void key_step() {
-    uint8_t key = rt::read_key();
-    rt::check_io();
+    uint8_t key = services::read_key();
+    services::check_io();
     if (key == 0) {
-        key = rt::read_key();
-        rt::check_io();
+        key = services::read_key();
+        services::check_io();
     }
-    if (key == 'Q' || key == 'q') rt::halt_program(0);
+    if (key == 'Q' || key == 'q') services::halt_program(0);
 }
 
 // One line of the report: the label, the seconds widened exactly from the
 // six-byte real, two decimals in eight columns.
 void write_time_line(const char *label, const real48 &seconds) {
-    rt::write_text(label);
-    rt::check_io();
-    rt::write_fixed(real48_to_extended(seconds));
-    rt::check_io();
-    rt::write_text(oddsum_text::seconds_unit);
-    rt::check_io();
-    rt::write_line();
-    rt::check_io();
+    services::write_text(label);
+    services::check_io();
+    services::write_fixed(real48_to_extended(seconds));
+    services::check_io();
+    services::write_text(oddsum_text::seconds_unit);
+    services::check_io();
+    services::write_line();
+    services::check_io();
 }
 
 void write_report() {
     num_sines = ((int32_t{order} + 1) / 2) * (int32_t{max_x} + 1);
-    rt::write_text(oddsum_text::timings_before);
-    rt::check_io();
-    rt::write_integer(num_sines);
-    rt::check_io();
-    rt::write_text(oddsum_text::timings_after);
-    rt::check_io();
-    rt::write_line();
-    rt::check_io();
+    services::write_text(oddsum_text::timings_before);
+    services::check_io();
+    services::write_integer(num_sines);
+    services::check_io();
+    services::write_text(oddsum_text::timings_after);
+    services::check_io();
+    services::write_line();
+    services::check_io();
     write_time_line(oddsum_text::library_label, lib_time);
     write_time_line(oddsum_text::fpupack_label, fast_time);
 }
@@ -139,9 +139,9 @@ void run_pass() {
 } // namespace
 
 int main() {
-    rt::runtime_start();
-    rt::fp_start();
-    rt::console_start();
+    services::runtime_start();
+    services::fp_start();
+    services::console_start();
     graphics::graphics_start();
     fpupack::fpupack_init();
 

@@ -18,17 +18,17 @@ namespace {
 // Reports why the graphics screen could not be opened, waits for one key and
 // ends the program with status 1.
 [[noreturn]] void report_graphics_failure() {
-    rt::write_text(oddsum_text::graphics_error_before);
-    rt::write_text(graphics::grapherrormsg(graph_error));
-    rt::write_text(oddsum_text::graphics_error_after);
-    rt::write_line();
-    rt::check_io();
-    rt::write_text(oddsum_text::program_aborted);
-    rt::write_line();
-    rt::check_io();
-    rt::read_key();
-    rt::check_io();
-    rt::halt_program(1);
+    services::write_text(oddsum_text::graphics_error_before);
+    services::write_text(graphics::grapherrormsg(graph_error));
+    services::write_text(oddsum_text::graphics_error_after);
+    services::write_line();
+    services::check_io();
+    services::write_text(oddsum_text::program_aborted);
+    services::write_line();
+    services::check_io();
+    services::read_key();
+    services::check_io();
+    services::halt_program(1);
 }
 
 // One panel's curve for base row `base`: the first point, evaluated before
@@ -75,11 +75,11 @@ void draw_panels() {
 
     // Any key ends the drawing; a key without a character code sends a
     // second code, which is taken too.
-    const uint8_t key = rt::read_key();
-    rt::check_io();
+    const uint8_t key = services::read_key();
+    services::check_io();
     if (key == 0) {
-        rt::read_key();
-        rt::check_io();
+        services::read_key();
+        services::check_io();
     }
 
     graphics::closegraph();

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "services/runtime_error.h"
+#include "services/error_stop.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ real48 real48_from_extended(long double v) {
     uint64_t significand = b.significand;
 
     // Infinities and NaNs lie beyond every six-byte value.
-    if (exponent == 0x7FFF) rt::runtime_error(rt::err_fp_overflow);
+    if (exponent == 0x7FFF) services::runtime_error(services::err_fp_overflow);
     // Zero and the extended denormals are far below 2^-128.
     if (significand == 0 || exponent == 0) return real48{};
     // An unnormal (leading bit clear with a nonzero exponent) is brought to
@@ -70,7 +70,7 @@ real48 real48_from_extended(long double v) {
             ++e;
         }
     }
-    if (e > 255) rt::runtime_error(rt::err_fp_overflow);
+    if (e > 255) services::runtime_error(services::err_fp_overflow);
 
     real48 r{};
     r[0] = static_cast<uint8_t>(e);

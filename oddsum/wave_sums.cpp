@@ -18,7 +18,7 @@ float wave_sum_lib(int16_t n, float x) {
     for (int32_t i = 1; i <= n; i += 2) {
         const long double reciprocal = 1.0L / static_cast<long double>(i);
         const long double product = static_cast<long double>(i) * static_cast<long double>(x);
-        const long double sine = rt::sin(product);
+        const long double sine = services::sin(product);
         const long double term = reciprocal * sine;
         sum = static_cast<float>(static_cast<long double>(sum) + term);
     }

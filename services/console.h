@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace rt {
+namespace services {
 
 // Start of the run-time: the output buffer, the handlers of SIGINT, of every
 // other signal that would end the program and of crashes, so that every way
@@ -67,4 +67,4 @@ void set_wait_hook(wait_hook hook);
 using repaint_hook = bool (*)();
 void set_repaint_hook(repaint_hook hook);
 
-} // namespace rt
+} // namespace services

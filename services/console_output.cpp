@@ -2,9 +2,9 @@
 // and goes out when a line ends, when the program flushes, reads, waits for a
 // key or ends, and when the buffer is full.
 #include "services/console.h"
+#include "services/error_stop.h"
 #include "services/number_format.h"
 #include "services/output_buffer.h"
-#include "services/runtime_error.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace rt {
+namespace services {
 
 namespace {
 
@@ -147,4 +147,4 @@ void write_line() {
     flush_output();
 }
 
-} // namespace rt
+} // namespace services

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace rt {
+namespace services {
 
 void console_start() {
     if (stdin_is_terminal()) terminal_enter_raw();
@@ -29,4 +29,4 @@ void clear_screen() {
     write_bytes(sequence.data(), sequence.size());
 }
 
-} // namespace rt
+} // namespace services

@@ -3,7 +3,7 @@
 // the library sine and exponential, and rounding to a 32-bit integer.
 #include "services/fpservices.h"
 
-#include "services/runtime_error.h"
+#include "services/error_stop.h"
 
 #include <cmath>
 #include <cpuid.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <ucontext.h>
 
-namespace rt {
+namespace services {
 
 uint8_t TEST8087 = 0;
 
@@ -150,4 +150,4 @@ fp_traps_masked::~fp_traps_masked() {
     load_control_word(saved_cw_);
 }
 
-} // namespace rt
+} // namespace services

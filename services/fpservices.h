@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace rt {
+namespace services {
 
 // Co-processor class: 0 none, 1 8087, 2 80287, 3 80387 or later. Set once by
 // fp_start; tests may set other values in-process.
@@ -45,4 +45,4 @@ class fp_traps_masked {
     uint16_t saved_cw_; // control word in force before the guard
 };
 
-} // namespace rt
+} // namespace services

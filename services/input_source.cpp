@@ -3,9 +3,9 @@
 // before the console blocks.
 #include "services/input_source.h"
 #include "services/console.h"
+#include "services/error_stop.h"
 #include "services/key_decoder.h"
 #include "services/output_buffer.h"
-#include "services/runtime_error.h"
 #include "services/terminal.h"
 #include "services/terminal_replies.h"
 
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <deque>
 
-namespace rt {
+namespace services {
 
 namespace {
 
@@ -199,4 +199,4 @@ bool input_next_line(std::string &line) {
     }
 }
 
-} // namespace rt
+} // namespace services

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace rt {
+namespace services {
 
 // The next key from standard input, its one or two codes appended to
 // `codes`. Flushes the output and calls the wait hook before it blocks.
@@ -23,4 +23,4 @@ bool input_next_line(std::string &line);
 // the I/O result is 100 and every later read fails at once. Gives false.
 bool input_end_here();
 
-} // namespace rt
+} // namespace services

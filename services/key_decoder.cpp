@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace rt {
+namespace services {
 
 namespace {
 
@@ -450,4 +450,4 @@ bool key_decoder::next_control_sequence(std::vector<uint8_t> &codes, bool at_tim
     return unknown(i, reply); // broken off by another byte: that byte is next
 }
 
-} // namespace rt
+} // namespace services

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rt {
+namespace services {
 
 // The second code of a key without a PC code, after 0. No PC key has scan
 // code 0, and line input ignores code 0, so such a key is never typed.
@@ -96,4 +96,4 @@ class key_decoder {
     bool eight_bit_ = false; // the pending string began with an 8-bit introducer: 0x9C is ST
 };
 
-} // namespace rt
+} // namespace services

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace rt {
+namespace services {
 
 namespace {
 
@@ -30,4 +30,4 @@ uint8_t read_key() {
     return codes[0];
 }
 
-} // namespace rt
+} // namespace services

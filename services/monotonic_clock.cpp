@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-namespace rt {
+namespace services {
 
 long long monotonic_ns() {
     timespec ts{};
@@ -15,4 +15,4 @@ long long monotonic_ms() {
     return monotonic_ns() / 1'000'000;
 }
 
-} // namespace rt
+} // namespace services

@@ -3,11 +3,11 @@
 // async-signal-safe (clock_gettime only).
 #pragma once
 
-namespace rt {
+namespace services {
 
 // Milliseconds of the monotonic clock.
 long long monotonic_ms();
 // Nanoseconds of the monotonic clock.
 long long monotonic_ns();
 
-} // namespace rt
+} // namespace services

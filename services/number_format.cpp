@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace rt {
+namespace services {
 
 std::string format_integer(int32_t v) {
     char text[16];
@@ -70,4 +70,4 @@ std::string format_fixed(long double v) {
     return pad_left(negative ? "-" + digits : digits);
 }
 
-} // namespace rt
+} // namespace services

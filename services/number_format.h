@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace rt {
+namespace services {
 
 // Signed 32-bit value in decimal, minus sign if negative, unpadded.
 std::string format_integer(int32_t v);
@@ -15,4 +15,4 @@ std::string format_integer(int32_t v);
 // the left up to 8 characters; longer text is whole. v finite.
 std::string format_fixed(long double v);
 
-} // namespace rt
+} // namespace services

@@ -3,15 +3,15 @@
 // with echo and Backspace (in raw mode); from a pipe or file, or a terminal
 // left in its own line mode, lines are taken as they come.
 #include "services/console.h"
+#include "services/error_stop.h"
 #include "services/input_source.h"
 #include "services/number_parse.h"
 #include "services/output_buffer.h"
-#include "services/runtime_error.h"
 #include "services/terminal.h"
 
 #include <string>
 
-namespace rt {
+namespace services {
 
 namespace {
 
@@ -109,4 +109,4 @@ long double read_real() {
     return *value;
 }
 
-} // namespace rt
+} // namespace services

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace rt {
+namespace services {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::optional<long double> parse_real(std::string_view token) {
     return value;
 }
 
-} // namespace rt
+} // namespace services

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace rt {
+namespace services {
 
 // Integer form: optional sign, then decimal digits, or "$" and hexadecimal
 // digits; the value must fit in 32 bits (signed, or as a hexadecimal bit
@@ -26,4 +26,4 @@ int16_t low_16_bits(int32_t v);
 // Never raises an x87 trap.
 std::optional<long double> parse_real(std::string_view token);
 
-} // namespace rt
+} // namespace services

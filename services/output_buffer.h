@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace rt {
+namespace services {
 
 // Writes all of [data, data + size) to the file descriptor, going on after
 // partial writes and EINTR. False when the descriptor took fewer bytes (a full
@@ -26,4 +26,4 @@ void output_flush_unchecked();
 // more than a few hundred bytes came since the line end.
 std::string_view output_current_line();
 
-} // namespace rt
+} // namespace services

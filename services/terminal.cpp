@@ -12,7 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace rt {
+namespace services {
 
 namespace {
 
@@ -364,4 +364,4 @@ long terminal_read(char *buffer, std::size_t size, int timeout_ms) {
     }
 }
 
-} // namespace rt
+} // namespace services

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace rt {
+namespace services {
 
 bool stdin_is_terminal();
 bool stdout_is_terminal();
@@ -95,4 +95,4 @@ bool terminal_events_pending();
 // terminal_take_events).
 long terminal_read(char *buffer, std::size_t size, int timeout_ms);
 
-} // namespace rt
+} // namespace services

@@ -9,7 +9,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace rt {
+namespace services {
 
 namespace {
 
@@ -92,4 +92,4 @@ void terminal_drain_replies() {
     errno = saved_errno;
 }
 
-} // namespace rt
+} // namespace services

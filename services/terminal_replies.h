@@ -10,7 +10,7 @@
 
 #include "services/monotonic_clock.h" // the deadlines here are its milliseconds
 
-namespace rt {
+namespace services {
 
 // Receives each reply as one whole sequence (CSI ..., or a DCS, APC, OSC
 // string), in the order they arrive.
@@ -44,4 +44,4 @@ bool replies_await(long long deadline_ms);
 // bounded poll and read loop: async-signal-safe.
 void terminal_drain_replies();
 
-} // namespace rt
+} // namespace services

@@ -5,7 +5,7 @@
 #include <term.h>
 #include <unistd.h>
 
-namespace rt {
+namespace services {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::vector<std::string> terminfo_lookup(const char *term, const std::vector<con
     return result;
 }
 
-} // namespace rt
+} // namespace services

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-namespace rt {
+namespace services {
 
 // The string capabilities `caps` of terminal type `term`, in the same order;
 // an empty string where the terminal lacks one, or for all when the type is
 // unknown. Padding marks ("$<5>") are removed.
 std::vector<std::string> terminfo_lookup(const char *term, const std::vector<const char *> &caps);
 
-} // namespace rt
+} // namespace services

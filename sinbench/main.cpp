@@ -10,16 +10,16 @@
 namespace {
 
 void announce(const char *text) {
-    rt::write_text(text);
-    rt::write_line();
-    rt::check_io();
+    services::write_text(text);
+    services::write_line();
+    services::check_io();
 }
 
 } // namespace
 
 int main() {
-    rt::runtime_start();
-    rt::fp_start();
+    services::runtime_start();
+    services::fp_start();
     fpupack::fpupack_init();
 
     if (!fpupack::is_387) fpupack::check_387();
@@ -30,5 +30,5 @@ int main() {
     coprocessor_run();
     announce(sinbench_text::done);
 
-    rt::halt_program(0);
+    services::halt_program(0);
 }

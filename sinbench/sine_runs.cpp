@@ -9,11 +9,11 @@ const long double sine_argument = 1.3L;
 volatile long double sine_value = 0.0L;
 volatile int32_t loop_index = 0;
 
-// rt::sin lives in another translation unit, so every iteration makes the call.
+// services::sin lives in another translation unit, so every iteration makes the call.
 void library_run() {
     loop_index = 1;
     for (;;) {
-        sine_value = rt::sin(sine_argument);
+        sine_value = services::sin(sine_argument);
         if (loop_index == sine_count) break;
         loop_index = loop_index + 1;
     }

@@ -44,17 +44,17 @@ std::string escaped(std::string_view bytes) {
 }
 
 void line(const std::string &text) {
-    rt::write_text(text);
-    rt::write_line();
+    services::write_text(text);
+    services::write_line();
 }
 
 void on_sent(std::string_view bytes, int deadline_ms) {
-    sent_at_ms = rt::monotonic_ms();
+    sent_at_ms = services::monotonic_ms();
     line("query (waiting at most " + std::to_string(deadline_ms) + " ms): " + escaped(bytes));
 }
 
 void on_reply(std::string_view reply) {
-    line("reply after " + std::to_string(rt::monotonic_ms() - sent_at_ms) +
+    line("reply after " + std::to_string(services::monotonic_ms() - sent_at_ms) +
          " ms: " + escaped(reply));
 }
 
@@ -108,8 +108,8 @@ std::string environment_value(const char *name) {
 } // namespace
 
 int main() {
-    rt::runtime_start();
-    rt::console_start();
+    services::runtime_start();
+    services::console_start();
 
     line("termprobe: what the graphics detection asks and what it would choose");
     for (const char *name : {"TERM", "TMUX", "TMUX_PANE", "GRAPHICS_DRIVER", "LANG", "LC_ALL"})
@@ -119,7 +119,7 @@ int main() {
         line("window: " + std::to_string(ws.ws_col) + " x " + std::to_string(ws.ws_row) +
              " cells, " + std::to_string(ws.ws_xpixel) + " x " + std::to_string(ws.ws_ypixel) +
              " pixels");
-    rt::flush_output();
+    services::flush_output();
 
     graphics::detection_observer observer;
     observer.sent = on_sent;
@@ -137,7 +137,7 @@ int main() {
              graphics::grapherrormsg(code));
     } else {
         const graphics::driver_row *row = graphics::find_driver(found.driver);
-        if (rt::replies_outstanding() > 0) line("no DA1 reply before the deadline");
+        if (services::replies_outstanding() > 0) line("no DA1 reply before the deadline");
         line("driver " + std::string(row != nullptr ? row->name : "?") + ", screen " +
              std::to_string(found.width) + " x " + std::to_string(found.height) +
              " pixels, synchronized output " + (found.sync ? "yes" : "no"));
@@ -149,11 +149,11 @@ int main() {
         // Replies still on their way are shown as they come, up to twice
         // the long deadline after the queries: they count for the next
         // drawing.
-        if (rt::replies_outstanding() > 0) {
+        if (services::replies_outstanding() > 0) {
             line("waiting for late replies");
-            rt::flush_output();
-            rt::replies_await(sent_at_ms + 2 * graphics::long_deadline_ms);
+            services::flush_output();
+            services::replies_await(sent_at_ms + 2 * graphics::long_deadline_ms);
         }
     }
-    rt::halt_program(0);
+    services::halt_program(0);
 }

@@ -17,10 +17,10 @@ const std::string requirement = "This program requires at least a 386 with a 387
 test_support::child_result check_in_child(uint8_t cls, const char *stdout_path = nullptr) {
     return test_support::run_forked(
         [cls] {
-            rt::runtime_start();
-            rt::TEST8087 = cls;
+            services::runtime_start();
+            services::TEST8087 = cls;
             fpupack::check_387();
-            rt::halt_program(returned); // flushes anything written
+            services::halt_program(returned); // flushes anything written
         },
         stdout_path);
 }

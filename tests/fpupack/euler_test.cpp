@@ -29,20 +29,20 @@ constexpr extended_bits e_above{0xADF85458A2BB4A9CULL, 0x4000};
 class Euler : public test_support::x87_fixture {
   protected:
     void SetUp() override {
-        saved_class_ = rt::TEST8087;
+        saved_class_ = services::TEST8087;
         // The environment the start-up sets for class 3; the sequence runs at
         // extended precision with the traps on.
-        test_support::set_control_word(rt::fp_control_word(3));
+        test_support::set_control_word(services::fp_control_word(3));
     }
     void TearDown() override {
-        rt::TEST8087 = saved_class_;
+        services::TEST8087 = saved_class_;
         x87_fixture::TearDown();
     }
 
     // Runs the initialisation for a class, with the stores cleared first so a
     // missing one shows.
     void init_for_class(uint8_t cls) {
-        rt::TEST8087 = cls;
+        services::TEST8087 = cls;
         fpupack::s_euler = 0.0f;
         fpupack::d_euler = 0.0;
         fpupack::x_euler = 0.0L;

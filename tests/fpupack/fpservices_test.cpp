@@ -39,11 +39,11 @@ TEST_F(FpStart, ClassAndControlWordFollowTheOverrideOrTheProcessor) {
         } else {
             setenv("87", c.value, 1);
         }
-        rt::TEST8087 = 99;
-        rt::fp_start();
-        EXPECT_EQ(rt::TEST8087, c.cls);
+        services::TEST8087 = 99;
+        services::fp_start();
+        EXPECT_EQ(services::TEST8087, c.cls);
         EXPECT_EQ(control_word(), c.cw);
-        EXPECT_EQ(rt::fp_control_word(c.cls), c.cw);
+        EXPECT_EQ(services::fp_control_word(c.cls), c.cw);
         test_support::set_control_word(test_support::linux_default_control_word);
     }
     unsetenv("87");
@@ -72,10 +72,10 @@ TEST_F(RoundToInt32, RoundsToNearestTiesToEven) {
         {-2147483648.0L, std::numeric_limits<int32_t>::min()},
     };
     unsetenv("87");
-    rt::fp_start(); // the traps on: none of these may raise one
+    services::fp_start(); // the traps on: none of these may raise one
     for (const Case &c : cases) {
         volatile long double x = c.x; // rounded at run time
-        EXPECT_EQ(rt::round_to_int32(x), c.expected) << static_cast<double>(c.x);
+        EXPECT_EQ(services::round_to_int32(x), c.expected) << static_cast<double>(c.x);
     }
     EXPECT_EQ(status_word() & 0x3F & ~0x20, 0) << "no exception but precision";
 }
@@ -83,9 +83,9 @@ TEST_F(RoundToInt32, RoundsToNearestTiesToEven) {
 // A process that starts the run-time and the floating-point services, then
 // runs the operation; a trap must end it with the run-time error stop.
 void trapping_child(const std::function<void()> &operation) {
-    rt::runtime_start();
+    services::runtime_start();
     unsetenv("87");
-    rt::fp_start();
+    services::fp_start();
     operation();
     _exit(0); // no trap
 }
@@ -121,7 +121,7 @@ TEST(FpTraps, UnmaskedExceptionsStopWithTheirRunTimeError) {
         {"round 3e9",
          [] {
              volatile long double x = 3.0e9L;
-             volatile int32_t r = rt::round_to_int32(x);
+             volatile int32_t r = services::round_to_int32(x);
              (void)r;
          },
          207},
@@ -152,7 +152,7 @@ TEST(FpTraps, GuardMasksTheTrapsAndLeavesNothingPending) {
     const auto result = run_forked([] {
         trapping_child([] {
             {
-                rt::fp_traps_masked guard;
+                services::fp_traps_masked guard;
                 if (control_word() != 0x133F) _exit(10);
                 volatile long double parsed = std::strtold("1e5000", nullptr); // overflow
                 volatile long double one = 1.0L, zero = 0.0L;

@@ -8,15 +8,15 @@
 #include "services/console.h"
 
 int main() {
-    rt::runtime_start();
-    rt::console_start();
+    services::runtime_start();
+    services::console_start();
     graphics::graphics_start();
     int16_t driver = graphics::DETECT, mode = 0;
     graphics::initgraph(driver, mode, "");
     const int16_t code = graphics::graphresult();
     if (code != 0) {
-        rt::write_text("error: " + graphics::grapherrormsg(code));
-        rt::write_line();
+        services::write_text("error: " + graphics::grapherrormsg(code));
+        services::write_line();
         return 1;
     }
     const int16_t mx = graphics::getmaxx();
@@ -31,10 +31,10 @@ int main() {
         const timespec pause{0, 5'000'000};
         nanosleep(&pause, nullptr); // slow, so that it shows as it grows
     }
-    rt::read_key();
+    services::read_key();
     graphics::closegraph();
-    rt::write_text("driver " + std::to_string(driver) + ", " + std::to_string(mx + 1) + " x " +
-                   std::to_string(my + 1));
-    rt::write_line();
+    services::write_text("driver " + std::to_string(driver) + ", " + std::to_string(mx + 1) +
+                         " x " + std::to_string(my + 1));
+    services::write_line();
     return 0;
 }

@@ -293,8 +293,8 @@ TEST(DetectOnFakeTerminal, KeysTypedDuringTheQueriesAreKept) {
     setup.reply = "x\x1b[4;480;800tq\x1b[?62;4;22c";
     const fake_terminal_run run = run_on_fake_terminal(setup, [] {
         open_detected_screen();
-        std::string keys = std::to_string(rt::read_key());
-        keys += " " + std::to_string(rt::read_key());
+        std::string keys = std::to_string(services::read_key());
+        keys += " " + std::to_string(services::read_key());
         g::closegraph();
         return keys;
     });
@@ -335,9 +335,9 @@ TEST(DetectOnFakeTerminal, SlowLinks) {
         std::string report = open_and_report();
         // Nothing of the reply is left over as a key: the next key is the
         // one typed now.
-        rt::write_bytes("<typed>", 7);
-        rt::flush_output();
-        return report + " key " + std::to_string(rt::read_key());
+        services::write_bytes("<typed>", 7);
+        services::flush_output();
+        return report + " key " + std::to_string(services::read_key());
     });
     EXPECT_EQ(run.report.substr(0, 11), "2 639 399 0") << run.report;
     EXPECT_EQ(run.report.substr(run.report.rfind(" key ")), " key 107") << run.report;

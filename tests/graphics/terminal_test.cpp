@@ -40,8 +40,8 @@ std::string blank_cells(int cols, int rows) {
 }
 
 void mark(const char *text) {
-    rt::write_bytes(text, std::char_traits<char>::length(text));
-    rt::flush_output();
+    services::write_bytes(text, std::char_traits<char>::length(text));
+    services::flush_output();
 }
 
 std::string open_draw_close() {
@@ -56,7 +56,7 @@ std::string open_draw_close() {
     mark("<again>");
     g::closegraph();
     mark("<closed>");
-    rt::terminal_restore(); // the signal path: nothing left to undo
+    services::terminal_restore(); // the signal path: nothing left to undo
     return std::to_string(driver);
 }
 
@@ -137,7 +137,7 @@ TEST(GraphicsScreen, LeaveSequenceIsInForceWhileOpen) {
     const fake_terminal_run run = run_on_fake_terminal(setup, [] {
         open_detected_screen();
         mark("<open>");
-        rt::terminal_restore(); // what a signal handler does
+        services::terminal_restore(); // what a signal handler does
         return std::string();
     });
     const std::size_t open = run.written.find("<open>");

@@ -15,11 +15,11 @@
 #include "graphics/kitty_placeholders.h"
 #include "graphics/present.h"
 #include "graphics/reshow.h"
-#include "graphics/terminal_sequences.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_show.h"
 #include "services/console.h"
 #include "services/terminal.h"
+#include "services/terminal_sequences.h"
 #include "tests/graphics/outside_passthrough.h"
 #include "tests/graphics/sixel_paint.h"
 
@@ -230,21 +230,21 @@ std::string fixed_through_tmux(int16_t driver, bool placeholders = false,
     graphics::present_before_wait();
     // As after a stop's end or a resize, or tmux's redraw of the pane.
     if (shown_again) {
-        rt::write_bytes("<again>", 7);
+        services::write_bytes("<again>", 7);
         graphics::reshow_whole_screen();
     }
-    rt::write_bytes("<shown>", 7);
-    rt::flush_output();
+    services::write_bytes("<shown>", 7);
+    services::flush_output();
     graphics::closegraph();
-    rt::terminal_restore();
+    services::terminal_restore();
     return std::to_string(d);
 }
 
 } // namespace
 
 TEST(TmuxPassthrough, ShownAndLeftThroughTmuxOnAFakeTerminal) {
-    const std::string enter = graphics::seq::enter_screen;
-    const std::string leave = graphics::seq::leave_screen;
+    const std::string enter = services::seq::enter_screen;
+    const std::string leave = services::seq::leave_screen;
     for (const int16_t driver : {graphics::driver_kitty, graphics::driver_sixel}) {
         SCOPED_TRACE(driver);
         fake_terminal_setup setup;

@@ -70,9 +70,9 @@ void say(const char *text) {
 
 int main(int argc, char **argv) {
     const char *how = argc > 1 ? argv[1] : "key";
-    rt::runtime_start();
-    rt::fp_start();
-    rt::console_start();
+    services::runtime_start();
+    services::fp_start();
+    services::console_start();
     graphics::graphics_start();
 
     int16_t driver = graphics::DETECT, mode = 0;
@@ -98,14 +98,14 @@ int main(int argc, char **argv) {
     } else if (std::strcmp(how, "abort") == 0) {
         std::abort();
     } else if (std::strcmp(how, "continued") == 0) {
-        rt::terminal_restore();
+        services::terminal_restore();
         ::raise(SIGCONT); // its handler runs here, inside the ending
         _exit(0);
     } else {
-        rt::read_key();
-        rt::check_io();
+        services::read_key();
+        services::check_io();
         graphics::closegraph();
-        rt::halt_program(0);
+        services::halt_program(0);
     }
     return 4; // the stop did not happen
 }

@@ -108,7 +108,7 @@ bool pixel(int x, int y) {
 class PanelsTest : public testing::Test {
   protected:
     void SetUp() override {
-        rt::TEST8087 = 3;
+        services::TEST8087 = 3;
         fpupack::is_387 = true;
         graphics::use_offscreen_adapter(width, height);
         clock_events.clear();
@@ -154,7 +154,7 @@ TEST_F(PanelsTest, DrawsTwoTimedPanelsOnA640By480Screen) {
     EXPECT_EQ(clock_events[2].fast_sums, 1);
     EXPECT_EQ(clock_events[3].lib_sums, 641);
     EXPECT_EQ(clock_events[3].fast_sums, 1 + 640);
-    EXPECT_EQ(rt::format_fixed(real48_to_extended(lib_time)), "    1.23");
+    EXPECT_EQ(services::format_fixed(real48_to_extended(lib_time)), "    1.23");
     EXPECT_EQ(real48_to_extended(fast_time), 0.5L);
 
     // Frames: (0,0)-(639,239) and (0,239)-(639,478); row 479 stays empty.
@@ -186,8 +186,8 @@ TEST_F(PanelsTest, EndKeyIsTakenWholeAndNotExamined) {
         clock_events.clear();
         stdin_from keys(c.keys);
         draw_panels();
-        EXPECT_EQ(rt::read_key(), '!') << c.name;
-        rt::check_io();
+        EXPECT_EQ(services::read_key(), '!') << c.name;
+        services::check_io();
     }
 }
 

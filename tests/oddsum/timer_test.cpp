@@ -46,7 +46,7 @@ TEST_F(TimerTest, StopGivesSecondsAsTheNearestSixByteReal) {
     use_clock(readings);
     start_timer();
     const real48 t = stop_timer();
-    EXPECT_EQ(rt::format_fixed(real48_to_extended(t)), "   12.34");
+    EXPECT_EQ(services::format_fixed(real48_to_extended(t)), "   12.34");
     // Nearest: within half a unit of the 40th bit (2^3 * 2^-40) of 12.34.
     volatile long double hundred = 100.0L;
     EXPECT_LE(std::abs(real48_to_extended(t) - 1234.0L / hundred), std::ldexp(1.0L, -37));
@@ -78,7 +78,7 @@ TEST_F(TimerTest, AcrossMidnightTheDayThatPassedIsCounted) {
         start_timer();
         const long double t = real48_to_extended(stop_timer());
         EXPECT_LE(std::abs(t - c.seconds), std::ldexp(1.0L, -30)) << c.shown;
-        EXPECT_EQ(rt::format_fixed(t), c.shown);
+        EXPECT_EQ(services::format_fixed(t), c.shown);
     }
 }
 

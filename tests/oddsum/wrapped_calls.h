@@ -4,7 +4,7 @@
 #pragma once
 
 namespace wrapped_calls {
-extern long lib_sines; // calls of rt::sin
+extern long lib_sines; // calls of services::sin
 extern long lib_sums;  // calls of wave_sum_lib
 extern long fast_sums; // calls of wave_sum_387
 extern void (*before_closegraph)();

@@ -1,4 +1,4 @@
-// Wrappers around rt::sin, wave_sum_lib, wave_sum_387 and graphics::closegraph:
+// Wrappers around services::sin, wave_sum_lib, wave_sum_387 and graphics::closegraph:
 // each records its call and forwards to the real function. The linker sends
 // every call from another object file here (-Wl,--wrap=<mangled name>).
 #include <cstdint>
@@ -13,14 +13,14 @@ void (*before_closegraph)() = nullptr;
 } // namespace wrapped_calls
 
 extern "C" {
-long double __real__ZN2rt3sinEe(long double x);
+long double __real__ZN8services3sinEe(long double x);
 float __real__Z12wave_sum_libsf(int16_t n, float x);
 float __real__Z12wave_sum_387sf(int16_t n, float x);
 void __real__ZN8graphics10closegraphEv();
 
-long double __wrap__ZN2rt3sinEe(long double x) {
+long double __wrap__ZN8services3sinEe(long double x) {
     ++wrapped_calls::lib_sines;
-    return __real__ZN2rt3sinEe(x);
+    return __real__ZN8services3sinEe(x);
 }
 float __wrap__Z12wave_sum_libsf(int16_t n, float x) {
     ++wrapped_calls::lib_sums;

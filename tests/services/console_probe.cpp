@@ -20,8 +20,8 @@
 //   sleep:MS      sleep
 // After the last command the program returns from main.
 #include "services/console.h"
+#include "services/error_stop.h"
 #include "services/fpservices.h"
-#include "services/runtime_error.h"
 #include "services/terminal.h"
 #include "services/terminal_replies.h"
 
@@ -34,16 +34,16 @@
 namespace {
 
 void on_wait() {
-    rt::write_text("<wait>");
+    services::write_text("<wait>");
 }
 
 void on_wait_ask() {
-    rt::set_reply_handler([](std::string_view) {});
-    const long long deadline = rt::monotonic_ms() + 2000;
-    rt::replies_expect(deadline);
-    rt::write_text("\x1b[c");
-    rt::flush_output();
-    rt::replies_await(deadline);
+    services::set_reply_handler([](std::string_view) {});
+    const long long deadline = services::monotonic_ms() + 2000;
+    services::replies_expect(deadline);
+    services::write_text("\x1b[c");
+    services::flush_output();
+    services::replies_await(deadline);
 }
 
 void run(const std::string &command) {
@@ -52,49 +52,49 @@ void run(const std::string &command) {
         return command.rfind(prefix, 0) == 0 ? command.c_str() + prefix.size() : nullptr;
     };
     if (command == "raw") {
-        rt::console_start();
+        services::console_start();
     } else if (command == "fp") {
-        rt::fp_start();
+        services::fp_start();
     } else if (command == "int") {
-        int16_t v = rt::read_integer();
-        rt::check_io();
-        rt::write_text("int ");
-        rt::write_integer(v);
-        rt::write_line();
+        int16_t v = services::read_integer();
+        services::check_io();
+        services::write_text("int ");
+        services::write_integer(v);
+        services::write_line();
     } else if (command == "real") {
-        long double v = rt::read_real();
-        rt::check_io();
+        long double v = services::read_real();
+        services::check_io();
         char text[64];
         std::snprintf(text, sizeof text, "real %.21Lg", v);
-        rt::write_text(text);
-        rt::write_line();
+        services::write_text(text);
+        services::write_line();
     } else if (command == "key") {
-        uint8_t k = rt::read_key();
-        rt::check_io();
-        rt::write_text("key ");
-        rt::write_integer(k);
-        rt::write_line();
+        uint8_t k = services::read_key();
+        services::check_io();
+        services::write_text("key ");
+        services::write_integer(k);
+        services::write_line();
     } else if (const char *t = argument("text")) {
-        rt::write_text(t);
+        services::write_text(t);
     } else if (command == "line") {
-        rt::write_line();
+        services::write_line();
     } else if (command == "flush") {
-        rt::flush_output();
+        services::flush_output();
     } else if (command == "clear") {
-        rt::clear_screen();
+        services::clear_screen();
     } else if (command == "hook") {
-        rt::set_wait_hook(on_wait);
+        services::set_wait_hook(on_wait);
     } else if (command == "askhook") {
-        rt::set_wait_hook(on_wait_ask);
+        services::set_wait_hook(on_wait_ask);
     } else if (command == "leave") {
-        rt::write_text("\x1b[?25l");
-        rt::terminal_set_leave_sequence("\x1b[?25h", 6);
+        services::write_text("\x1b[?25l");
+        services::terminal_set_leave_sequence("\x1b[?25h", 6);
     } else if (command == "string") {
-        rt::terminal_mark_string_open(true);
-        rt::write_text("\x1bP0;0;0q");
-        rt::flush_output();
+        services::terminal_mark_string_open(true);
+        services::write_text("\x1bP0;0;0q");
+        services::flush_output();
     } else if (const char *n = argument("halt")) {
-        rt::halt_program(std::atoi(n));
+        services::halt_program(std::atoi(n));
     } else if (command == "crash") {
         std::raise(SIGSEGV);
     } else if (const char *ms = argument("sleep")) {
@@ -103,13 +103,13 @@ void run(const std::string &command) {
         std::fprintf(stderr, "console_probe: unknown command %s\n", command.c_str());
         std::exit(125);
     }
-    rt::check_io();
+    services::check_io();
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    rt::runtime_start();
+    services::runtime_start();
     for (int i = 1; i < argc; ++i)
         run(argv[i]);
     return 0;

@@ -10,7 +10,7 @@ namespace {
 using codes = std::vector<uint8_t>;
 
 // Everything the bytes give once no more bytes come.
-codes decode_all(rt::key_decoder &d, const std::string &bytes) {
+codes decode_all(services::key_decoder &d, const std::string &bytes) {
     codes out;
     d.feed(bytes.data(), bytes.size());
     while (d.next(out, false)) {
@@ -22,7 +22,7 @@ codes decode_all(rt::key_decoder &d, const std::string &bytes) {
 
 // The same bytes arriving one at a time, each decoded as far as it goes
 // before the next comes.
-codes decode_bytewise(rt::key_decoder &d, const std::string &bytes) {
+codes decode_bytewise(services::key_decoder &d, const std::string &bytes) {
     codes out;
     for (char b : bytes) {
         d.feed(&b, 1);
@@ -164,7 +164,7 @@ const std::vector<key_case> &key_cases() {
 TEST(KeyDecoder, BytesToCodes) {
     for (const key_case &c : key_cases()) {
         SCOPED_TRACE(c.what);
-        rt::key_decoder d("xterm");
+        services::key_decoder d("xterm");
         EXPECT_EQ(decode_all(d, c.bytes), c.expected);
         EXPECT_FALSE(d.pending());
     }
@@ -175,13 +175,13 @@ TEST(KeyDecoder, BytesToCodes) {
 TEST(KeyDecoder, SequenceSplitAcrossReads) {
     for (const key_case &c : key_cases()) {
         SCOPED_TRACE(c.what);
-        rt::key_decoder d("xterm");
+        services::key_decoder d("xterm");
         EXPECT_EQ(decode_bytewise(d, c.bytes), c.expected);
     }
 }
 
 TEST(KeyDecoder, WaitsForTheRestUntilTimeout) {
-    rt::key_decoder d("xterm");
+    services::key_decoder d("xterm");
     codes out;
     d.feed("\x1b", 1);
     EXPECT_FALSE(d.next(out, false)); // a lone ESC may start a sequence
@@ -203,8 +203,8 @@ TEST(KeyDecoder, WaitsForTheRestUntilTimeout) {
 // The sequences terminfo names for the terminal come first: on a VT52, ESC A
 // is Up and ESC P is F1, where elsewhere they are Alt+A and Alt+P.
 TEST(KeyDecoder, TerminfoSequencesOfTheTerminal) {
-    rt::key_decoder vt52("vt52");
-    rt::key_decoder plain(nullptr);
+    services::key_decoder vt52("vt52");
+    services::key_decoder plain(nullptr);
     EXPECT_EQ(decode_all(vt52, "\x1b"
                                "A"),
               (codes{0, 72}));
@@ -215,7 +215,7 @@ TEST(KeyDecoder, TerminfoSequencesOfTheTerminal) {
               (codes{0, 30}));
     EXPECT_EQ(decode_all(plain, "\x1bP"), (codes{0, 25}));
     // An unknown terminal type still has the general forms.
-    rt::key_decoder unknown("no-such-terminal");
+    services::key_decoder unknown("no-such-terminal");
     EXPECT_EQ(decode_all(unknown, "\x1b[A"), (codes{0, 72}));
 }
 
@@ -235,7 +235,7 @@ void collect_reply(std::string_view reply) {
 // stay keys; a reply's start is known as incomplete (to be held), a key's is
 // not.
 TEST(KeyDecoder, RepliesGoToTheSink) {
-    rt::key_decoder d;
+    services::key_decoder d;
     d.set_reply_sink(collect_reply);
     replies_seen.clear();
     EXPECT_EQ(
@@ -252,7 +252,7 @@ TEST(KeyDecoder, RepliesGoToTheSink) {
          {start_case{"\x1b[?62;4", true}, start_case{"\x1b_Gi=31", true},
           start_case{"\x1bP>|tm", true}, start_case{"\x1b[1;", false}, start_case{"\x1b[", false},
           start_case{"\x1b", false}, start_case{"\x1bP", false}}) {
-        rt::key_decoder fresh;
+        services::key_decoder fresh;
         fresh.feed(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(fresh.reply_incomplete(), c.reply) << testing::PrintToString(c.bytes);
     }
@@ -292,7 +292,7 @@ TEST(KeyDecoder, BrokenAndEightBitRepliesAreNoKeys) {
     };
     for (const broken_case &c : cases) {
         for (const bool bytewise : {false, true}) {
-            rt::key_decoder d("xterm");
+            services::key_decoder d("xterm");
             d.set_reply_sink(collect_reply);
             replies_seen.clear();
             const codes keys = bytewise ? decode_bytewise(d, c.bytes) : decode_all(d, c.bytes);
@@ -310,13 +310,13 @@ TEST(KeyDecoder, BrokenAndEightBitRepliesAreNoKeys) {
           start_case{"\x1b_", true}, start_case{"\x1b]", true}, start_case{"\x1bq", false},
           start_case{"\x1b[?", false}, start_case{"\x9b", true}, start_case{"\x9f", true},
           start_case{"a", false}}) {
-        rt::key_decoder fresh;
+        services::key_decoder fresh;
         fresh.feed(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(fresh.reply_may_start(), c.may_start) << testing::PrintToString(c.bytes);
     }
     // An 8-bit reply's start is held like a 7-bit one.
     for (const std::string start : {"\x9b?62", "\x9fGi=31", "\x90>|k"}) {
-        rt::key_decoder fresh;
+        services::key_decoder fresh;
         fresh.feed(start.data(), start.size());
         EXPECT_TRUE(fresh.reply_incomplete()) << testing::PrintToString(start);
     }

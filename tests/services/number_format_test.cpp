@@ -11,7 +11,7 @@ TEST(NumberFormat, Integer) {
     const std::pair<int32_t, const char *> cases[] = {
         {0, "0"}, {7, "7"}, {-1, "-1"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
     for (auto [v, text] : cases)
-        EXPECT_EQ(rt::format_integer(v), text);
+        EXPECT_EQ(services::format_integer(v), text);
 }
 
 struct fixed_case {
@@ -45,7 +45,7 @@ TEST(NumberFormat, FixedTwoDecimalsInEightColumns) {
     };
     for (const fixed_case &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(rt::format_fixed(c.value), c.text);
+        EXPECT_EQ(services::format_fixed(c.value), c.text);
     }
 }
 

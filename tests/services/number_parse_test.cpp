@@ -55,10 +55,10 @@ TEST(NumberParse, IntegerForms) {
     };
     for (const integer_case &c : cases) {
         SCOPED_TRACE(c.text);
-        std::optional<int32_t> v = rt::parse_integer(c.text);
+        std::optional<int32_t> v = services::parse_integer(c.text);
         EXPECT_EQ(v, c.value);
         if (v && v == c.value) {
-            EXPECT_EQ(rt::low_16_bits(*v), c.low);
+            EXPECT_EQ(services::low_16_bits(*v), c.low);
         }
     }
 }
@@ -100,20 +100,20 @@ TEST(NumberParse, RealForms) {
     };
     for (const real_case &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(rt::parse_real(c.text), c.value);
+        EXPECT_EQ(services::parse_real(c.text), c.value);
     }
 }
 
 TEST(NumberParse, RealBelowExtendedRangeIsZeroOrTiny) {
     for (const char *text : {"1e-5000", "1e-4940", "-1e-5000"}) {
         SCOPED_TRACE(text);
-        std::optional<long double> v = rt::parse_real(text);
+        std::optional<long double> v = services::parse_real(text);
         EXPECT_TRUE(v.has_value());
         if (v) {
             EXPECT_LT(std::fabs(*v), LDBL_MIN);
         }
     }
-    EXPECT_GT(*rt::parse_real("1e-4940"), 0.0L); // a denormal, not flushed to zero
+    EXPECT_GT(*services::parse_real("1e-4940"), 0.0L); // a denormal, not flushed to zero
 }
 
 // With the x87 overflow trap unmasked, as the programs run, an out-of-range
@@ -122,16 +122,16 @@ TEST(NumberParse, RealBelowExtendedRangeIsZeroOrTiny) {
 TEST(NumberParseDeathTest, OverflowingRealDoesNotTrap) {
     EXPECT_EXIT(
         {
-            rt::fp_start();
-            bool rejected = !rt::parse_real("1e5000").has_value();
-            bool still_parses = rt::parse_real("2.5") == 2.5L;
+            services::fp_start();
+            bool rejected = !services::parse_real("1e5000").has_value();
+            bool still_parses = services::parse_real("2.5") == 2.5L;
             _exit(rejected && still_parses ? 106 : 1);
         },
         testing::ExitedWithCode(106), "");
     EXPECT_EXIT(
         {
-            rt::fp_start();
-            (void)rt::parse_real("1e5000");
+            services::fp_start();
+            (void)services::parse_real("1e5000");
             volatile long double big = 1e4000L;
             volatile long double product = big * big; // must trap: 205
             (void)product;

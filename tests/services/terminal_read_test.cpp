@@ -51,7 +51,7 @@ class input_from_pipe {
 };
 
 void note_resize(int) {
-    rt::terminal_note_resize();
+    services::terminal_note_resize();
 }
 
 using clock_type = std::chrono::steady_clock;
@@ -67,7 +67,7 @@ TEST(TerminalRead, AResizeWakesTheWaitForever) {
     action.sa_flags = SA_RESTART;
     struct sigaction old {};
     ASSERT_EQ(sigaction(SIGWINCH, &action, &old), 0);
-    rt::terminal_take_events();
+    services::terminal_take_events();
     char byte = 0;
 
     {
@@ -75,9 +75,9 @@ TEST(TerminalRead, AResizeWakesTheWaitForever) {
         input_from_pipe input(3000);
         ::raise(SIGWINCH);
         const auto start = clock_type::now();
-        EXPECT_EQ(rt::terminal_read(&byte, 1, -1), 0);
+        EXPECT_EQ(services::terminal_read(&byte, 1, -1), 0);
         EXPECT_LT(ms_since(start), 1000);
-        EXPECT_EQ(rt::terminal_take_events(), rt::terminal_resized);
+        EXPECT_EQ(services::terminal_take_events(), services::terminal_resized);
     }
     {
         SCOPED_TRACE("the resize came during the wait");
@@ -88,18 +88,18 @@ TEST(TerminalRead, AResizeWakesTheWaitForever) {
             pthread_kill(reader, SIGWINCH);
         });
         const auto start = clock_type::now();
-        EXPECT_EQ(rt::terminal_read(&byte, 1, -1), 0);
+        EXPECT_EQ(services::terminal_read(&byte, 1, -1), 0);
         EXPECT_LT(ms_since(start), 2000);
         resize.join();
-        EXPECT_EQ(rt::terminal_take_events(), rt::terminal_resized);
+        EXPECT_EQ(services::terminal_take_events(), services::terminal_resized);
     }
     {
         SCOPED_TRACE("a wait with a time limit leaves the event for later");
         input_from_pipe input(300);
-        rt::terminal_note_resize();
-        EXPECT_EQ(rt::terminal_read(&byte, 1, 1000), 1);
+        services::terminal_note_resize();
+        EXPECT_EQ(services::terminal_read(&byte, 1, 1000), 1);
         EXPECT_EQ(byte, 'k');
-        EXPECT_EQ(rt::terminal_take_events(), rt::terminal_resized);
+        EXPECT_EQ(services::terminal_take_events(), services::terminal_resized);
     }
     sigaction(SIGWINCH, &old, nullptr);
 }

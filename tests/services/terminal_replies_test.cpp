@@ -9,19 +9,19 @@ namespace {
 // A reply that never came (its terminal never saw the query) is given up
 // once it is overdue, so that the next query's wait ends with its own reply.
 TEST(TerminalReplies, AnOverdueReplyIsGivenUpAtTheNextQuery) {
-    const long long now = rt::monotonic_ms();
-    rt::replies_expect(now + 60'000);
-    rt::replies_expect(now + 60'000);
-    EXPECT_EQ(rt::replies_outstanding(), 2) << "replies not yet due are kept";
-    rt::reply_arrived("\x1b[?62;22c");
-    rt::reply_arrived("\x1b[?62;22c");
-    ASSERT_EQ(rt::replies_outstanding(), 0);
+    const long long now = services::monotonic_ms();
+    services::replies_expect(now + 60'000);
+    services::replies_expect(now + 60'000);
+    EXPECT_EQ(services::replies_outstanding(), 2) << "replies not yet due are kept";
+    services::reply_arrived("\x1b[?62;22c");
+    services::reply_arrived("\x1b[?62;22c");
+    ASSERT_EQ(services::replies_outstanding(), 0);
 
-    rt::replies_expect(now - 1); // due already: this one never comes
-    rt::replies_expect(now + 60'000);
-    EXPECT_EQ(rt::replies_outstanding(), 1);
-    rt::reply_arrived("\x1b[?62;22c");
-    EXPECT_EQ(rt::replies_outstanding(), 0);
+    services::replies_expect(now - 1); // due already: this one never comes
+    services::replies_expect(now + 60'000);
+    EXPECT_EQ(services::replies_outstanding(), 1);
+    services::reply_arrived("\x1b[?62;22c");
+    EXPECT_EQ(services::replies_outstanding(), 0);
 }
 
 } // namespace

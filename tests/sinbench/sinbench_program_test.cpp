@@ -151,7 +151,7 @@ TEST(SinbenchProgram, LibraryLoopCallsTheLibrarySine) {
     for (const instruction &i : loop) {
         if (i.mnemonic.starts_with("call")) {
             ++calls;
-            EXPECT_NE(i.operands.find("<rt::sin(long double)>"), std::string::npos);
+            EXPECT_NE(i.operands.find("<services::sin(long double)>"), std::string::npos);
         }
         if (stores_sine_value(i)) ++stores;
         EXPECT_NE(i.mnemonic, "fsin");
@@ -159,8 +159,8 @@ TEST(SinbenchProgram, LibraryLoopCallsTheLibrarySine) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(stores, 1);
 
-    // rt::sin goes on into the C library's sinl.
-    const auto sine = function_code(listing, "rt::sin(long double)");
+    // services::sin goes on into the C library's sinl.
+    const auto sine = function_code(listing, "services::sin(long double)");
     bool reaches_sinl = false;
     for (const instruction &i : sine) {
         if ((i.mnemonic.starts_with("call") || i.mnemonic.starts_with("jmp")) &&

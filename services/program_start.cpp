@@ -2,8 +2,8 @@
 // program (Ctrl+C, termination, hang-up, a crash) restore the terminal, and
 // the final flush of the output at a normal exit.
 #include "services/console.h"
+#include "services/error_stop.h"
 #include "services/output_buffer.h"
-#include "services/runtime_error.h"
 #include "services/terminal.h"
 #include "services/terminal_replies.h"
 
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace rt {
+namespace services {
 
 namespace {
 
@@ -126,4 +126,4 @@ void runtime_start() {
     }
 }
 
-} // namespace rt
+} // namespace services

@@ -2,8 +2,8 @@
 // and halt_program with a chosen status. Both flush the output and restore the
 // terminal first.
 #include "services/console.h"
+#include "services/error_stop.h"
 #include "services/output_buffer.h"
-#include "services/runtime_error.h"
 #include "services/terminal.h"
 #include "services/terminal_replies.h"
 
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace rt {
+namespace services {
 
 namespace {
 
@@ -74,10 +74,6 @@ void runtime_error(int code) {
     _exit(code);
 }
 
-int io_result() {
-    return pending_result;
-}
-
 void set_io_result(int code) {
     // The first failure is the one reported; 0 clears.
     if (code == 0 || pending_result == 0) pending_result = code;
@@ -96,4 +92,4 @@ void halt_program(int status) {
     std::exit(status);
 }
 
-} // namespace rt
+} // namespace services

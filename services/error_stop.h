@@ -1,7 +1,7 @@
 // The run-time error stop and the pending I/O result of the console.
 #pragma once
 
-namespace rt {
+namespace services {
 
 // Error numbers of the run-time.
 enum runtime_error_code : int {
@@ -21,9 +21,8 @@ enum runtime_error_code : int {
 // The short meaning written after "Runtime error N".
 const char *runtime_error_meaning(int code);
 
-// The console's pending I/O result: 0, or the error number of the first
-// operation that failed since the last check_io.
-int io_result();
+// Sets the console's pending I/O result, which the next check_io reports:
+// the first failure since the last check is kept, and 0 clears it.
 void set_io_result(int code);
 
-} // namespace rt
+} // namespace services

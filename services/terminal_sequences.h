@@ -1,9 +1,9 @@
-// The terminal protocol's sequences and numbers that the graphics layer
-// sends or reads, named in one place: the queries of the detection, the
+// The terminal protocol's sequences and numbers that the programs send or
+// read, named in one place: the queries of the detection, the
 // graphics screen's entry and exit, and the constants of the image formats.
 #pragma once
 
-namespace graphics::seq {
+namespace services::seq {
 
 // Queries. DA1 goes last in every write: every terminal answers it, so its
 // reply ends the wait for the others.
@@ -51,4 +51,4 @@ constexpr int sixel_band = 6;
 constexpr unsigned kitty_image_id = 7301;
 constexpr char kitty_transfer_end[] = "\x1b_Gq=2,m=0;\x1b\\";
 
-} // namespace graphics::seq
+} // namespace services::seq
