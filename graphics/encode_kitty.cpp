@@ -1,4 +1,5 @@
 #include "graphics/encode_kitty.h"
+#include "services/terminal_sequences.h"
 
 #include <new>
 #include <vector>
@@ -101,7 +102,7 @@ std::string encode_kitty(const frame &f, uint32_t id, std::string_view placement
     do {
         const std::size_t n = data.size() - pos < chunk ? data.size() - pos : chunk;
         const bool more = pos + n < data.size();
-        out += "\x1b_G";
+        out += services::seq::kitty_command;
         if (pos == 0) {
             out += "a=T,f=100,i=" + std::to_string(id) + ",q=2,";
             out += placement;
@@ -109,14 +110,15 @@ std::string encode_kitty(const frame &f, uint32_t id, std::string_view placement
         }
         out += more ? "m=1;" : "m=0;";
         out.append(data, pos, n);
-        out += "\x1b\\";
+        out += services::seq::st;
         pos += n;
     } while (pos < data.size());
     return out;
 }
 
 std::string kitty_delete(uint32_t id) {
-    return "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\";
+    return services::seq::kitty_command + std::string("a=d,d=I,i=") + std::to_string(id) + ",q=2" +
+           services::seq::st;
 }
 
 } // namespace graphics

@@ -30,7 +30,8 @@ std::string encode_sixel(const frame &f, int y_first, int y_last) {
     constexpr char empty = 0x3F; // no pixel of the column
     std::string out;
     const int height = y_last - y_first + 1;
-    out += "\x1bP0;0;0q\"1;1;";
+    out += services::seq::sixel_start;
+    out += "\"1;1;";
     out += std::to_string(f.width);
     out += ';';
     out += std::to_string(height);
@@ -64,7 +65,7 @@ std::string encode_sixel(const frame &f, int y_first, int y_last) {
         if (run > 0 && run_char != empty) append_run(out, run_char, run);
         if (!any) out.resize(before_white);
     }
-    out += "\x1b\\";
+    out += services::seq::st;
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "graphics/kitty_placeholders.h"
+#include "services/terminal_sequences.h"
 
 namespace graphics {
 
@@ -60,12 +61,12 @@ std::string kitty_placeholder_cells(uint8_t id, int cols, int rows) {
     std::string out;
     out.reserve(static_cast<std::size_t>(cols) * rows * cell.size() + rows * 24);
     for (int r = 0; r < rows && r < kitty_placeholder_numbers; ++r) {
-        out += "\x1b[" + std::to_string(r + 1) + ";1H\x1b[38;5;" + std::to_string(id) + "m";
+        out += services::seq::cursor_position(r + 1, 1) + services::seq::foreground_256(id);
         out += cell + utf8(kitty_placeholder_marks[r]) + utf8(kitty_placeholder_marks[0]);
         for (int c = 1; c < cols; ++c)
             out += cell;
     }
-    out += "\x1b[39m";
+    out += services::seq::default_foreground;
     return out;
 }
 

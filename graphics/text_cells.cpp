@@ -1,4 +1,5 @@
 #include "graphics/text_cells.h"
+#include "services/terminal_sequences.h"
 
 namespace graphics {
 
@@ -11,11 +12,7 @@ void append_changed_cells(std::string &out, const std::vector<uint8_t> &now,
             const std::size_t i = static_cast<std::size_t>(row) * cols + col;
             if (now[i] == shown[i]) continue;
             if (cursor_col != col) {
-                out += "\x1b[";
-                out += std::to_string(row + 1);
-                out += ';';
-                out += std::to_string(col + 1);
-                out += 'H';
+                out += services::seq::cursor_position(row + 1, col + 1);
             }
             write_cell(out, now[i]);
             shown[i] = now[i];
@@ -26,9 +23,7 @@ void append_changed_cells(std::string &out, const std::vector<uint8_t> &now,
 
 void append_blank_cells(std::string &out, int cols, int rows) {
     for (int row = 0; row < rows; ++row) {
-        out += "\x1b[";
-        out += std::to_string(row + 1);
-        out += ";1H";
+        out += services::seq::cursor_position(row + 1, 1);
         out.append(static_cast<std::size_t>(cols), ' ');
     }
 }

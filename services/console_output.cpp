@@ -5,6 +5,7 @@
 #include "services/error_stop.h"
 #include "services/number_format.h"
 #include "services/output_buffer.h"
+#include "services/terminal_sequences.h"
 
 #include <cerrno>
 #include <cstring>
@@ -100,7 +101,7 @@ std::string_view output_current_line() {
     std::string_view text(line, line_size);
     // Skip to the end of the last escape sequence (ESC [ parameters final,
     // or ESC and one byte).
-    const std::size_t esc = text.rfind('\x1b');
+    const std::size_t esc = text.rfind(seq::esc);
     if (esc == std::string_view::npos) return text;
     std::size_t i = esc + 1;
     if (i < text.size() && text[i] == '[') {

@@ -2,6 +2,7 @@
 // and clearing the screen.
 #include "services/console.h"
 #include "services/terminal.h"
+#include "services/terminal_sequences.h"
 #include "services/terminfo_lookup.h"
 
 #include <cstdlib>
@@ -23,7 +24,7 @@ void clear_screen() {
         // A terminal type that terminfo does not know (but not "dumb", which
         // cannot clear) gets the ANSI home-and-erase.
         if (s.empty() && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0)
-            s = "\x1b[H\x1b[2J";
+            s = seq::blank_text_screen;
         return s;
     }();
     write_bytes(sequence.data(), sequence.size());

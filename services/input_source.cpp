@@ -8,6 +8,7 @@
 #include "services/output_buffer.h"
 #include "services/terminal.h"
 #include "services/terminal_replies.h"
+#include "services/terminal_sequences.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,7 +48,7 @@ void answer_terminal_events() {
     if (repaint != nullptr && repaint()) return;
     if ((events & terminal_resumed) != 0) {
         const std::string_view text = output_current_line();
-        write_bytes("\r\x1b[K", 4);
+        write_bytes(seq::blank_line, sizeof seq::blank_line - 1);
         write_bytes(text.data(), text.size());
     }
     flush_output();

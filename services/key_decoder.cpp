@@ -1,5 +1,6 @@
 // Decoding of terminal key sequences into PC key codes.
 #include "services/key_decoder.h"
+#include "services/terminal_sequences.h"
 #include "services/terminfo_lookup.h"
 
 #include <array>
@@ -8,7 +9,7 @@ namespace services {
 
 namespace {
 
-constexpr char ESC = 0x1b;
+constexpr char ESC = seq::esc;
 
 // PC scan codes of a key without a character: plain, with Shift, with Ctrl,
 // with Alt.
@@ -177,7 +178,7 @@ key_decoder::key_decoder(const char *term) {
     for (std::size_t i = 0; i < found.size(); ++i)
         add(found[i], terminfo_keys[i].scan);
 
-    const std::string csi = "\x1b[", ss3 = "\x1bO";
+    const std::string csi = seq::csi, ss3 = seq::ss3;
 
     // Cursor and editing keys: CSI and SS3 final letters (normal and
     // application cursor mode), with xterm's modifiers as CSI 1;N X.
@@ -400,7 +401,7 @@ bool key_decoder::next_escape(std::vector<uint8_t> &codes, bool at_timeout) {
             const unsigned char c = static_cast<unsigned char>(buffer_[i]);
             if (c == 0x07) return take_string(i + 1);
             if (c == 0x9c && eight_bit_) {
-                buffer_.replace(i, 1, "\x1b\\");
+                buffer_.replace(i, 1, seq::st);
                 return take_string(i + 2);
             }
             if (c == ESC) {

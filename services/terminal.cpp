@@ -4,6 +4,7 @@
 #include "services/terminal.h"
 #include "services/monotonic_clock.h"
 #include "services/output_buffer.h"
+#include "services/terminal_sequences.h"
 
 #include <atomic>
 #include <cerrno>
@@ -201,8 +202,7 @@ bool write_until(const char *data, std::size_t size, long long deadline_ms) {
 // Closes a half-written DCS/APC string and ends what it belonged to.
 void close_open_string(long long deadline_ms) {
     // CAN aborts the string, ST closes it for terminals that ignore CAN.
-    static const char close_string[] = {0x18, 0x1b, '\\'};
-    if (write_until(close_string, sizeof close_string, deadline_ms))
+    if (write_until(seq::cancel_string, sizeof seq::cancel_string - 1, deadline_ms))
         write_until(state.string_end, static_cast<std::size_t>(state.string_end_size), deadline_ms);
 }
 

@@ -3,7 +3,35 @@
 // graphics screen's entry and exit, and the constants of the image formats.
 #pragma once
 
+#include <string>
+
 namespace services::seq {
+
+// The building blocks: the escape byte, the introducers of control
+// sequences (CSI), of single shifts (SS3), of device control strings (DCS)
+// and application program commands (APC), and the string terminator (ST).
+constexpr char esc = '\x1b';
+constexpr char csi[] = "\x1b[";
+constexpr char ss3[] = "\x1bO";
+constexpr char dcs[] = "\x1bP";
+constexpr char apc[] = "\x1b_";
+constexpr char st[] = "\x1b\\";
+// CAN, then ST: aborts a DCS or APC string cut off in the middle (CAN), and
+// closes it for a terminal that ignores CAN (ST).
+constexpr char cancel_string[] = "\x18\x1b\\";
+
+// Cursor and text.
+// The cursor to row, column (from 1): CUP, CSI row ; col H.
+inline std::string cursor_position(int row, int col) {
+    return csi + std::to_string(row) + ';' + std::to_string(col) + 'H';
+}
+// The rest of the line erased (EL), after a carriage return: the line blank.
+constexpr char blank_line[] = "\r\x1b[K";
+// SGR: the foreground one of the 256 indexed colours, and the default again.
+inline std::string foreground_256(int index) {
+    return csi + std::string("38;5;") + std::to_string(index) + 'm';
+}
+constexpr char default_foreground[] = "\x1b[39m";
 
 // Queries. DA1 goes last in every write: every terminal answers it, so its
 // reply ends the wait for the others.
@@ -43,6 +71,10 @@ constexpr char cursor_home[] = "\x1b[H";
 
 // Sixel: an image is drawn in bands of six pixel rows.
 constexpr int sixel_band = 6;
+// The start of a sixel image: DCS q with aspect ratio 0, P2 0 (a pixel not
+// drawn takes the background colour; here every pixel is drawn, the unset
+// ones in colour register 0) and grid 0.
+constexpr char sixel_start[] = "\x1bP0;0;0q";
 
 // Kitty: the id of the one image the graphics screen shows, and the last,
 // empty chunk of a transfer: a transfer cut off between or inside its chunks
@@ -50,5 +82,7 @@ constexpr int sixel_band = 6;
 // also where no transfer was open).
 constexpr unsigned kitty_image_id = 7301;
 constexpr char kitty_transfer_end[] = "\x1b_Gq=2,m=0;\x1b\\";
+// The start of every kitty graphics command: APC G.
+constexpr char kitty_command[] = "\x1b_G";
 
 } // namespace services::seq
