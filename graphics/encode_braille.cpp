@@ -1,6 +1,7 @@
 #include "graphics/encode_braille.h"
 
 #include "graphics/text_cells.h"
+#include "graphics/utf8.h"
 
 namespace graphics {
 
@@ -25,9 +26,7 @@ void braille_write_cell(std::string &out, uint8_t mask) {
         out += ' ';
         return;
     }
-    out += static_cast<char>(0xE2);
-    out += static_cast<char>(0xA0 | (mask >> 6));
-    out += static_cast<char>(0x80 | (mask & 0x3F));
+    append_utf8(out, 0x2800u + mask); // the braille block: one dot a bit
 }
 
 int braille_columns(const frame &f) {

@@ -1,4 +1,5 @@
 #include "graphics/kitty_placeholders.h"
+#include "graphics/utf8.h"
 #include "services/terminal_sequences.h"
 
 namespace graphics {
@@ -35,26 +36,6 @@ namespace {
 constexpr uint32_t placeholder = 0x10EEEE;
 
 } // namespace
-
-std::string utf8(uint32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 std::string kitty_placeholder_cells(uint8_t id, int cols, int rows) {
     const std::string cell = utf8(placeholder);

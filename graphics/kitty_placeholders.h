@@ -26,7 +26,4 @@ extern const uint32_t kitty_placeholder_marks[kitty_placeholder_numbers];
 // reset afterwards. rows at most kitty_placeholder_numbers.
 std::string kitty_placeholder_cells(uint8_t id, int cols, int rows);
 
-// The UTF-8 bytes of a code point.
-std::string utf8(uint32_t code_point);
-
 } // namespace graphics

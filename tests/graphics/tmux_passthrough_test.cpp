@@ -17,6 +17,7 @@
 #include "graphics/reshow.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_show.h"
+#include "graphics/utf8.h"
 #include "services/console.h"
 #include "services/terminal.h"
 #include "services/terminal_sequences.h"
