@@ -44,8 +44,10 @@ const char *runtime_error_meaning(int code) {
 }
 
 void runtime_error(int code) {
-    // Only write(2), tcsetattr and _exit from here on: the x87 trap handler
-    // calls this function.
+    // Only async-signal-safe calls from here on (the x87 trap handler calls
+    // this function): the bounded drain and restore of the terminal (poll,
+    // read, write, clock_gettime, nanosleep, tcsetattr), then write and
+    // _exit.
     output_flush_unchecked();
     terminal_drain_replies();
     terminal_restore();

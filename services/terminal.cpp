@@ -1,6 +1,9 @@
 // The terminal behind standard input and output: raw mode and its undoing.
-// Everything that a signal handler may need lives in one static struct and is
-// touched there only with write(2) and tcsetattr.
+// Everything that a signal handler may need lives in one static struct, in
+// lock-free atomics and fixed buffers. The handlers' paths use only
+// async-signal-safe calls: write(2), poll(2) and clock_gettime to bound each
+// write, read(2) to drain late replies, nanosleep while a piece of output is
+// in flight on another thread, tcsetattr and tcgetpgrp.
 #include "services/terminal.h"
 #include "services/monotonic_clock.h"
 #include "services/output_buffer.h"
