@@ -3,6 +3,8 @@
 // graphics screen's entry and exit, and the constants of the image formats.
 #pragma once
 
+#include <string>
+
 namespace services::seq {
 
 // Queries. DA1 goes last in every write: every terminal answers it, so its
@@ -50,5 +52,23 @@ constexpr int sixel_band = 6;
 // also where no transfer was open).
 constexpr unsigned kitty_image_id = 7301;
 constexpr char kitty_transfer_end[] = "\x1b_Gq=2,m=0;\x1b\\";
+
+// Placement and passthrough
+// The escape byte, and the string terminator (ST) that ends a DCS or APC
+// string.
+constexpr char esc = '\x1b';
+constexpr char string_end[] = "\x1b\\";
+// DECSC and DECRC: the cursor saved and restored.
+constexpr char save_cursor[] = "\x1b"
+                               "7";
+constexpr char restore_cursor[] = "\x1b"
+                                  "8";
+// CUP: the cursor to a cell, row and column from 1.
+inline std::string cursor_position(int row, int col) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+// tmux's passthrough: a DCS string "tmux;" whose bytes (every ESC doubled)
+// tmux hands on to the terminal around it.
+constexpr char tmux_passthrough_begin[] = "\x1bPtmux;";
 
 } // namespace services::seq
