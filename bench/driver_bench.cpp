@@ -9,13 +9,13 @@
 #include "bench/repetitions.h"
 #include "bench/sinks.h"
 #include "bench/two_panel_plot.h"
+#include "graphics/drivers.h"
 #include "graphics/encode_ascii.h"
 #include "graphics/encode_braille.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/encode_sixel.h"
 #include "graphics/frame.h"
 #include "graphics/screen_output.h"
-#include "graphics/sixel_pieces.h"
 
 namespace {
 

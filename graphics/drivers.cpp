@@ -9,15 +9,32 @@
 #include "graphics/encode_ascii.h"
 #include "graphics/encode_braille.h"
 #include "graphics/encode_kitty.h"
+#include "graphics/encode_sixel.h"
 #include "graphics/graph_codes.h"
 #include "graphics/kitty_placeholders.h"
-#include "graphics/sixel_pieces.h"
 #include "graphics/text_cells.h"
 #include "services/terminal_sequences.h"
 
 namespace graphics {
 
 namespace {
+
+// Text rows first_row to last_row (those that hold pixel rows top..bottom).
+void append_sixel_rows(std::vector<image_piece> &out, const frame &f, int first_row, int last_row,
+                       int top, int bottom, int ch, std::size_t room) {
+    const int y0 = std::max(first_row * ch, top);
+    const int y1 = std::min((last_row + 1) * ch - 1, bottom);
+    // The last band may reach into the next text row: the piece below is
+    // sent afterwards and paints its own rows again.
+    std::string image = encode_sixel(f, y0, y1);
+    if (image.size() <= room || first_row == last_row) {
+        out.push_back({std::move(image), image_place::text_row, first_row, false});
+        return;
+    }
+    const int middle = first_row + (last_row - first_row) / 2;
+    append_sixel_rows(out, f, first_row, middle, top, bottom, ch, room);
+    append_sixel_rows(out, f, middle + 1, last_row, top, bottom, ch, room);
+}
 
 driver_bytes sixel_bytes(const open_screen &screen, const frame &f, shown_state &) {
     int first = 0;
@@ -152,6 +169,14 @@ const driver_row table[] = {
 };
 
 } // namespace
+
+std::vector<image_piece> sixel_pieces(const frame &f, int top, int bottom, int cell_height,
+                                      std::size_t room) {
+    const int ch = cell_height > 0 ? cell_height : 1;
+    std::vector<image_piece> out;
+    append_sixel_rows(out, f, top / ch, bottom / ch, top, bottom, ch, room);
+    return out;
+}
 
 const driver_row *find_driver(int16_t id) {
     for (const driver_row &row : table)

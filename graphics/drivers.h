@@ -5,6 +5,7 @@
 // the terminal, inside tmux too, is not its business.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,14 @@ struct driver_row {
     driver_bytes (*cut_off_end)();
     bool terminal; // writes to the terminal (all but the tests' off-screen one)
 };
+
+// The sixel driver's image of frame rows `top` to `bottom`, placed at the
+// text rows (`cell_height` pixel rows each) that hold them, `top` being the
+// first pixel row of a text row: one image while it stays within `room`
+// bytes (what the way out gives an image string: image_room), else split in
+// two at a text row until each piece fits or holds one text row.
+std::vector<image_piece> sixel_pieces(const frame &f, int top, int bottom, int cell_height,
+                                      std::size_t room);
 
 // The row of a driver number; nullptr for none.
 const driver_row *find_driver(int16_t id);

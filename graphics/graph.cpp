@@ -229,7 +229,9 @@ void present_before_wait() {
 bool reshow_whole_screen() {
     if (!open_on_terminal()) return false;
     const bool was_running = show_thread_stop();
-    reshow_screen(screen, drawing, shows);
+    reshow_clear(screen, drawing, shows.shown);
+    present_changes(screen, drawing, shows);
+    services::flush_output();
     if (was_running) show_thread_start(screen, drawing, shows);
     return true;
 }

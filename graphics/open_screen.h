@@ -6,11 +6,15 @@
 // `showing`), and so is the drawing's frame (graph.cpp).
 #pragma once
 
-#include "graphics/screen_output.h"
-
 namespace graphics {
 
 struct driver_row;
+
+// How the open screen's bytes reach the terminal: the way out
+// (screen_output.h) that turns a driver's bytes into those written.
+struct screen_output {
+    bool through_tmux = false; // images go through tmux's passthrough
+};
 
 struct open_screen {
     const driver_row *row = nullptr; // the open driver (its number is row->id)

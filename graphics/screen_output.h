@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/open_screen.h"
 #include "graphics/tmux_passthrough.h"
 
 namespace graphics {
@@ -55,11 +56,6 @@ struct image_piece {
 struct driver_bytes {
     std::vector<image_piece> images;
     std::string text;
-};
-
-// How the open screen's bytes reach the terminal.
-struct screen_output {
-    bool through_tmux = false; // images go through tmux's passthrough
 };
 
 // The most bytes one image string may have so that its wrapped string,

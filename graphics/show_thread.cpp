@@ -8,6 +8,7 @@
 
 #include "graphics/background_thread.h"
 #include "graphics/drivers.h"
+#include "graphics/present.h"
 #include "graphics/reshow.h"
 #include "services/error_stop.h"
 #include "services/monotonic_clock.h"
@@ -59,6 +60,13 @@ bool wait_until(long long at) {
     return control.stop;
 }
 
+// The screen cleared and the whole frame shown again; false when a write
+// failed.
+bool reshow_whole(const open_screen &screen, frame &drawing, showing &s) {
+    return reshow_clear_from_thread(screen, drawing, s.shown) &&
+           present_from_thread(screen, drawing, s);
+}
+
 void *show_loop(void *) {
     long long show_at = 0; // 0: the drawing has not started
     long long next = services::monotonic_ns() + look_every_ns;
@@ -68,7 +76,7 @@ void *show_loop(void *) {
         const long long now = services::monotonic_ns();
         // After a stop's end or a resize the terminal shows the frame
         // whole again first.
-        if (!reshow_from_thread(control.screen, *control.drawing, *control.shows))
+        if (reshow_pending() && !reshow_whole(control.screen, *control.drawing, *control.shows))
             control.write_failed = true;
         if (show_at == 0) {
             if (frame_any_changed(*control.drawing)) show_at = now + first_show_ns;

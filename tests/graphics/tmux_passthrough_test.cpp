@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_terminal.h"
+#include "graphics/drivers.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/encode_sixel.h"
 #include "graphics/frame.h"
@@ -15,7 +16,6 @@
 #include "graphics/graph.h"
 #include "graphics/kitty_placeholders.h"
 #include "graphics/screen_output.h"
-#include "graphics/sixel_pieces.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_show.h"
 #include "services/console.h"
