@@ -48,10 +48,6 @@ tmux_pane_view read_tmux_pane_view() {
     return parse_tmux_pane_view(text);
 }
 
-bool tmux_pane_visible() {
-    return read_tmux_pane_view().visible;
-}
-
 void write_to_tmux_clients(std::string_view bytes) {
     const char *pane = std::getenv("TMUX_PANE");
     std::string ttys;

@@ -38,10 +38,6 @@ tmux_pane_view parse_tmux_pane_view(std::string_view text);
 // not visible) outside tmux or when tmux does not answer.
 tmux_pane_view read_tmux_pane_view();
 
-// The program's pane is visible on an attached client now (one tmux
-// command; see tmux_pane_view::visible).
-bool tmux_pane_visible();
-
 // Writes `bytes` straight to the terminal of every client attached to the
 // pane's session: the only way to reach the outer terminal when tmux
 // passes nothing on from the pane (it hands on passthrough only from a
