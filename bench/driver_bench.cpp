@@ -9,18 +9,21 @@
 #include "bench/repetitions.h"
 #include "bench/sinks.h"
 #include "bench/two_panel_plot.h"
+#include "graphics/drivers.h"
 #include "graphics/encode_ascii.h"
 #include "graphics/encode_braille.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/encode_sixel.h"
 #include "graphics/frame.h"
-#include "graphics/tmux_show.h"
+#include "graphics/screen_output.h"
 
 namespace {
 
 enum class driver { sixel, kitty, braille, ascii, sixel_tmux, kitty_tmux };
 
 constexpr int tmux_cell_height = 20; // pixel rows per text row of the pane
+// The way out of a screen whose images go through tmux.
+const graphics::screen_output through_tmux{true};
 
 void encode_benchmark(benchmark::State &st, driver d, int width, int height) {
     const graphics::frame &f = two_panel_plot(width, height);
@@ -50,10 +53,15 @@ void encode_benchmark(benchmark::State &st, driver d, int width, int height) {
         // Through tmux's passthrough: the same images wrapped (every ESC
         // doubled, kitty chunk by chunk), with the cursor moves for tmux.
         case driver::sixel_tmux:
-            out = graphics::tmux_sixel_bytes(f, 0, f.height - 1, tmux_cell_height, {});
+            out = graphics::output_bytes(
+                through_tmux, {graphics::sixel_pieces(f, 0, f.height - 1, tmux_cell_height,
+                                                      graphics::image_room(through_tmux)),
+                               {}});
             break;
         case driver::kitty_tmux:
-            out = graphics::tmux_kitty_bytes(f, 7301, {});
+            out = graphics::output_bytes(
+                through_tmux,
+                {{{graphics::encode_kitty(f, 7301), graphics::image_place::home, 0, true}}, {}});
             break;
         }
         bytes = out.size();

@@ -7,6 +7,7 @@
 
 #include "bench/panel_loop.h"
 #include "bench/repetitions.h"
+#include "graphics/given_adapter.h"
 #include "graphics/graph.h"
 #include "oddsum/plotter_state.h"
 
@@ -20,11 +21,11 @@ enum class variant { drawn, not_drawn, lines_only };
 // Each iteration is one whole panel on a fresh screen, as in a pass of the
 // plotter; opening and closing the screen are not timed.
 void panel_benchmark(benchmark::State &st, panel_kind kind, variant v, int width, int height) {
-    graphics::use_offscreen_adapter(width, height);
+    graphics::use_adapter(graphics::offscreen_adapter(width, height));
     std::vector<int16_t> rows(static_cast<std::size_t>(width));
     if (v == variant::lines_only)
         rows = panel_rows(kind, suggested_order, suggested_x_max, width, height);
-    graphics::use_offscreen_adapter(width, height);
+    graphics::use_adapter(graphics::offscreen_adapter(width, height));
     for (auto _ : st) {
         st.PauseTiming();
         if (!panel_open(kind, suggested_order, suggested_x_max)) {
@@ -47,7 +48,7 @@ void panel_benchmark(benchmark::State &st, panel_kind kind, variant v, int width
         panel_close();
         st.ResumeTiming();
     }
-    graphics::use_offscreen_adapter(0, 0);
+    graphics::use_adapter(std::nullopt);
     st.counters["columns"] = width;
 }
 

@@ -1,5 +1,6 @@
 #include "bench/panel_loop.h"
 
+#include "graphics/given_adapter.h"
 #include "graphics/graph.h"
 #include "oddsum/panel_geometry.h"
 #include "oddsum/panel_rows.h"
@@ -85,13 +86,13 @@ void panel_lines(const int16_t *rows) {
 
 std::vector<int16_t> panel_rows(panel_kind kind, int16_t order_value, float x_max_value, int width,
                                 int height) {
-    graphics::use_offscreen_adapter(width, height);
+    graphics::use_adapter(graphics::offscreen_adapter(width, height));
     std::vector<int16_t> rows;
     if (panel_open(kind, order_value, x_max_value)) {
         rows.resize(static_cast<std::size_t>(max_x) + 1);
         panel_loop_without_drawing(kind, rows.data());
         panel_close();
     }
-    graphics::use_offscreen_adapter(0, 0);
+    graphics::use_adapter(std::nullopt);
     return rows;
 }

@@ -15,8 +15,8 @@
 #include "bench/stdout_drain.h"
 #include "bench/two_panel_plot.h"
 #include "graphics/encode_kitty.h"
+#include "graphics/given_adapter.h"
 #include "graphics/graph.h"
-#include "graphics/present.h"
 #include "graphics/show_thread.h"
 
 namespace {
@@ -82,10 +82,10 @@ showing_time time_panel(panel_kind kind, int16_t driver, int16_t order_value, in
                         int height) {
     std::unique_ptr<stdout_drain> drain;
     if (driver != 0) {
-        graphics::use_fixed_adapter(driver, width, height, sixel_cell_height);
+        graphics::use_adapter(graphics::terminal_adapter(driver, width, height, sixel_cell_height));
         drain = std::make_unique<stdout_drain>(marker_of(driver));
     } else {
-        graphics::use_offscreen_adapter(width, height);
+        graphics::use_adapter(graphics::offscreen_adapter(width, height));
     }
     showing_time t;
     const long long showing_before = graphics::show_thread_cpu_ns();
@@ -105,8 +105,7 @@ showing_time time_panel(panel_kind kind, int16_t driver, int16_t order_value, in
         t.final_ms = std::chrono::duration<double, std::milli>(final_picture - last_line).count();
         t.showing_cpu_ns = static_cast<double>(graphics::show_thread_cpu_ns() - showing_before);
     }
-    graphics::use_fixed_adapter(0, 0, 0, 0);
-    graphics::use_offscreen_adapter(0, 0);
+    graphics::use_adapter(std::nullopt);
     if (drain) {
         drain->finish();
         t.images = drain->markers();

@@ -1,5 +1,5 @@
 // The driver table and each driver's way of showing the frame: where the
-// image goes, which encoder makes its bytes, and how it is written.
+// image goes on the program's screen and which encoder makes its bytes.
 #include "graphics/drivers.h"
 
 #include <algorithm>
@@ -11,20 +11,32 @@
 #include "graphics/encode_kitty.h"
 #include "graphics/encode_sixel.h"
 #include "graphics/graph_codes.h"
-#include "graphics/graph_state.h"
 #include "graphics/kitty_placeholders.h"
 #include "graphics/text_cells.h"
-#include "graphics/tmux_passthrough.h"
-#include "graphics/tmux_show.h"
-#include "services/console.h"
-#include "services/terminal.h"
 #include "services/terminal_sequences.h"
 
 namespace graphics {
 
 namespace {
 
-std::string sixel_bytes(const frame &f) {
+// Text rows first_row to last_row (those that hold pixel rows top..bottom).
+void append_sixel_rows(std::vector<image_piece> &out, const frame &f, int first_row, int last_row,
+                       int top, int bottom, int ch, std::size_t room) {
+    const int y0 = std::max(first_row * ch, top);
+    const int y1 = std::min((last_row + 1) * ch - 1, bottom);
+    // The last band may reach into the next text row: the piece below is
+    // sent afterwards and paints its own rows again.
+    std::string image = encode_sixel(f, y0, y1);
+    if (image.size() <= room || first_row == last_row) {
+        out.push_back({std::move(image), image_place::text_row, first_row, false});
+        return;
+    }
+    const int middle = first_row + (last_row - first_row) / 2;
+    append_sixel_rows(out, f, first_row, middle, top, bottom, ch, room);
+    append_sixel_rows(out, f, middle + 1, last_row, top, bottom, ch, room);
+}
+
+driver_bytes sixel_bytes(const open_screen &screen, const frame &f, shown_state &) {
     int first = 0;
     while (first < f.height && !f.row_changed[first])
         ++first;
@@ -34,34 +46,34 @@ std::string sixel_bytes(const frame &f) {
     // A sixel image is placed at a text cell: start at the top of the text
     // row holding the first changed pixel row, and end on a whole band (or
     // the frame's last row) so that no band paints black over rows below.
-    const int ch = state.cell_height > 0 ? state.cell_height : 1;
-    const int text_row = first / ch;
-    const int top = text_row * ch;
+    const int ch = screen.cell_height > 0 ? screen.cell_height : 1;
+    const int top = first / ch * ch;
     const int bands = (last - top) / services::seq::sixel_band + 1;
     const int bottom = std::min(top + bands * services::seq::sixel_band - 1, f.height - 1);
-    // Inside tmux: wrapped for passthrough (cut off, tmux drops the wrapped
-    // string whole: CAN ends it).
-    if (state.through_tmux)
-        return tmux_sixel_bytes(f, top, bottom, ch, {state.outer_row, state.outer_col});
-    return "\x1b[" + std::to_string(text_row + 1) + ";1H" + encode_sixel(f, top, bottom);
+    driver_bytes out;
+    out.images = sixel_pieces(f, top, bottom, ch, image_room(screen.output));
+    return out;
 }
 
-std::string kitty_bytes(const frame &f) {
+driver_bytes kitty_bytes(const open_screen &screen, const frame &f, shown_state &shown) {
     // The whole image again under the same id: it replaces the one shown.
-    if (state.through_tmux && state.kitty_placeholders) {
-        std::string bytes =
-            tmux_kitty_virtual_bytes(f, kitty_placeholder_image_id, state.cols, state.rows);
+    driver_bytes out;
+    if (screen.output.through_tmux && screen.kitty_placeholders) {
+        const std::string placement =
+            "U=1,c=" + std::to_string(screen.cols) + ",r=" + std::to_string(screen.rows);
+        out.images.push_back({encode_kitty(f, kitty_placeholder_image_id, placement),
+                              image_place::by_keys, 0, true});
         // The cells that show it stay on the screen: tmux keeps them.
-        if (!state.placeholders_written) {
-            bytes += kitty_placeholder_cells(kitty_placeholder_image_id, state.cols, state.rows);
-            state.placeholders_written = true;
+        if (!shown.placeholders_written) {
+            out.text =
+                kitty_placeholder_cells(kitty_placeholder_image_id, screen.cols, screen.rows);
+            shown.placeholders_written = true;
         }
-        return bytes;
+        return out;
     }
-    if (state.through_tmux)
-        return tmux_kitty_bytes(f, services::seq::kitty_image_id,
-                                {state.outer_row, state.outer_col});
-    return services::seq::cursor_home + encode_kitty(f, services::seq::kitty_image_id);
+    out.images.push_back(
+        {encode_kitty(f, services::seq::kitty_image_id), image_place::home, 0, true});
+    return out;
 }
 
 // The text rows that hold changed pixel rows.
@@ -79,73 +91,92 @@ void changed_text_rows(const frame &f, int pixels_per_row, int &first, int &last
 // colours (white on black), then the cells that differ from blank: a
 // terminal without background colour erase (GNU screen) cleared the screen
 // in its own colour.
-std::string blank_cells_first(int cols, int rows) {
+std::string blank_cells_first(shown_state &shown, int cols, int rows) {
     std::string out;
-    if (!state.cells_unpainted) return out;
+    if (!shown.cells_unpainted) return out;
     append_blank_cells(out, cols, rows);
-    std::fill(state.shown.begin(), state.shown.end(), 0);
-    state.cells_unpainted = false;
+    std::fill(shown.cells.begin(), shown.cells.end(), 0);
+    shown.cells_unpainted = false;
     return out;
 }
 
-std::string braille_bytes(const frame &f) {
+driver_bytes braille_bytes(const open_screen &, const frame &f, shown_state &shown) {
     int first = 0, last = 0;
     changed_text_rows(f, 4, first, last);
-    std::string out = blank_cells_first(braille_columns(f), braille_rows(f));
-    return out + encode_braille(f, state.shown, first, last);
+    driver_bytes out;
+    out.text = blank_cells_first(shown, braille_columns(f), braille_rows(f));
+    out.text += encode_braille(f, shown.cells, first, last);
+    return out;
 }
 
-std::string ascii_bytes(const frame &f) {
+driver_bytes ascii_bytes(const open_screen &, const frame &f, shown_state &shown) {
     int first = 0, last = 0;
     changed_text_rows(f, 1, first, last);
-    std::string out = blank_cells_first(f.width, f.height);
-    return out + encode_ascii(f, state.shown, first, last);
+    driver_bytes out;
+    out.text = blank_cells_first(shown, f.width, f.height);
+    out.text += encode_ascii(f, shown.cells, first, last);
+    return out;
 }
 
-std::string no_bytes(const frame &) {
+driver_bytes no_bytes(const open_screen &, const frame &, shown_state &) {
     return {};
 }
 
 // Every row changed: the next showing sends the whole frame, and (kitty's
 // placeholders) the cells that show it, which the clear before took away.
-void forget_image(frame &f) {
+void forget_image(frame &f, shown_state &shown) {
     frame_flag_all_rows(f);
-    state.placeholders_written = false;
+    shown.placeholders_written = false;
 }
 
 // The screen was cleared: every cell is sent, the blank ones too.
-void forget_cells(frame &f) {
-    std::fill(state.shown.begin(), state.shown.end(), 0);
-    state.cells_unpainted = true;
+void forget_cells(frame &f, shown_state &shown) {
+    std::fill(shown.cells.begin(), shown.cells.end(), 0);
+    shown.cells_unpainted = true;
     frame_flag_all_rows(f);
 }
 
-std::string leave_nothing() {
+driver_bytes leave_nothing(const open_screen &) {
     return {};
 }
 
-std::string leave_kitty() {
-    const std::string del = kitty_delete(state.kitty_placeholders ? kitty_placeholder_image_id
-                                                                  : services::seq::kitty_image_id);
-    return state.through_tmux ? tmux_wrap(del) : del;
+driver_bytes end_nothing() {
+    return {};
 }
 
-std::string kitty_cut_off_end() {
-    return state.through_tmux ? tmux_wrap(services::seq::kitty_transfer_end)
-                              : services::seq::kitty_transfer_end;
+driver_bytes leave_kitty(const open_screen &screen) {
+    driver_bytes out;
+    out.images.push_back({kitty_delete(screen.kitty_placeholders ? kitty_placeholder_image_id
+                                                                 : services::seq::kitty_image_id),
+                          image_place::by_keys, 0, false});
+    return out;
+}
+
+driver_bytes kitty_cut_off_end() {
+    driver_bytes out;
+    out.images.push_back({services::seq::kitty_transfer_end, image_place::by_keys, 0, false});
+    return out;
 }
 
 const driver_row table[] = {
     {driver_kitty, "KITTY", 0, 0, kitty_bytes, forget_image, leave_kitty, kitty_cut_off_end, true},
-    {driver_sixel, "SIXEL", 0, 0, sixel_bytes, forget_image, leave_nothing, leave_nothing, true},
-    {driver_braille, "BRAILLE", 2, 4, braille_bytes, forget_cells, leave_nothing, leave_nothing,
+    {driver_sixel, "SIXEL", 0, 0, sixel_bytes, forget_image, leave_nothing, end_nothing, true},
+    {driver_braille, "BRAILLE", 2, 4, braille_bytes, forget_cells, leave_nothing, end_nothing,
      true},
-    {driver_ascii, "ASCII", 1, 1, ascii_bytes, forget_cells, leave_nothing, leave_nothing, true},
-    {driver_offscreen, "OFFSCREEN", 0, 0, no_bytes, forget_image, leave_nothing, leave_nothing,
+    {driver_ascii, "ASCII", 1, 1, ascii_bytes, forget_cells, leave_nothing, end_nothing, true},
+    {driver_offscreen, "OFFSCREEN", 0, 0, no_bytes, forget_image, leave_nothing, end_nothing,
      false},
 };
 
 } // namespace
+
+std::vector<image_piece> sixel_pieces(const frame &f, int top, int bottom, int cell_height,
+                                      std::size_t room) {
+    const int ch = cell_height > 0 ? cell_height : 1;
+    std::vector<image_piece> out;
+    append_sixel_rows(out, f, top / ch, bottom / ch, top, bottom, ch, room);
+    return out;
+}
 
 const driver_row *find_driver(int16_t id) {
     for (const driver_row &row : table)
@@ -164,14 +195,6 @@ const driver_row *find_driver_by_name(std::string_view name) {
             return &row;
     }
     return nullptr;
-}
-
-const driver_row *drivers_begin() {
-    return table;
-}
-
-const driver_row *drivers_end() {
-    return table + sizeof table / sizeof table[0];
 }
 
 } // namespace graphics

@@ -1,16 +1,34 @@
 // The built-in drivers in one table: for each, its number and name, how many
-// pixels a text cell holds, how a frame is shown and re-shown, and what is
-// sent when the graphics screen is left. A new way of showing a frame is an
-// encoder file, a row here and a branch in the choice of the detection.
+// pixels a text cell holds, what it sends to show a frame and to re-show it,
+// and what it sends when the graphics screen is left. A driver makes plain
+// bytes placed on the program's own screen (screen_output.h); how they reach
+// the terminal, inside tmux too, is not its business. A new driver is an
+// encoder file (encode_*.cpp), its number in graph_codes.h, a row with its
+// functions in the table (drivers.cpp), and a branch in the detection's choice
+// (detect_choice.cpp); a new kind of placement, which the way out has to
+// translate for tmux, is an image_place more in screen_output.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/frame.h"
+#include "graphics/open_screen.h"
+#include "graphics/screen_output.h"
 
 namespace graphics {
+
+// What the terminal shows, as the showing remembers it from one showing to
+// the next (owned by present.h's `showing`).
+struct shown_state {
+    std::vector<uint8_t> cells; // text drivers: the cells on the screen
+    // Text drivers: the screen was cleared and its blank cells may still be
+    // in the terminal's own colour; the next showing writes every cell.
+    bool cells_unpainted = false;
+    bool placeholders_written = false; // kitty's placeholder cells are on the screen
+};
 
 struct driver_row {
     int16_t id;       // the driver number initgraph gives (graph.h)
@@ -19,22 +37,30 @@ struct driver_row {
     // times these); 0 x 0 for a pixel driver, whose screen is the
     // terminal's text area in pixels.
     int cell_dots_x, cell_dots_y;
-    // The bytes that show the rows of f flagged changed: the image with its
+    // What shows the rows of f flagged changed: the image with its
     // placement, or the text cells that differ from those shown. f is the
     // showing's copy of the frame (present.cpp).
-    std::string (*changes_bytes)(const frame &f);
+    driver_bytes (*changes)(const open_screen &screen, const frame &f, shown_state &shown);
     // Forgets what the terminal shows, so that the next showing sends the
     // whole frame (after the screen was cleared, e.g. at a resize). `f` is
     // the frame being drawn: its rows are flagged as the drawing does it.
-    void (*forget_shown)(frame &f);
-    // Appended to the bytes that leave the graphics screen, before it is
-    // left: a kitty image outlives the alternate screen.
-    std::string (*leave)();
+    void (*forget_shown)(frame &f, shown_state &shown);
+    // Sent before the graphics screen is left: a kitty image outlives the
+    // alternate screen.
+    driver_bytes (*leave)(const open_screen &screen);
     // What ends a transfer that a signal cut off inside an image string
     // (written after the string is closed); empty where nothing needs it.
-    std::string (*cut_off_end)();
+    driver_bytes (*cut_off_end)();
     bool terminal; // writes to the terminal (all but the tests' off-screen one)
 };
+
+// The sixel driver's image of frame rows `top` to `bottom`, placed at the
+// text rows (`cell_height` pixel rows each) that hold them, `top` being the
+// first pixel row of a text row: one image while it stays within `room`
+// bytes (what the way out gives an image string: image_room), else split in
+// two at a text row until each piece fits or holds one text row.
+std::vector<image_piece> sixel_pieces(const frame &f, int top, int bottom, int cell_height,
+                                      std::size_t room);
 
 // The row of a driver number; nullptr for none.
 const driver_row *find_driver(int16_t id);
@@ -42,9 +68,5 @@ const driver_row *find_driver(int16_t id);
 // The row named `name` in any case; only terminal drivers have a name that a
 // user can give. nullptr for none.
 const driver_row *find_driver_by_name(std::string_view name);
-
-// Every row of the table (the tests' off-screen driver last).
-const driver_row *drivers_begin();
-const driver_row *drivers_end();
 
 } // namespace graphics

@@ -1,24 +1,10 @@
-#include <string>
+#include "graphics/error_messages.h"
 
-#include "graphics/drivers.h"
-#include "graphics/graph.h"
-#include "graphics/graph_state.h"
+#include "graphics/graph_codes.h"
 
 namespace graphics {
 
-namespace {
-
-// The driver file name in the messages of -3 and -4: the drivers are built
-// in, so this is the name a driver file of the adapter would have had.
-std::string driver_file_name() {
-    // An unknown GRAPHICS_DRIVER names the file it would have been.
-    const driver_row *row = find_driver(state.found_driver);
-    return (row != nullptr ? std::string(row->name) : state.invalid_driver_name) + ".DRV";
-}
-
-} // namespace
-
-std::string grapherrormsg(int16_t code) {
+std::string graph_error_message(int16_t code, const std::string &driver_file) {
     switch (code) {
     case grOk:
         return "No error";
@@ -27,9 +13,9 @@ std::string grapherrormsg(int16_t code) {
     case grNotDetected:
         return "Graphics hardware not detected";
     case grFileNotFound:
-        return "Device driver file not found (" + driver_file_name() + ")";
+        return "Device driver file not found (" + driver_file + ")";
     case grInvalidDriver:
-        return "Invalid device driver file (" + driver_file_name() + ")";
+        return "Invalid device driver file (" + driver_file + ")";
     case grNoLoadMem:
         return "Not enough memory to load driver";
     case grNoScanMem:

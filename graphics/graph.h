@@ -15,15 +15,14 @@
 
 namespace graphics {
 
-// Start of the graphics layer at program start: registers with the console,
-// so that the frame is shown before the console waits for input.
-void graphics_start();
-
 // Finds the display adapter (graph_driver DETECT), switches the terminal to
 // the graphics screen (alternate screen, cursor hidden, black) and clears the
 // frame. Writes the driver number and mode back. On failure nothing is drawn
 // and graphresult gives the code. `path` is the driver directory: the drivers
-// are built in, so it is not used.
+// are built in, so it is not used. On a terminal it registers the hooks
+// below with the console, so that the frame is shown before the console
+// waits for input. (Tests and benchmarks may give the adapter instead:
+// given_adapter.h.)
 void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char *path);
 
 // The code the last graphics operations left (0 for none); resets it to 0.
@@ -52,23 +51,16 @@ void lineto(int16_t x, int16_t y);
 // at the top left. initgraph may be called again afterwards.
 void closegraph();
 
-// Test support: the next initgraph finds an in-process adapter of
-// width x height pixels that writes nothing to the terminal. 0 x 0 goes back
-// to detection.
-void use_offscreen_adapter(int width, int height);
+// The console's wait hook (tests call it as the console would): shows what
+// changed in the frame before the console blocks for a key, the showing
+// thread stopped meanwhile, and lets the next drawing start its half second
+// anew.
+void present_before_wait();
 
-// Test and benchmark support: the next initgraph opens the built-in terminal
-// driver `driver` (driver_kitty, driver_sixel, driver_braille or
-// driver_ascii) on a screen of width x height pixels without asking the
-// terminal, and writes its bytes to standard output as usual; the sixel image
-// is placed on text rows of cell_height pixels. Takes precedence over
-// use_offscreen_adapter. Driver 0 goes back to detection. With
-// `through_tmux` the images go wrapped for tmux's passthrough, as inside a
-// tmux pane (the pane's option is not touched); with `kitty_placeholders`
-// too, a kitty image is placed with Unicode placeholders over cells half as
-// wide as they are tall.
-void use_fixed_adapter(int16_t driver, int width, int height, int cell_height,
-                       bool through_tmux = false, bool kitty_placeholders = false);
+// The console's repaint hook, after a stop's end or a resize: clears the
+// screen and shows the whole frame (the showing thread stopped meanwhile).
+// True when the graphics screen is open on a terminal, false else.
+bool reshow_whole_screen();
 
 // Test support: the pixel at (x, y) of the open frame (false outside it).
 bool getpixel(int x, int y);

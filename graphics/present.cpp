@@ -1,16 +1,13 @@
-// When and how the frame is shown: before the console waits for a key, and
-// in a long drawing from the showing thread (show_thread.h). What each driver
-// sends is its row in the driver table (drivers.cpp).
+// How the frame is shown: the changes taken from the drawing, fitted to
+// tmux's pane where it shrank, made into bytes by the driver's row
+// (drivers.cpp) and sent on the open screen's way out (screen_output.cpp).
 #include "graphics/present.h"
 
 #include <algorithm>
 #include <new>
 #include <string>
 
-#include "graphics/drivers.h"
 #include "graphics/graph_codes.h"
-#include "graphics/graph_state.h"
-#include "graphics/show_thread.h"
 #include "graphics/tmux_show.h"
 #include "services/console.h"
 #include "services/terminal.h"
@@ -20,20 +17,22 @@ namespace graphics {
 
 namespace {
 
-// The frame as last taken for showing: the showing copies the changed rows
-// of the frame here (the drawing may go on meanwhile) and encodes this copy.
-frame taken;
+// The number of text cells that show `pixels` dots, `dots` to a cell: a
+// last cell partly outside the frame counts too (the encoders' cell count).
+std::size_t text_cells(int pixels, int dots) {
+    return static_cast<std::size_t>((pixels + dots - 1) / dots);
+}
 
 // Through tmux, the part of `from` that fits the pane now (the pane may
 // have become smaller than the frame: a split), all of its changed rows
-// flagged as in `from`; nullptr when all of it fits.
-const frame *fitted_to_pane(const frame &from, const tmux_pane_view &view) {
-    static frame fitted;
-    if (!view.known || state.cell_width <= 0 || state.cell_height <= 0) return nullptr;
+// flagged as in `from`, in `fitted`; nullptr when all of it fits.
+const frame *fitted_to_pane(const open_screen &screen, const frame &from, frame &fitted,
+                            const tmux_pane_view &view) {
+    if (!view.known || screen.cell_width <= 0 || screen.cell_height <= 0) return nullptr;
     // A sixel image keeps off the pane's last row, as it does at the start.
-    const int free_rows = state.driver == driver_sixel ? 1 : 0;
-    const int w = std::min(from.width, view.cols * state.cell_width);
-    const int h = std::min(from.height, (view.rows - free_rows) * state.cell_height);
+    const int free_rows = screen.row->id == driver_sixel ? 1 : 0;
+    const int w = std::min(from.width, view.cols * screen.cell_width);
+    const int h = std::min(from.height, (view.rows - free_rows) * screen.cell_height);
     if (w == from.width && h == from.height) return nullptr;
     if (w <= 0 || h <= 0) {
         fitted.changed = false; // nothing fits: nothing is shown
@@ -50,54 +49,66 @@ const frame *fitted_to_pane(const frame &from, const tmux_pane_view &view) {
     return &fitted;
 }
 
-// Takes the frame's changes into `taken` and gives the bytes that show them
+// Takes the frame's changes into s.taken and gives the bytes that show them
 // (inside synchronized output where the terminal has it). Empty when nothing
 // changed. Through tmux, while the pane is not shown nothing is taken (tmux
 // would drop the image, or a kitty image would stay over another window):
 // the changes wait, and the pane is shown whole when it is back.
-std::string take_changes() {
-    if (taken.width != state.fr.width || taken.height != state.fr.height) return {};
+std::string take_changes(const open_screen &screen, frame &drawing, showing &s) {
+    if (s.taken.width != drawing.width || s.taken.height != drawing.height) return {};
+    const bool through_tmux = screen.output.through_tmux;
+    // Through tmux: where the pane is now, found for this showing.
     tmux_pane_view view;
-    if (state.through_tmux) {
+    if (through_tmux) {
         view = read_tmux_pane_view();
         if (view.known && !view.visible) return {};
-        state.outer_row = view.origin.row;
-        state.outer_col = view.origin.col;
     }
-    frame_take_changes(state.fr, taken);
-    if (!taken.changed) return {};
-    const driver_row *row = find_driver(state.driver);
-    if (row == nullptr) return {};
-    const frame *fitted =
-        state.through_tmux && !state.kitty_placeholders ? fitted_to_pane(taken, view) : nullptr;
+    frame_take_changes(drawing, s.taken);
+    if (!s.taken.changed || screen.row == nullptr) return {};
+    const frame *fitted = through_tmux && !screen.kitty_placeholders
+                              ? fitted_to_pane(screen, s.taken, s.fitted, view)
+                              : nullptr;
     if (fitted != nullptr && !fitted->changed) return {};
-    std::string bytes = row->changes_bytes(fitted != nullptr ? *fitted : taken);
-    if (state.sync && !bytes.empty())
+    const driver_bytes shown =
+        screen.row->changes(screen, fitted != nullptr ? *fitted : s.taken, s.shown);
+    std::string bytes = output_bytes(screen.output, shown, view.origin);
+    if (screen.sync && !bytes.empty())
         bytes = services::seq::sync_begin + bytes + services::seq::sync_end;
     return bytes;
 }
 
 } // namespace
 
-void present_open(int16_t driver, int width, int height) {
-    frame_init(taken, width, height);
-    const driver_row *row = find_driver(driver);
-    const std::string end = row != nullptr ? row->cut_off_end() : std::string();
+void present_open(const open_screen &screen, frame &drawing, showing &s) {
+    frame_init(s.taken, screen.width, screen.height);
+    const std::string end = output_bytes(screen.output, screen.row->cut_off_end());
     services::terminal_set_string_end(end.data(), end.size());
+    // A text driver remembers the cells on the screen, to send only those
+    // that change. Its first showing writes every cell of the cleared
+    // screen, also where nothing is drawn.
+    s.shown = shown_state();
+    if (screen.row->cell_dots_x > 0) {
+        s.shown.cells.assign(text_cells(screen.width, screen.row->cell_dots_x) *
+                                 text_cells(screen.height, screen.row->cell_dots_y),
+                             0);
+        s.shown.cells_unpainted = true;
+        frame_flag_all_rows(drawing);
+    }
 }
 
-void present_close() {
-    frame_free(taken);
+void present_close(showing &s) {
+    frame_free(s.taken);
+    frame_free(s.fitted);
+    s.shown = shown_state();
     services::terminal_set_string_end(nullptr, 0);
 }
 
-void present_changes() {
+void present_changes(const open_screen &screen, frame &drawing, showing &s) {
     // Stopped and continued in the background: the terminal is the shell's
     // until fg, which shows the whole frame.
-    if (!state.open || services::terminal_suspended()) return;
-    const bool was_running = show_thread_stop();
+    if (services::terminal_suspended()) return;
     try {
-        const std::string bytes = take_changes();
+        const std::string bytes = take_changes(screen, drawing, s);
         if (!bytes.empty()) {
             // A DCS or APC string: marked open while it is written, so that a
             // signal arriving in the middle closes it before the terminal is
@@ -107,23 +118,18 @@ void present_changes() {
             services::flush_output();
             services::terminal_mark_string_open(false);
         }
-        frame_mark_shown(taken);
+        frame_mark_shown(s.taken);
     } catch (const std::bad_alloc &) {
         // No memory for the image: the frame stays as it is, unshown.
     }
-    if (was_running) show_thread_start();
 }
 
-void present_before_wait() {
-    present_changes();
-}
-
-bool present_from_thread() {
+bool present_from_thread(const open_screen &screen, frame &drawing, showing &s) {
     try {
-        const std::string bytes = take_changes();
+        const std::string bytes = take_changes(screen, drawing, s);
         const bool written =
             bytes.empty() || services::terminal_write_from_thread(bytes.data(), bytes.size());
-        frame_mark_shown(taken);
+        frame_mark_shown(s.taken);
         return written;
     } catch (const std::bad_alloc &) {
         return true;

@@ -1,18 +1,27 @@
-// Showing the whole graphics screen again after the terminal lost it: after
-// a stop and continuation (the screen was left for the shell) and after a
-// resize of the window (the terminal may have cut or moved what it showed).
+// Clearing the graphics screen for a whole showing again after the terminal
+// lost it: after a stop and continuation (the screen was left for the
+// shell) and after a resize of the window (the terminal may have cut or
+// moved what it showed). The screen is cleared and the driver forgets what
+// it showed, so that the next showing (present.h), which the caller makes
+// right after, sends the whole frame. For a terminal driver's open screen.
 #pragma once
+
+#include "graphics/drivers.h"
+#include "graphics/frame.h"
+#include "graphics/open_screen.h"
 
 namespace graphics {
 
-// From the main thread: clears the screen and shows the whole frame (the
-// showing thread is stopped meanwhile). True when the graphics screen is
-// open on a terminal (the console's repaint hook), false else.
-bool reshow_whole_screen();
+// Main thread, the showing thread stopped: clears the screen for a whole
+// showing. Inside tmux it waits for tmux's own redraw of the pane first.
+void reshow_clear(const open_screen &screen, frame &drawing, shown_state &shown);
 
-// From the showing thread, during a drawing: when a stop's end or a resize
-// is pending, takes it, clears the screen and shows the whole frame. False
-// when a write failed.
-bool reshow_from_thread();
+// From the showing thread: true when a stop's end or a resize asks for the
+// whole screen again (and the program is not stopped in the background).
+bool reshow_pending();
+
+// From the showing thread, when reshow_pending: takes the request and
+// clears the screen for a whole showing. False when the write failed.
+bool reshow_clear_from_thread(const open_screen &screen, frame &drawing, shown_state &shown);
 
 } // namespace graphics

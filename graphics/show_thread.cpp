@@ -7,8 +7,7 @@
 #include <pthread.h>
 
 #include "graphics/background_thread.h"
-#include "graphics/graph_codes.h"
-#include "graphics/graph_state.h"
+#include "graphics/drivers.h"
 #include "graphics/present.h"
 #include "graphics/reshow.h"
 #include "services/error_stop.h"
@@ -35,6 +34,10 @@ struct show_control {
     bool alone = false;        // one processor: set before the thread starts
     bool write_failed = false; // written by the thread, read after the join
     long long cpu_ns = 0;      // the stopped threads' CPU time; each adds its own at its end
+    // Set before the thread starts; the screen is the thread's own copy.
+    open_screen screen;
+    frame *drawing = nullptr;
+    showing *shows = nullptr;
 };
 
 show_control control;
@@ -57,6 +60,13 @@ bool wait_until(long long at) {
     return control.stop;
 }
 
+// The screen cleared and the whole frame shown again; false when a write
+// failed.
+bool reshow_whole(const open_screen &screen, frame &drawing, showing &s) {
+    return reshow_clear_from_thread(screen, drawing, s.shown) &&
+           present_from_thread(screen, drawing, s);
+}
+
 void *show_loop(void *) {
     long long show_at = 0; // 0: the drawing has not started
     long long next = services::monotonic_ns() + look_every_ns;
@@ -66,13 +76,15 @@ void *show_loop(void *) {
         const long long now = services::monotonic_ns();
         // After a stop's end or a resize the terminal shows the frame
         // whole again first.
-        if (!reshow_from_thread()) control.write_failed = true;
+        if (reshow_pending() && !reshow_whole(control.screen, *control.drawing, *control.shows))
+            control.write_failed = true;
         if (show_at == 0) {
-            if (frame_any_changed(state.fr)) show_at = now + first_show_ns;
+            if (frame_any_changed(*control.drawing)) show_at = now + first_show_ns;
             next = show_at != 0 ? show_at : now + look_every_ns;
         } else {
             const long long cpu_before = thread_cpu_ns();
-            if (!present_from_thread()) control.write_failed = true;
+            if (!present_from_thread(control.screen, *control.drawing, *control.shows))
+                control.write_failed = true;
             const long long took = services::monotonic_ns() - now;
             long long interval = std::max(show_every_ns, took * busy_share);
             if (control.alone)
@@ -88,8 +100,11 @@ void *show_loop(void *) {
 
 } // namespace
 
-void show_thread_start() {
-    if (control.running || !state.open || state.driver == driver_offscreen) return;
+void show_thread_start(const open_screen &screen, frame &drawing, showing &s) {
+    if (control.running || screen.row == nullptr || !screen.row->terminal) return;
+    control.screen = screen;
+    control.drawing = &drawing;
+    control.shows = &s;
     control.stop = false;
     control.write_failed = false;
     control.alone = one_processor();

@@ -11,13 +11,20 @@
 // the piece in flight). All functions here are for the main thread.
 #pragma once
 
+#include "graphics/frame.h"
+#include "graphics/open_screen.h"
+#include "graphics/present.h"
+
 namespace graphics {
 
-// Starts the thread for the open terminal driver; nothing when it runs
-// already, when no terminal driver is open, or when no thread can be made
-// (the frame is then shown at the key waits only). The half second starts
-// at the first pixel set after this call.
-void show_thread_start();
+// Starts the thread for a terminal driver's open screen, which it copies;
+// `drawing` and `s` are the drawing's frame and the showing's memory, both
+// the thread's to show until show_thread_stop (the main thread goes on
+// drawing into the frame only). Nothing when it runs already, for the
+// tests' off-screen driver, or when no thread can be made (the frame is
+// then shown at the key waits only). The half second starts at the first
+// pixel set after this call.
+void show_thread_start(const open_screen &screen, frame &drawing, showing &s);
 
 // Stops the thread and waits for it; a showing in progress is finished
 // first. A write that failed on the thread becomes the console's I/O

@@ -1,26 +1,31 @@
 #include "graphics/tmux_passthrough.h"
 
+#include "services/terminal_sequences.h"
+
 namespace graphics {
+
+namespace seq = services::seq;
 
 std::string tmux_wrap(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 64 + 16);
-    out += "\x1bPtmux;";
+    out += seq::tmux_passthrough_begin;
     for (const char c : bytes) {
-        if (c == '\x1b') out += '\x1b';
+        if (c == seq::esc) out += seq::esc;
         out += c;
     }
-    out += "\x1b\\";
+    out += seq::string_end;
     return out;
 }
 
 std::string tmux_wrap_each(std::string_view strings) {
     std::string out;
     out.reserve(strings.size() + strings.size() / 32 + 64);
+    const std::string_view st = seq::string_end;
     std::size_t from = 0;
     while (from < strings.size()) {
-        const std::size_t st = strings.find("\x1b\\", from);
-        const std::size_t end = st == std::string_view::npos ? strings.size() : st + 2;
+        const std::size_t at = strings.find(st, from);
+        const std::size_t end = at == std::string_view::npos ? strings.size() : at + st.size();
         out += tmux_wrap(strings.substr(from, end - from));
         from = end;
     }

@@ -8,9 +8,9 @@
 
 #include "graphics/background_thread.h"
 #include "graphics/detect_tmux.h"
+#include "graphics/drivers.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/graph_codes.h"
-#include "graphics/graph_state.h"
 #include "graphics/tmux_show.h"
 #include "services/monotonic_clock.h"
 #include "services/terminal_sequences.h"
@@ -32,6 +32,7 @@ struct watch_control {
     bool running = false; // main thread only
     bool stop = false;    // under lock
     long long every_ns = look_every_ns;
+    open_screen screen; // the thread's own copy, set before it starts
 };
 
 watch_control control;
@@ -41,7 +42,7 @@ watch_control control;
 // there) is deleted on the clients' terminals directly. A sixel image is
 // part of the cells and goes with tmux's redraw.
 void pane_hidden() {
-    if (state.driver == driver_kitty && !state.kitty_placeholders)
+    if (control.screen.row->id == driver_kitty && !control.screen.kitty_placeholders)
         write_to_tmux_clients(kitty_delete(services::seq::kitty_image_id));
 }
 
@@ -74,8 +75,10 @@ void *watch_loop(void *) {
 
 } // namespace
 
-void tmux_watch_start() {
-    if (control.running || !state.open || !state.through_tmux || !inside_tmux()) return;
+void tmux_watch_start(const open_screen &screen) {
+    if (control.running || screen.row == nullptr || !screen.output.through_tmux || !inside_tmux())
+        return;
+    control.screen = screen;
     control.stop = false;
     control.every_ns = one_processor() ? look_alone_ns : look_every_ns;
     control.running = start_signal_free_thread(control.thread, watch_loop);

@@ -9,11 +9,14 @@
 // outer terminal is deleted there directly.
 #pragma once
 
+#include "graphics/open_screen.h"
+
 namespace graphics {
 
-// Starts the watch for the open graphics screen when its images go through
-// tmux; nothing otherwise or when it runs already. Main thread.
-void tmux_watch_start();
+// Starts the watch for the open graphics screen, which it copies, when its
+// images go through tmux; nothing otherwise or when it runs already. Main
+// thread.
+void tmux_watch_start(const open_screen &screen);
 
 // Stops the watch and waits for its thread. Main thread.
 void tmux_watch_stop();

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/given_adapter.h"
 #include "graphics/graph.h"
 #include "oddsum/panels.h"
 #include "oddsum/plotter_state.h"
@@ -46,13 +47,13 @@ expected_picture oddsum_plot(int16_t order_, float x_max_, int width, int height
     const int saved = ::dup(STDIN_FILENO);
     ::dup2(keys[0], STDIN_FILENO);
     ::close(keys[0]);
-    graphics::use_offscreen_adapter(width, height);
+    graphics::use_adapter(graphics::offscreen_adapter(width, height));
     order = order_;
     x_max = x_max_;
     drawing = &picture;
     draw_panels();
     drawing = nullptr;
-    graphics::use_offscreen_adapter(0, 0);
+    graphics::use_adapter(std::nullopt);
     ::dup2(saved, STDIN_FILENO);
     ::close(saved);
     return picture;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/given_adapter.h"
 #include "graphics/graph.h"
 
 TEST(GraphErrorMsg, EveryCodeOfTheTable) {
@@ -37,14 +38,14 @@ TEST(GraphErrorMsg, EveryCodeOfTheTable) {
 TEST(GraphErrorMsg, DriverFileMessagesNameTheAdapterFound) {
     // -3 and -4 never arise (the drivers are built in); their texts carry
     // the driver file name of the adapter that the last initgraph found.
-    graphics::use_offscreen_adapter(4, 4);
+    graphics::use_adapter(graphics::offscreen_adapter(4, 4));
     int16_t driver = graphics::DETECT, mode = 0;
     graphics::initgraph(driver, mode, "");
     ASSERT_EQ(graphics::graphresult(), 0);
     EXPECT_EQ(graphics::grapherrormsg(-3), "Device driver file not found (OFFSCREEN.DRV)");
     EXPECT_EQ(graphics::grapherrormsg(-4), "Invalid device driver file (OFFSCREEN.DRV)");
     graphics::closegraph();
-    graphics::use_offscreen_adapter(0, 0);
+    graphics::use_adapter(std::nullopt);
     // No font is ever loaded, so no font file name was looked for.
     EXPECT_EQ(graphics::grapherrormsg(-8), "Font file not found ()");
     EXPECT_EQ(graphics::grapherrormsg(-13), "Invalid font file ()");

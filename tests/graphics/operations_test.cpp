@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "graphics/given_adapter.h"
 #include "graphics/graph.h"
 
 namespace g = graphics;
@@ -27,7 +28,7 @@ pixel_set screen_pixels() {
 class Operations : public ::testing::Test {
   protected:
     void SetUp() override {
-        g::use_offscreen_adapter(12, 10);
+        g::use_adapter(g::offscreen_adapter(12, 10));
         int16_t driver = g::DETECT, mode = -1;
         g::initgraph(driver, mode, "");
         ASSERT_EQ(g::graphresult(), g::grOk);
@@ -36,7 +37,7 @@ class Operations : public ::testing::Test {
     }
     void TearDown() override {
         g::closegraph();
-        g::use_offscreen_adapter(0, 0);
+        g::use_adapter(std::nullopt);
     }
 };
 
@@ -90,7 +91,7 @@ TEST_F(Operations, ReopenGivesBlankFrameAtOrigin) {
     g::closegraph();
     EXPECT_FALSE(g::getpixel(3, 3));
     int16_t driver = g::DETECT, mode = 0;
-    g::use_offscreen_adapter(4, 3);
+    g::use_adapter(g::offscreen_adapter(4, 3));
     g::initgraph(driver, mode, "");
     ASSERT_EQ(g::graphresult(), g::grOk);
     EXPECT_EQ(g::getmaxx(), 3);
@@ -111,7 +112,7 @@ TEST(OperationsClosed, DrawingWithoutInitgraphGivesNotInstalled) {
 
 TEST(OperationsClosed, ScreenNarrowerThanTwoColumnsIsInvalidMode) {
     for (auto [w, h] : {std::pair{1, 100}, std::pair{100, 0}, std::pair{40000, 10}}) {
-        g::use_offscreen_adapter(w, h);
+        g::use_adapter(g::offscreen_adapter(w, h));
         int16_t driver = g::DETECT, mode = 0;
         g::initgraph(driver, mode, "");
         EXPECT_EQ(g::graphresult(), -10) << w << " x " << h;
@@ -119,7 +120,7 @@ TEST(OperationsClosed, ScreenNarrowerThanTwoColumnsIsInvalidMode) {
         g::lineto(0, 0);
         EXPECT_EQ(g::graphresult(), g::grNoInitGraph) << "the screen did not open";
     }
-    g::use_offscreen_adapter(0, 0);
+    g::use_adapter(std::nullopt);
 }
 
 TEST(OperationsClosed, OutOfMemoryForTheFrameIsCodeMinus5) {
@@ -130,12 +131,12 @@ TEST(OperationsClosed, OutOfMemoryForTheFrameIsCodeMinus5) {
     if (pid == 0) {
         rlimit limit{256L << 20, 256L << 20};
         setrlimit(RLIMIT_AS, &limit);
-        g::use_offscreen_adapter(32767, 32767);
+        g::use_adapter(g::offscreen_adapter(32767, 32767));
         int16_t driver = g::DETECT, mode = 0;
         g::initgraph(driver, mode, "");
         const int16_t code = g::graphresult();
         if (code != g::grNoLoadMem || driver != g::grNoLoadMem) _exit(1);
-        g::use_offscreen_adapter(100, 100);
+        g::use_adapter(g::offscreen_adapter(100, 100));
         driver = g::DETECT;
         g::initgraph(driver, mode, "");
         _exit(g::graphresult() == g::grOk && g::getmaxx() == 99 ? 0 : 2);

@@ -14,8 +14,6 @@
 #include "fake_terminal.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/graph.h"
-#include "graphics/present.h"
-#include "graphics/reshow.h"
 #include "open_detected.h"
 #include "services/console.h"
 #include "services/terminal.h"

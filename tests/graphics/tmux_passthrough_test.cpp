@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "fake_terminal.h"
+#include "graphics/drivers.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/encode_sixel.h"
 #include "graphics/frame.h"
+#include "graphics/given_adapter.h"
 #include "graphics/graph.h"
 #include "graphics/kitty_placeholders.h"
-#include "graphics/present.h"
-#include "graphics/reshow.h"
+#include "graphics/screen_output.h"
 #include "graphics/tmux_passthrough.h"
 #include "graphics/tmux_show.h"
 #include "graphics/utf8.h"
@@ -27,6 +28,9 @@
 using graphics::frame;
 
 namespace {
+
+// The way out of a screen whose images go through tmux.
+const graphics::screen_output through_tmux{true};
 
 // What reaches the terminal around tmux: the wrapped strings handed on
 // (ESC ESC becoming ESC), each placed by its own cursor move in the outer
@@ -150,7 +154,9 @@ TEST(TmuxPassthrough, KittyChunksAreWrappedOneByOne) {
     ASSERT_GT(chunks, 2u);
 
     // The pane's top left at row 3, column 10 of the outer terminal.
-    const std::string out = graphics::tmux_kitty_bytes(f, 7301, {3, 10});
+    graphics::driver_bytes image;
+    image.images.push_back({plain, graphics::image_place::home, 0, true});
+    const std::string out = graphics::output_bytes(through_tmux, image, {3, 10});
     const std::vector<placed> got = play_through_tmux(out);
     ASSERT_EQ(got.size(), chunks);
     EXPECT_EQ(got[0].row, 3);
@@ -181,8 +187,10 @@ TEST(TmuxPassthrough, SixelWholeWhenSmallSplitAtTextRowsWhenNot) {
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "max " << c.max << " rows " << c.top << "-" << c.bottom);
         // The pane's top left at row 2, column 41 of the outer terminal.
-        const std::string out =
-            graphics::tmux_sixel_bytes(f, c.top, c.bottom, cell_height, {2, 41}, c.max);
+        graphics::driver_bytes image;
+        image.images = graphics::sixel_pieces(f, c.top, c.bottom, cell_height,
+                                              graphics::image_room(through_tmux, c.max));
+        const std::string out = graphics::output_bytes(through_tmux, image, {2, 41});
         const std::vector<placed> got = play_through_tmux(out);
         if (c.whole) {
             ASSERT_EQ(got.size(), 1u);
@@ -223,7 +231,7 @@ std::string fixed_through_tmux(int16_t driver, bool placeholders = false,
     // Not in a pane of the tmux the tests may run in: the pane is at the
     // outer terminal's top left.
     ::unsetenv("TMUX_PANE");
-    graphics::use_fixed_adapter(driver, 160, 100, 20, true, placeholders);
+    graphics::use_adapter(graphics::terminal_adapter(driver, 160, 100, 20, true, placeholders));
     int16_t d = graphics::DETECT, mode = 0;
     graphics::initgraph(d, mode, "");
     graphics::moveto(0, 50);

@@ -28,7 +28,6 @@
 #include <unistd.h>
 
 #include "graphics/graph.h"
-#include "graphics/present.h"
 #include "services/console.h"
 #include "services/fpservices.h"
 #include "services/terminal.h"
@@ -73,7 +72,6 @@ int main(int argc, char **argv) {
     services::runtime_start();
     services::fp_start();
     services::console_start();
-    graphics::graphics_start();
 
     int16_t driver = graphics::DETECT, mode = 0;
     graphics::initgraph(driver, mode, "");
@@ -83,7 +81,7 @@ int main(int argc, char **argv) {
     else
         draw_something();
     say("drawn\n");
-    graphics::present_changes();
+    graphics::present_before_wait();
     say("ready\n");
 
     if (std::strcmp(how, "divide") == 0) {

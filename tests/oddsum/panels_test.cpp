@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fpupack/fpupack.h"
+#include "graphics/given_adapter.h"
 #include "graphics/graph.h"
 #include "oddsum/panel_rows.h"
 #include "oddsum/panels.h"
@@ -110,7 +111,7 @@ class PanelsTest : public testing::Test {
     void SetUp() override {
         services::TEST8087 = 3;
         fpupack::is_387 = true;
-        graphics::use_offscreen_adapter(width, height);
+        graphics::use_adapter(graphics::offscreen_adapter(width, height));
         clock_events.clear();
         set_clock_source(panel_clock);
         wrapped_calls::lib_sums = 0;
@@ -121,7 +122,7 @@ class PanelsTest : public testing::Test {
     void TearDown() override {
         set_clock_source(nullptr);
         wrapped_calls::before_closegraph = nullptr;
-        graphics::use_offscreen_adapter(0, 0);
+        graphics::use_adapter(std::nullopt);
     }
 };
 
@@ -199,7 +200,7 @@ std::string file_text(const char *path) {
 }
 
 TEST(PanelsDeathTest, WithoutAdapterReportsAndEndsWithStatusOne) {
-    graphics::use_offscreen_adapter(0, 0);
+    graphics::use_adapter(std::nullopt);
     char path[] = "/tmp/oddsum_panels_XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
