@@ -154,7 +154,8 @@ detection_timing time_detection_in_tmux(const std::string &probe, int count) {
     const auto deadline = clock_type::now() + std::chrono::seconds(30);
     while (!read_probe_file(file, t) && clock_type::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::system(("env -u TMUX tmux -L " + socket + " kill-server 2>/dev/null").c_str());
+    // A server already gone is what the kill wanted: its status tells nothing.
+    (void)!std::system(("env -u TMUX tmux -L " + socket + " kill-server 2>/dev/null").c_str());
     t.ran = !t.ms.empty();
     if (!t.ran) t.how = "no figures from the probe within 30 s";
     std::remove(file.c_str());

@@ -14,14 +14,14 @@ std::string tmux_wrap(std::string_view bytes) {
         if (c == seq::esc) out += seq::esc;
         out += c;
     }
-    out += seq::string_end;
+    out += seq::st;
     return out;
 }
 
 std::string tmux_wrap_each(std::string_view strings) {
     std::string out;
     out.reserve(strings.size() + strings.size() / 32 + 64);
-    const std::string_view st = seq::string_end;
+    const std::string_view st = seq::st;
     std::size_t from = 0;
     while (from < strings.size()) {
         const std::size_t at = strings.find(st, from);

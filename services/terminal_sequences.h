@@ -86,19 +86,11 @@ constexpr char kitty_transfer_end[] = "\x1b_Gq=2,m=0;\x1b\\";
 constexpr char kitty_command[] = "\x1b_G";
 
 // Placement and passthrough
-// The escape byte, and the string terminator (ST) that ends a DCS or APC
-// string.
-constexpr char esc = '\x1b';
-constexpr char string_end[] = "\x1b\\";
 // DECSC and DECRC: the cursor saved and restored.
 constexpr char save_cursor[] = "\x1b"
                                "7";
 constexpr char restore_cursor[] = "\x1b"
                                   "8";
-// CUP: the cursor to a cell, row and column from 1.
-inline std::string cursor_position(int row, int col) {
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
 // tmux's passthrough: a DCS string "tmux;" whose bytes (every ESC doubled)
 // tmux hands on to the terminal around it.
 constexpr char tmux_passthrough_begin[] = "\x1bPtmux;";
