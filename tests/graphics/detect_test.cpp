@@ -15,6 +15,18 @@
 
 namespace g = graphics;
 
+namespace {
+
+// What a terminal of its own answered (`asked` false: nothing was asked).
+g::terminal_knowledge answered(const g::terminal_replies &replies, bool asked = true) {
+    g::terminal_knowledge known;
+    known.terminal = replies;
+    known.asked = asked;
+    return known;
+}
+
+} // namespace
+
 TEST(ReplyParser, Table) {
     struct parse_case {
         std::string bytes;
@@ -135,7 +147,7 @@ TEST(ChooseAdapter, Table) {
         {"konsole's two more, sixel", konsole_px, sixel, true, g::driver_sixel, 800, 663},
     };
     for (const choose_case &c : cases) {
-        const g::adapter a = g::choose_adapter(c.facts, c.replies, c.asked);
+        const g::adapter a = g::choose_adapter(c.facts, answered(c.replies, c.asked));
         EXPECT_EQ(a.driver, c.driver) << c.name;
         EXPECT_EQ(a.width, c.width) << c.name;
         EXPECT_EQ(a.height, c.height) << c.name;
@@ -174,7 +186,7 @@ TEST(ChooseAdapter, AbsurdSizesAreBounded) {
         {"ascii", huge_cells, plain, g::driver_ascii, 1024, 1024},
     };
     for (const bound_case &c : cases) {
-        const g::adapter a = g::choose_adapter(c.facts, c.replies, true);
+        const g::adapter a = g::choose_adapter(c.facts, answered(c.replies));
         EXPECT_EQ(a.driver, c.driver) << c.name;
         EXPECT_EQ(a.width, c.width) << c.name;
         EXPECT_EQ(a.height, c.height) << c.name;
