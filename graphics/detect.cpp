@@ -135,19 +135,19 @@ int16_t detect_adapter(adapter &found) {
     // this program cannot pass through may be between it and the terminal
     // (a tmux not to be asked, a tmux over ssh, GNU screen) would become
     // that multiplexer's title: text cells instead.
-    auto unless_multiplexer = [&](const multiplexer_verdict &verdict) {
-        return forced == driver_kitty && verdict.possible ? int16_t{0} : forced;
+    auto unless_multiplexer = [&] {
+        return forced == driver_kitty && judge_multiplexer(signs_now(term)).possible ? int16_t{0}
+                                                                                     : forced;
     };
     // Text drivers need no answers; and replies could not be read from
     // anything but a terminal.
     if (forced == driver_braille || forced == driver_ascii || !services::stdin_is_terminal()) {
-        const multiplexer_verdict verdict = judge_multiplexer(signs_now(term));
-        found = choose_adapter(facts, terminal_knowledge{}, unless_multiplexer(verdict));
+        found = choose_adapter(facts, terminal_knowledge{}, unless_multiplexer());
         return grOk;
     }
 
     services::terminal_enter_raw();
-    multiplexer_verdict verdict = judge_multiplexer(signs_now(term));
+    const multiplexer_verdict verdict = judge_multiplexer(signs_now(term));
     // In a tmux pane, tmux and the terminal around it are asked apart.
     if (verdict.tmux_pane) {
         found = choose_adapter(facts, detect_in_tmux(facts), forced);
@@ -175,11 +175,10 @@ int16_t detect_adapter(adapter &found) {
         ask(plan);
     }
     // Fresh replies, or what the latest complete rounds said.
-    verdict = judge_multiplexer(signs_now(term));
     terminal_knowledge known;
     known.asked = true;
     known.terminal = memory.latest.told();
-    found = choose_adapter(facts, known, unless_multiplexer(verdict));
+    found = choose_adapter(facts, known, unless_multiplexer());
     return grOk;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <initializer_list>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -289,8 +290,9 @@ void passthrough_on_again() {
     guardian_command(command_continue);
 }
 
-// The guardian's command for `own`: "set -p" with the value, or "set -pu"
-// when the pane had none of its own. Its strings go to plan.argv_store.
+// One of the guardian's tmux commands: `args` into `argv`, ended by a null
+// pointer; the strings are kept in plan.argv_store, which `argv` points
+// into.
 void add_argv(std::vector<char *> &argv, std::initializer_list<const char *> args) {
     for (const char *a : args) {
         plan.argv_store.emplace_back(a);
@@ -318,6 +320,8 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     plan.path = tmux_path();
     const std::string own = found.own;
     if (change) {
+        // The way back: "set -p" with the pane's own value, or "set -pu"
+        // when it had none of its own.
         if (own.empty())
             add_argv(plan.restore_argv, {"tmux", "set", "-pu", "-t", pane, "allow-passthrough"});
         else
