@@ -14,7 +14,6 @@ constexpr char da1_query[] = "\x1b[c";
 // OSC string, BEL.
 constexpr char esc = '\x1b';
 constexpr char bel = '\x07';
-constexpr char st[] = "\x1b\\";
 constexpr char csi_8bit = '\x9b'; // CSI in one byte
 // The second byte of a string introducer: DCS P, APC _, OSC ], PM ^, SOS X.
 constexpr bool is_string_introducer(char second) {
