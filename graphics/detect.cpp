@@ -1,16 +1,15 @@
 // The detection run: the terminal's facts, the GRAPHICS_DRIVER override, one
 // write of queries, and the wait for the DA1 reply. Replies are read through
-// the console's input (services/terminal_replies.h), which hands each to
-// this file whenever it comes; what a complete set of replies told is kept
-// for the rest of the run, so that replies that come after the deadline
-// still count for the next drawing.
+// the console's input and handed, through the reply router, to this file
+// whenever they come; what the latest answer to each query told is kept for
+// the rest of the run, so that replies that come after the deadline still
+// count for the next drawing.
 #include "graphics/detect.h"
 
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <langinfo.h>
 #include <locale.h>
 #include <strings.h>
@@ -20,9 +19,10 @@
 #include "graphics/detect_tmux.h"
 #include "graphics/drivers.h"
 #include "graphics/graph_codes.h"
+#include "graphics/tmux_passthrough_option.h"
+#include "graphics/tmux_presence.h"
 #include "services/console.h"
 #include "services/terminal.h"
-#include "services/terminal_replies.h"
 
 namespace graphics {
 
@@ -30,58 +30,33 @@ namespace {
 
 // What this run has learned about the terminal.
 struct terminal_memory {
-    bool listening = false;       // the reply handler is installed
-    bool silent = false;          // a detection got no reply at all: the short deadline
-    bool inside_tmux = false;     // XTVERSION named tmux
-    bool any_reply = false;       // some reply came since the last queries went out
-    bool identified = false;      // XTVERSION was answered: inside_tmux is known
-    bool named = false;           // ... with a name, not tmux's
-    std::string round;            // replies since the last DA1 reply
-    std::deque<query_plan> asked; // the query writes whose DA1 reply is to come, oldest first
-    terminal_replies known;       // what the replies said, each answer the latest
-    detection_observer observer;
+    bool silent = false;       // a detection got no reply at all: the short deadline
+    bool version_tmux = false; // an XTVERSION reply named tmux
+    reply_round latest;        // the latest answer to each query asked
 };
 
 terminal_memory memory;
 
-bool is_da1_reply(std::string_view r) {
-    return r.size() >= 4 && r.substr(0, 3) == "\x1b[?" && r.back() == 'c';
+// A round of replies to the detection's queries, whenever it completes: its
+// answers replace those known.
+void take_round(const reply_round &round) {
+    memory.latest.update(round);
+    if (round.told().tmux) memory.version_tmux = true;
 }
 
-// Every reply, whenever it arrives: a DA1 reply completes a set.
-void take_reply(std::string_view reply) {
-    memory.any_reply = true;
-    if (memory.observer.reply != nullptr) memory.observer.reply(reply);
-    memory.round += reply;
-    if (!is_da1_reply(reply)) return;
-    // The set is complete: what it answers replaces what was known.
-    const terminal_replies r = parse_replies(memory.round);
-    memory.round.clear();
-    query_plan plan;
-    plan.kitty = plan.sixel_limit = plan.sync = plan.version = plan.text_area = true;
-    if (!memory.asked.empty()) {
-        plan = memory.asked.front();
-        memory.asked.pop_front();
-    }
-    terminal_replies &k = memory.known;
-    k.da1 = true;
-    k.sixel = r.sixel;
-    if (plan.kitty) k.kitty = r.kitty;
-    if (plan.sixel_limit) {
-        k.sixel_max_width = r.sixel_max_width;
-        k.sixel_max_height = r.sixel_max_height;
-    }
-    if (plan.sync) k.sync = r.sync;
-    if (plan.version) {
-        k.tmux = r.tmux;
-        memory.identified = true;
-        if (r.tmux) memory.inside_tmux = true;
-        memory.named = r.named && !r.tmux;
-    }
-    if (plan.text_area) {
-        k.text_width_px = r.text_width_px;
-        k.text_height_px = r.text_height_px;
-    }
+// What tells whether a multiplexer is between: the environment, and what
+// the terminal's XTVERSION replies said.
+multiplexer_signs signs_now(const char *term) {
+    multiplexer_signs signs = environment_signs(term);
+    const terminal_replies known = memory.latest.told();
+    signs.version_tmux = memory.version_tmux;
+    signs.version_other = known.named && !known.tmux;
+    return signs;
+}
+
+// The terminal has answered XTVERSION's round (with a name or without).
+bool identified() {
+    return (memory.latest.asked & query_bit(query::version)) != 0;
 }
 
 bool names_utf8(const char *s) {
@@ -106,21 +81,11 @@ terminal_facts read_facts() {
 
 // One write of queries, DA1 last, and the wait for the DA1 reply. True when
 // every DA1 reply to come has come.
-bool ask(const query_plan &plan) {
-    const std::string query = query_bytes(plan);
-    const int wait_ms = memory.silent ? short_deadline_ms : long_deadline_ms;
-    services::flush_output();
-    const long long deadline = services::monotonic_ms() + wait_ms;
-    memory.any_reply = false;
-    memory.asked.push_back(plan);
-    services::replies_expect(deadline);
-    if (memory.observer.sent != nullptr) memory.observer.sent(query, wait_ms);
-    services::write_bytes(query.data(), query.size());
-    services::flush_output();
-    // Keys typed meanwhile stay typed-ahead keys; replies come to
-    // take_reply, also those of an earlier write that were late.
-    const bool answered = services::replies_await(deadline);
-    if (!answered && !memory.any_reply) memory.silent = true;
+bool ask(query_set plan) {
+    const unsigned long before = replies_taken();
+    const bool answered = ask_terminal(query_bytes(plan), {plan}, take_round,
+                                       memory.silent ? short_deadline_ms : long_deadline_ms);
+    if (!answered && replies_taken() == before) memory.silent = true;
     return answered;
 }
 
@@ -156,14 +121,6 @@ int16_t driver_override(std::string &name) {
     return grInvalidDriver;
 }
 
-void observe_detection(const detection_observer &observer) {
-    memory.observer = observer;
-}
-
-void restore_reply_handler() {
-    services::set_reply_handler(memory.listening ? take_reply : nullptr);
-}
-
 int16_t detect_adapter(adapter &found) {
     std::string override_name;
     const int16_t forced = driver_override(override_name);
@@ -174,61 +131,54 @@ int16_t detect_adapter(adapter &found) {
     if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return grNotDetected;
 
     const terminal_facts facts = read_facts();
+    // Kitty graphics chosen by GRAPHICS_DRIVER where a multiplexer that
+    // this program cannot pass through may be between it and the terminal
+    // (a tmux not to be asked, a tmux over ssh, GNU screen) would become
+    // that multiplexer's title: text cells instead.
+    auto unless_multiplexer = [&] {
+        return forced == driver_kitty && judge_multiplexer(signs_now(term)).possible ? int16_t{0}
+                                                                                     : forced;
+    };
     // Text drivers need no answers; and replies could not be read from
     // anything but a terminal.
     if (forced == driver_braille || forced == driver_ascii || !services::stdin_is_terminal()) {
-        // No kitty image plainly to a multiplexer (see below).
-        const bool multiplexer = forced == driver_kitty && (environment_says_tmux(term) ||
-                                                            environment_inherits_multiplexer());
-        found = choose_adapter(facts, terminal_replies{}, false, multiplexer ? int16_t{0} : forced);
+        found = choose_adapter(facts, terminal_knowledge{}, unless_multiplexer());
         return grOk;
     }
 
     services::terminal_enter_raw();
-    if (!memory.listening) {
-        services::set_reply_handler(take_reply);
-        memory.listening = true;
-    }
+    const multiplexer_verdict verdict = judge_multiplexer(signs_now(term));
     // In a tmux pane, tmux and the terminal around it are asked apart.
-    if (inside_tmux()) {
-        detect_in_tmux(facts, forced, memory.observer, found);
-        restore_reply_handler();
+    if (verdict.tmux_pane) {
+        found = choose_adapter(facts, detect_in_tmux(facts), forced);
+        if (!found.through_tmux) tmux_passthrough_restore();
+        if (found.through_tmux && found.driver == driver_kitty) tmux_passthrough_kitty_shown();
         return grOk;
     }
     query_context context;
     context.term = term;
-    // Where a multiplexer may be around unseen, only a terminal that named
-    // itself is asked the kitty query.
-    const bool name_first = environment_inherits_multiplexer();
-    context.inside_tmux = memory.inside_tmux || environment_says_tmux(term) ||
-                          (name_first && memory.identified && !memory.named);
-    context.size_known = facts.xpixel >= 2 * facts.cols && facts.ypixel >= 4 * facts.rows;
+    // Until the terminal has named itself, a multiplexer known to be there
+    // rules the kitty query out (else it waits for the naming, below);
+    // after that, one that may be there does.
+    context.multiplexer = identified() ? verdict.possible : verdict.known;
+    context.size_known = plausible_pixel_size(facts.xpixel, facts.ypixel, facts.cols, facts.rows);
     context.forced = forced;
-    const query_plan plan = plan_queries(context);
-    if (plan.kitty && !memory.identified) {
+    const query_set plan = plan_queries(context);
+    const query_set kitty = query_bit(query::kitty);
+    if ((plan & kitty) != 0 && !identified()) {
         // The first time, the terminal names itself before the kitty query
         // goes out: tmux takes an APC string as its pane's title, and TMUX
         // and TERM do not always say that tmux is there (ssh from a pane
         // with another TERM).
-        query_plan first = plan;
-        first.kitty = false;
-        if (ask(first) && !memory.inside_tmux && (!name_first || memory.named)) {
-            query_plan kitty;
-            kitty.kitty = true;
-            ask(kitty);
-        }
+        if (ask(plan & ~kitty) && !judge_multiplexer(signs_now(term)).possible) ask(kitty);
     } else {
         ask(plan);
     }
-    // Fresh replies, or what the last complete set said. Kitty graphics
-    // chosen by GRAPHICS_DRIVER where a multiplexer that this program cannot
-    // pass through is between it and the terminal (tmux not to be asked, a
-    // tmux over ssh, GNU screen) would become that multiplexer's title:
-    // text cells instead.
-    const bool multiplexer =
-        memory.inside_tmux || environment_says_tmux(term) || (name_first && !memory.named);
-    found = choose_adapter(facts, memory.known, true,
-                           forced == driver_kitty && multiplexer ? int16_t{0} : forced);
+    // Fresh replies, or what the latest complete rounds said.
+    terminal_knowledge known;
+    known.asked = true;
+    known.terminal = memory.latest.told();
+    found = choose_adapter(facts, known, unless_multiplexer());
     return grOk;
 }
 

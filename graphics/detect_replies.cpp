@@ -1,110 +1,263 @@
-// Reading the replies to the detection's queries.
-#include <algorithm>
-#include <cctype>
-#include <string>
-#include <vector>
+// The table of the detection's queries and the readers of their replies.
+#include "graphics/detect_replies.h"
 
-#include "graphics/comma_list.h"
-#include "graphics/detect.h"
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "services/terminal_replies.h"
 #include "services/terminal_sequences.h"
 
 namespace graphics {
 
 namespace {
 
-// The kitty reply payload "Gi=31;OK": keys before ';', message after.
-bool kitty_ok(std::string_view payload) {
-    if (payload.empty() || payload[0] != 'G') return false;
-    const std::size_t semi = payload.find(';');
-    if (semi == std::string_view::npos || payload.substr(semi + 1) != "OK") return false;
-    return comma_list_has(payload.substr(1, semi - 1),
-                          "i=" + std::to_string(services::seq::kitty_query_id));
+namespace seq = services::seq;
+
+// One whole reply taken apart: a control sequence (CSI, with its parameters
+// and final byte) or a string (its introducer and text).
+struct reply_parts {
+    char introducer = 0;       // '[' for CSI, else the string's (seq::is_string_introducer)
+    bool private_mode = false; // CSI ?
+    static constexpr std::size_t most_params = 16;
+    long params[most_params] = {};
+    std::size_t count = 0; // parameters given
+    bool dollar = false;   // '$' among the intermediate bytes
+    char final = 0;
+    std::string_view text; // a string's text, without introducer and end
+
+    long param(std::size_t i) const { return i < count ? params[i] : -1; }
+};
+
+reply_parts parts_of(std::string_view r) {
+    reply_parts p;
+    // CSI comes as ESC [ or in one byte.
+    if (!r.empty() && r[0] == seq::csi_8bit) {
+        p.introducer = '[';
+        r = r.substr(1);
+    } else if (r.size() >= 2 && r[0] == seq::esc) {
+        p.introducer = r[1];
+        r = r.substr(2);
+    }
+    if (p.introducer == '[') {
+        std::size_t j = 0;
+        p.private_mode = j < r.size() && r[j] == '?';
+        if (p.private_mode) ++j;
+        long value = 0;
+        bool any = false;
+        for (; j < r.size() && (std::isdigit(static_cast<unsigned char>(r[j])) || r[j] == ';');
+             ++j) {
+            any = true;
+            if (r[j] == ';') {
+                if (p.count < reply_parts::most_params) p.params[p.count++] = value;
+                value = 0;
+            } else if (value < 100000000) {
+                value = value * 10 + (r[j] - '0');
+            }
+        }
+        if (any && p.count < reply_parts::most_params) p.params[p.count++] = value;
+        for (; j + 1 < r.size(); ++j)
+            p.dollar = p.dollar || r[j] == '$';
+        if (!r.empty()) p.final = r.back();
+    } else if (seq::is_string_introducer(p.introducer)) {
+        const std::size_t end_size = !r.empty() && r.back() == seq::bel ? 1 : 2;
+        if (r.size() >= end_size) p.text = r.substr(0, r.size() - end_size);
+    }
+    return p;
 }
+
+// The readers: true when the reply is this query's answer, with what it
+// tells put into `into`.
+
+bool read_kitty(const reply_parts &p, terminal_replies &into) {
+    // "Gi=31;OK": keys before ';', message after.
+    const std::string_view t = p.text;
+    const std::size_t semi = t.find(';');
+    if (p.introducer != '_' || t.empty() || t[0] != 'G' || semi == std::string_view::npos ||
+        !comma_list_has(t.substr(1, semi - 1), "i=" + std::to_string(seq::kitty_query_id)))
+        return false;
+    into.kitty = t.substr(semi + 1) == "OK";
+    return true;
+}
+
+bool read_sixel_limit(const reply_parts &p, terminal_replies &into) {
+    if (p.introducer != '[' || !p.private_mode || p.final != 'S' || p.param(0) != 2) return false;
+    // Read successfully: 2 ; 0 ; width ; height.
+    if (p.count >= 4 && p.param(1) == 0) {
+        into.sixel_max_width = static_cast<int>(p.params[2]);
+        into.sixel_max_height = static_cast<int>(p.params[3]);
+    }
+    return true;
+}
+
+bool read_sync(const reply_parts &p, terminal_replies &into) {
+    if (p.introducer != '[' || !p.private_mode || !p.dollar || p.final != 'y' || p.param(0) != 2026)
+        return false;
+    // Set (1) or reset (2): synchronized output is there.
+    into.sync = p.param(1) == 1 || p.param(1) == 2;
+    return true;
+}
+
+bool read_version(const reply_parts &p, terminal_replies &into) {
+    if (p.introducer != 'P' || p.text.substr(0, 2) != ">|") return false;
+    into.named = true;
+    into.version = std::string(p.text.substr(2));
+    into.tmux = p.text.substr(2, 4) == "tmux";
+    return true;
+}
+
+// CSI kind ; height ; width t: the text area (4) or the cell size (6).
+bool read_size(const reply_parts &p, long kind, int &width, int &height) {
+    if (p.introducer != '[' || p.private_mode || p.final != 't' || p.count < 3 ||
+        p.param(0) != kind)
+        return false;
+    height = static_cast<int>(p.params[1]);
+    width = static_cast<int>(p.params[2]);
+    return true;
+}
+
+bool read_text_area(const reply_parts &p, terminal_replies &into) {
+    return read_size(p, 4, into.text_width_px, into.text_height_px);
+}
+
+bool read_cell_size(const reply_parts &p, terminal_replies &into) {
+    return read_size(p, 6, into.cell_width, into.cell_height);
+}
+
+bool read_da1(const reply_parts &p, terminal_replies &into) {
+    into.da1 = true;
+    for (std::size_t k = 1; k < p.count; ++k)
+        if (p.params[k] == 4) into.sixel = true;
+    return true;
+}
+
+struct query_row {
+    query id;
+    const char *bytes;
+    bool (*read)(const reply_parts &reply, terminal_replies &into);
+};
+
+// In the order of query: the order of a write.
+constexpr query_row rows[] = {
+    {query::kitty, seq::kitty_query, read_kitty},
+    {query::sixel_limit, seq::sixel_limit_query, read_sixel_limit},
+    {query::sync, seq::sync_query, read_sync},
+    {query::version, seq::version_query, read_version},
+    {query::text_area, seq::text_area_query, read_text_area},
+    {query::cell_size, seq::cell_size_query, read_cell_size},
+    {query::da1, seq::da1_query, read_da1},
+};
+static_assert(std::size(rows) == query_count);
+
+constexpr bool rows_in_order() {
+    for (std::size_t i = 0; i < query_count; ++i)
+        if (static_cast<std::size_t>(rows[i].id) != i) return false;
+    return true;
+}
+static_assert(rows_in_order());
 
 } // namespace
 
-terminal_replies parse_replies(std::string_view b) {
+std::string query_bytes(query_set asked, std::string (*wrap)(std::string_view)) {
+    std::string q;
+    for (const query_row &row : rows)
+        if ((asked & query_bit(row.id)) != 0 || row.id == query::da1)
+            q += wrap != nullptr ? wrap(row.bytes) : std::string(row.bytes);
+    return q;
+}
+
+bool reply_round::take(std::string_view reply) {
+    if (services::is_da1_reply(reply)) {
+        answers[static_cast<std::size_t>(query::da1)] = std::string(reply);
+        complete = true;
+        return true;
+    }
+    const reply_parts parts = parts_of(reply);
+    terminal_replies scratch;
+    for (const query_row &row : rows) {
+        if (row.id == query::da1 || (asked & query_bit(row.id)) == 0) continue;
+        if (row.read(parts, scratch)) {
+            answers[static_cast<std::size_t>(row.id)] = std::string(reply);
+            break;
+        }
+    }
+    return false;
+}
+
+void reply_round::update(const reply_round &newer) {
+    for (const query_row &row : rows)
+        if ((newer.asked & query_bit(row.id)) != 0)
+            answers[static_cast<std::size_t>(row.id)] =
+                newer.answers[static_cast<std::size_t>(row.id)];
+    asked |= newer.asked;
+    complete = complete || newer.complete;
+}
+
+terminal_replies reply_round::told() const {
     terminal_replies r;
+    for (const query_row &row : rows) {
+        const std::string &answer = answers[static_cast<std::size_t>(row.id)];
+        if (!answer.empty()) row.read(parts_of(answer), r);
+    }
+    return r;
+}
+
+std::size_t next_reply(std::string_view b, std::size_t from, std::string_view &reply) {
     const std::size_t n = b.size();
-    std::size_t i = 0;
+    std::size_t i = from;
     while (i < n) {
-        if (b[i] != '\x1b') {
+        if (b[i] != seq::esc) {
             ++i;
             continue;
         }
-        if (i + 1 >= n) break;
+        if (i + 1 >= n) return std::string_view::npos;
         const char kind = b[i + 1];
         if (kind == '[') {
             std::size_t j = i + 2;
-            const bool private_mode = j < n && b[j] == '?';
-            if (private_mode) ++j;
-            std::vector<long> params;
-            long value = 0;
-            bool any = false;
-            while (j < n && (std::isdigit(static_cast<unsigned char>(b[j])) || b[j] == ';')) {
-                if (b[j] == ';') {
-                    params.push_back(value);
-                    value = 0;
-                } else if (value < 100000000) {
-                    value = value * 10 + (b[j] - '0');
-                }
-                any = true;
-                ++j;
-            }
-            if (any) params.push_back(value);
-            // Intermediate bytes, then the final byte.
-            bool dollar = false;
+            // Parameter and intermediate bytes, then the final byte.
             while (j < n && static_cast<unsigned char>(b[j]) >= 0x20 &&
-                   static_cast<unsigned char>(b[j]) <= 0x3F) {
-                dollar = dollar || b[j] == '$';
+                   static_cast<unsigned char>(b[j]) <= 0x3F)
                 ++j;
-            }
-            if (j >= n) break; // incomplete
-            const char final = b[j];
-            if (private_mode && final == 'c') {
-                r.da1 = true;
-                for (std::size_t k = 1; k < params.size(); ++k)
-                    if (params[k] == 4) r.sixel = true;
-                return r;
-            }
-            // Sixel geometry read successfully: 2 ; 0 ; width ; height.
-            if (private_mode && final == 'S' && params.size() >= 4 && params[0] == 2 &&
-                params[1] == 0) {
-                r.sixel_max_width = static_cast<int>(params[2]);
-                r.sixel_max_height = static_cast<int>(params[3]);
-            }
-            // DECRQM 2026 answered set (1) or reset (2): synchronized
-            // output is there.
-            if (private_mode && dollar && final == 'y' && params.size() >= 2 && params[0] == 2026 &&
-                (params[1] == 1 || params[1] == 2))
-                r.sync = true;
-            if (!private_mode && final == 't' && params.size() >= 3 && params[0] == 4) {
-                r.text_height_px = static_cast<int>(params[1]);
-                r.text_width_px = static_cast<int>(params[2]);
-            }
-            i = j + 1;
-        } else if (kind == '_' || kind == 'P' || kind == ']' || kind == '^') {
-            // A string up to ST, or BEL (which ends an OSC string too): the
-            // kitty reply (APC "G...") and XTVERSION's (DCS "> | name
-            // version"). An ESC that is not ST breaks the string off: it
-            // said nothing, and the ESC begins the next reply.
-            const std::size_t end = b.find_first_of("\x1b\x07", i + 2);
-            if (end == std::string_view::npos || (b[end] == '\x1b' && end + 1 == b.size()))
-                break; // incomplete
-            if (b[end] == '\x1b' && b[end + 1] != '\\') {
-                i = end;
-                continue;
-            }
-            const std::string_view payload = b.substr(i + 2, end - (i + 2));
-            if (kind == '_' && kitty_ok(payload)) r.kitty = true;
-            if (kind == 'P' && payload.substr(0, 2) == ">|") r.named = true;
-            if (kind == 'P' && payload.substr(0, 6) == ">|tmux") r.tmux = true;
-            i = end + (b[end] == '\x07' ? 1 : 2);
-        } else {
-            i += 2;
+            if (j >= n) return std::string_view::npos; // incomplete
+            reply = b.substr(i, j + 1 - i);
+            return j + 1;
         }
+        if (!seq::is_string_introducer(kind)) {
+            i += 2;
+            continue;
+        }
+        // A string up to ST, or BEL (which ends an OSC string too). An ESC
+        // that is not ST breaks the string off: it said nothing, and the
+        // ESC begins the next reply.
+        const char ends[] = {seq::esc, seq::bel, '\0'};
+        const std::size_t end = b.find_first_of(ends, i + 2);
+        if (end == std::string_view::npos || (b[end] == seq::esc && end + 1 == n))
+            return std::string_view::npos; // incomplete
+        if (b[end] == seq::esc && b[end + 1] != '\\') {
+            i = end;
+            continue;
+        }
+        const std::size_t after = end + (b[end] == seq::bel ? 1 : 2);
+        reply = b.substr(i, after - i);
+        return after;
     }
-    return r;
+    return std::string_view::npos;
+}
+
+terminal_replies parse_replies(std::string_view bytes) {
+    reply_round round;
+    round.asked = every_query;
+    std::string_view reply;
+    for (std::size_t at = next_reply(bytes, 0, reply); at != std::string_view::npos;
+         at = next_reply(bytes, at, reply))
+        if (round.take(reply)) break;
+    return round.told();
+}
+
+bool kitty_with_placeholders(const std::string &version) {
+    int major = 0, minor = 0;
+    if (std::sscanf(version.c_str(), "kitty(%d.%d", &major, &minor) != 2) return false;
+    return major > 0 || minor >= 28;
 }
 
 } // namespace graphics

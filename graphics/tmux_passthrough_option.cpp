@@ -5,14 +5,17 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <initializer_list>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-#include "graphics/detect.h"
+#include "graphics/detect_replies.h"
 #include "graphics/encode_kitty.h"
 #include "graphics/kitty_placeholders.h"
+#include "graphics/reply_router.h"
+#include "graphics/tmux_presence.h"
 #include "services/console.h"
 #include "services/terminal.h"
 #include "services/terminal_replies.h"
@@ -34,35 +37,6 @@ int guardian_fd = -1;
 // the option, so that tmux has handled the last bytes the program wrote
 // (the deletion of a kitty image goes through passthrough).
 constexpr long grace_ns = 300'000'000;
-
-std::string tmux_path() {
-    const char *path = std::getenv("PATH");
-    std::string dirs = path != nullptr && *path != '\0' ? path : "/usr/local/bin:/usr/bin:/bin";
-    std::size_t from = 0;
-    while (from <= dirs.size()) {
-        std::size_t colon = dirs.find(':', from);
-        if (colon == std::string::npos) colon = dirs.size();
-        // An empty entry is the current directory.
-        std::string candidate =
-            colon > from ? dirs.substr(from, colon - from) : std::string(1, '.');
-        candidate += "/tmux";
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        from = colon + 1;
-    }
-    return {};
-}
-
-// /dev/null on 0, 1 and 2 (those not given in `keep_stdout`), in a child
-// between fork and exec: only async-signal-safe calls.
-void child_standard_files(int stdout_fd) {
-    const int null_fd = ::open("/dev/null", O_RDWR);
-    if (null_fd >= 0) {
-        ::dup2(null_fd, STDIN_FILENO);
-        ::dup2(stdout_fd >= 0 ? stdout_fd : null_fd, STDOUT_FILENO);
-        ::dup2(null_fd, STDERR_FILENO);
-        if (null_fd > STDERR_FILENO) ::close(null_fd);
-    }
-}
 
 bool passthrough_allowed(const std::string &value) {
     return value == "on" || value == "all";
@@ -238,53 +212,10 @@ void delete_on_clients() {
 
 } // namespace
 
-bool run_tmux(std::initializer_list<const char *> args, std::string &output) {
-    output.clear();
-    const std::string path = tmux_path();
-    if (path.empty()) return false;
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>("tmux"));
-    for (const char *a : args)
-        argv.push_back(const_cast<char *>(a));
-    argv.push_back(nullptr);
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return false;
-    }
-    if (pid == 0) {
-        child_standard_files(fds[1]);
-        ::execve(path.c_str(), argv.data(), environ);
-        _exit(127);
-    }
-    ::close(fds[1]);
-    char buffer[256];
-    for (;;) {
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n > 0) {
-            output.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!output.empty() && output.back() == '\n') output.pop_back();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 tmux_passthrough_state tmux_passthrough_read() {
     tmux_passthrough_state state;
-    const char *tmux = std::getenv("TMUX");
+    if (!inside_tmux()) return state;
     const char *pane = std::getenv("TMUX_PANE");
-    if (tmux == nullptr || *tmux == '\0' || pane == nullptr || *pane == '\0') return state;
-    std::string version;
-    if (!run_tmux({"-V"}, version)) return state;
     state.inside = true;
     if (!run_tmux({"show", "-pAv", "-t", pane, "allow-passthrough"}, state.effective)) {
         state.effective.clear();
@@ -333,9 +264,9 @@ void passthrough_off_while_stopped() {
     if (guardian_command_fd < 0 || option_changed == 0) return;
     if (services::terminal_in_raw_mode()) {
         write_whole(STDOUT_FILENO, services::seq::da1_query, sizeof services::seq::da1_query - 1);
-        // The reply: ESC [ ? ... c; anything before it is dropped with it.
+        // The reply; anything before it is dropped with it.
         pollfd p{STDIN_FILENO, POLLIN, 0};
-        bool in_reply = false;
+        services::da1_scanner scan;
         for (int waited = 0; waited < 1000;) {
             const int r = ::poll(&p, 1, 50);
             if (r <= 0) {
@@ -346,10 +277,8 @@ void passthrough_off_while_stopped() {
             const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
             if (n <= 0) break;
             bool done = false;
-            for (ssize_t i = 0; i < n && !done; ++i) {
-                if (bytes[i] == '?') in_reply = true;
-                done = in_reply && bytes[i] == 'c';
-            }
+            for (ssize_t i = 0; i < n && !done; ++i)
+                done = scan.feed(bytes[i]);
             if (done) break;
         }
     }
@@ -361,8 +290,9 @@ void passthrough_on_again() {
     guardian_command(command_continue);
 }
 
-// The guardian's command for `own`: "set -p" with the value, or "set -pu"
-// when the pane had none of its own. Its strings go to plan.argv_store.
+// One of the guardian's tmux commands: `args` into `argv`, ended by a null
+// pointer; the strings are kept in plan.argv_store, which `argv` points
+// into.
 void add_argv(std::vector<char *> &argv, std::initializer_list<const char *> args) {
     for (const char *a : args) {
         plan.argv_store.emplace_back(a);
@@ -390,6 +320,8 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     plan.path = tmux_path();
     const std::string own = found.own;
     if (change) {
+        // The way back: "set -p" with the pane's own value, or "set -pu"
+        // when it had none of its own.
         if (own.empty())
             add_argv(plan.restore_argv, {"tmux", "set", "-pu", "-t", pane, "allow-passthrough"});
         else
@@ -477,13 +409,8 @@ void tmux_passthrough_restore() {
 void tmux_wait_for_output() {
     if (!services::stdin_is_terminal()) return;
     // tmux answers a plain DA1 itself, in order with what came before it.
-    services::set_reply_handler([](std::string_view) {});
-    const long long deadline = services::monotonic_ms() + 1000;
-    services::replies_expect(deadline);
-    services::write_bytes(services::seq::da1_query, sizeof services::seq::da1_query - 1);
-    services::flush_output();
-    services::replies_await(deadline);
-    restore_reply_handler();
+    constexpr int wait_ms = 1000;
+    ask_terminal(query_bytes(0), {0}, nullptr, wait_ms);
 }
 
 bool tmux_client_attached() {

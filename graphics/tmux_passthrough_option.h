@@ -11,15 +11,16 @@
 // deleted by it.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "graphics/tmux_command.h"
 
 namespace graphics {
 
 // The option as this program found it.
 struct tmux_passthrough_state {
-    bool inside = false;   // TMUX and TMUX_PANE are set and tmux runs
+    bool inside = false;   // the program runs in the pane of $TMUX_PANE (inside_tmux())
     bool readable = false; // tmux knows the option (3.3 and later)
     std::string own;       // the pane's own value, "" when it inherits
     std::string effective; // the value in force: "on", "off" or "all"
@@ -27,7 +28,7 @@ struct tmux_passthrough_state {
 };
 
 // The option of the pane of $TMUX_PANE as it is now, read and not changed
-// (`inside` false outside tmux; `readable` false for a tmux before 3.3).
+// (`inside` false outside that pane; `readable` false for a tmux before 3.3).
 tmux_passthrough_state tmux_passthrough_read();
 
 // The pane of $TMUX_PANE gets allow-passthrough on unless it already has it.
@@ -58,10 +59,5 @@ void tmux_wait_for_output();
 
 // What tmux_passthrough_enable found (for diagnostics).
 const tmux_passthrough_state &tmux_passthrough_found();
-
-// Runs tmux with `args` (the program's own tmux, found on PATH), standard
-// input and errors to /dev/null, and returns its output with the last line
-// feed removed. False when it could not run or failed.
-bool run_tmux(std::initializer_list<const char *> args, std::string &output);
 
 } // namespace graphics

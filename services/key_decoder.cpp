@@ -279,8 +279,7 @@ bool key_decoder::reply_may_start() const {
     if (buffer_.empty() || buffer_[0] != ESC || buffer_.size() > 2) return false;
     if (buffer_.size() == 1) return true;
     const char second = buffer_[1];
-    return second == '[' || second == 'P' || second == '_' || second == ']' || second == '^' ||
-           second == 'X';
+    return second == '[' || seq::is_string_introducer(second);
 }
 
 bool key_decoder::take_reply(std::size_t n) {
@@ -393,7 +392,7 @@ bool key_decoder::next_escape(std::vector<uint8_t> &codes, bool at_timeout) {
         if (size == 2) return at_timeout ? alt_key() : false;
         return next_control_sequence(codes, at_timeout);
     }
-    if (second == 'P' || second == '_' || second == ']' || second == '^' || second == 'X') {
+    if (seq::is_string_introducer(second)) {
         if (size == 2) return at_timeout ? alt_key() : false;
         // DCS, APC, OSC, PM or SOS string: only a terminal's reply, up to ST
         // or BEL. What breaks it off ends it as a broken reply.

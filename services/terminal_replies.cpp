@@ -17,15 +17,6 @@ volatile sig_atomic_t outstanding = 0; // DA1 replies still to come
 volatile long long due_at_ms = 0;      // when the last of them was due
 reply_handler handler = nullptr;
 
-// A DA1 reply: CSI ? parameters c.
-bool is_da1_reply(std::string_view r) {
-    if (r.size() < 4 || r[0] != '\x1b' || r[1] != '[' || r[2] != '?' || r.back() != 'c')
-        return false;
-    for (std::size_t i = 3; i + 1 < r.size(); ++i)
-        if ((r[i] < '0' || r[i] > '9') && r[i] != ';') return false;
-    return true;
-}
-
 } // namespace
 
 void set_reply_handler(reply_handler h) {
@@ -58,10 +49,9 @@ void reply_arrived(std::string_view reply) {
 void terminal_drain_replies() {
     if (outstanding <= 0 || !stdin_is_terminal()) return;
     const int saved_errno = errno;
-    // Finds the ends of DA1 replies in what is read: ESC [ ? digits and
-    // semicolons, then "c". The first bytes may be the rest of a reply whose
-    // start the console's input already took.
-    enum { idle, escape, csi, params } scan = params;
+    // The first bytes may be the rest of a reply whose start the console's
+    // input already took.
+    da1_scanner scan(true);
     char buffer[256];
     while (outstanding > 0) {
         const long long left = due_at_ms - monotonic_ms();
@@ -73,21 +63,8 @@ void terminal_drain_replies() {
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            if (c == '\x1b') {
-                scan = escape;
-            } else if (static_cast<unsigned char>(c) == 0x9b) {
-                scan = csi; // the 8-bit CSI
-            } else if (scan == escape) {
-                scan = c == '[' ? csi : idle;
-            } else if (scan == csi) {
-                scan = c == '?' ? params : idle;
-            } else if (scan == params) {
-                if (c == 'c' && outstanding > 0) outstanding = outstanding - 1;
-                if ((c < '0' || c > '9') && c != ';') scan = idle;
-            }
-        }
+        for (ssize_t i = 0; i < n; ++i)
+            if (scan.feed(buffer[i]) && outstanding > 0) outstanding = outstanding - 1;
     }
     errno = saved_errno;
 }

@@ -9,8 +9,56 @@
 #include <string_view>
 
 #include "services/monotonic_clock.h" // the deadlines here are its milliseconds
+#include "services/terminal_sequences.h"
 
 namespace services {
+
+// The one recogniser of a DA1 reply, CSI ? parameters (digits and
+// semicolons) c, with CSI as ESC [ or the 8-bit 0x9b. It reads bytes one at
+// a time, as they are read from the terminal, and says where a reply ends;
+// no allocation, no call: async-signal-safe.
+class da1_scanner {
+  public:
+    // A scanner that begins at the start of a sequence; or, with `in_reply`,
+    // inside a reply's parameters (the first bytes read may be the rest of a
+    // reply whose start was taken before).
+    constexpr explicit da1_scanner(bool in_reply = false) : state_(in_reply ? params : idle) {}
+    // True when `c` ends a DA1 reply.
+    constexpr bool feed(char c) {
+        if (c == seq::esc) {
+            state_ = escape;
+        } else if (c == seq::csi_8bit) {
+            state_ = csi;
+        } else if (state_ == escape) {
+            state_ = c == '[' ? csi : idle;
+        } else if (state_ == csi) {
+            state_ = c == '?' ? params : idle;
+        } else if (state_ == params) {
+            if (c == 'c') {
+                state_ = idle;
+                return true;
+            }
+            if ((c < '0' || c > '9') && c != ';') state_ = idle;
+        }
+        return false;
+    }
+    // Between sequences: the last byte began none and ended none.
+    constexpr bool idle_now() const { return state_ == idle; }
+
+  private:
+    enum state_t : unsigned char { idle, escape, csi, params };
+    state_t state_;
+};
+
+// True when `reply` is one whole DA1 reply and nothing else.
+constexpr bool is_da1_reply(std::string_view reply) {
+    da1_scanner scan;
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+        if (scan.feed(reply[i])) return i + 1 == reply.size();
+        if (scan.idle_now()) return false;
+    }
+    return false;
+}
 
 // Receives each reply as one whole sequence (CSI ..., or a DCS, APC, OSC
 // string), in the order they arrive.

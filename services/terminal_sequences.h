@@ -36,6 +36,19 @@ constexpr char default_foreground[] = "\x1b[39m";
 // Queries. DA1 goes last in every write: every terminal answers it, so its
 // reply ends the wait for the others.
 constexpr char da1_query[] = "\x1b[c";
+// The bytes that begin and end the replies: ESC; CSI is ESC [ (a DA1 reply
+// is CSI ? parameters c); a string (DCS, APC, OSC, PM or SOS) is ESC and
+// its introducer, its text, then ST (ESC \) or, as terminals also end an
+// OSC string, BEL.
+constexpr char esc = '\x1b';
+constexpr char bel = '\x07';
+constexpr char csi_8bit = '\x9b'; // CSI in one byte
+// The second byte of a string introducer: DCS P, APC _, OSC ], PM ^, SOS X.
+constexpr bool is_string_introducer(char second) {
+    return second == 'P' || second == '_' || second == ']' || second == '^' || second == 'X';
+}
+// The cell size in pixels, reply CSI 6 ; height ; width t.
+constexpr char cell_size_query[] = "\x1b[16t";
 // The kitty graphics query: a 1 x 1 image that is only checked, never kept;
 // a terminal with the protocol answers "ESC _ G i=31 ; OK ST".
 constexpr int kitty_query_id = 31;

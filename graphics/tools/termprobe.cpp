@@ -18,6 +18,7 @@
 #include "graphics/graph.h"
 #include "services/console.h"
 #include "services/terminal_replies.h"
+#include "services/terminal_sequences.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string escaped(std::string_view bytes) {
     std::string out;
     for (const char ch : bytes) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == 0x1b) {
+        if (ch == services::seq::esc) {
             out += "\\e";
         } else if (c == '\\') {
             out += "\\\\";
@@ -141,9 +142,10 @@ int main() {
         line("driver " + std::string(row != nullptr ? row->name : "?") + ", screen " +
              std::to_string(found.width) + " x " + std::to_string(found.height) +
              " pixels, synchronized output " + (found.sync ? "yes" : "no"));
-        if (graphics::inside_tmux())
+        const graphics::tmux_pane_check pane = graphics::check_tmux_pane();
+        if (pane == graphics::tmux_pane_check::ours)
             tmux_lines(found);
-        else if (graphics::check_tmux_pane() != graphics::tmux_pane_check::none)
+        else if (pane != graphics::tmux_pane_check::none)
             line("tmux pane " + escaped(std::getenv("TMUX_PANE")) +
                  ": not this terminal's (TMUX inherited, or tmux could not be asked)");
         // Replies still on their way are shown as they come, up to twice

@@ -10,10 +10,23 @@
 #include "fake_terminal.h"
 #include "graphics/detect.h"
 #include "graphics/graph.h"
+#include "graphics/tmux_presence.h"
 #include "open_detected.h"
 #include "services/console.h"
 
 namespace g = graphics;
+
+namespace {
+
+// What a terminal of its own answered (`asked` false: nothing was asked).
+g::terminal_knowledge answered(const g::terminal_replies &replies, bool asked = true) {
+    g::terminal_knowledge known;
+    known.terminal = replies;
+    known.asked = asked;
+    return known;
+}
+
+} // namespace
 
 TEST(ReplyParser, Table) {
     struct parse_case {
@@ -71,6 +84,102 @@ TEST(ReplyParser, SixelImageLimit) {
         EXPECT_TRUE(r.da1) << testing::PrintToString(c.bytes);
         EXPECT_EQ(r.sixel_max_width, c.width) << testing::PrintToString(c.bytes);
         EXPECT_EQ(r.sixel_max_height, c.height) << testing::PrintToString(c.bytes);
+    }
+}
+
+// A round of replies keeps, for each query it asked, the reply that
+// answered it; replies to queries it did not ask are not its. A newer round
+// replaces the answers to what it asked, and only those.
+TEST(ReplyRound, AnswersOfTheQueriesAskedOnly) {
+    g::reply_round first;
+    first.asked = g::query_bit(g::query::kitty) | g::query_bit(g::query::version) |
+                  g::query_bit(g::query::da1);
+    EXPECT_FALSE(first.take("\x1b_Gi=31;OK\x1b\\"));
+    EXPECT_FALSE(first.take("\x1bP>|kitty(0.26.5)\x1b\\"));
+    EXPECT_FALSE(first.take("\x1b[4;480;800t")) << "the text area was not asked";
+    EXPECT_TRUE(first.take("\x1b[?62;4c")) << "DA1 ends the round";
+    EXPECT_TRUE(first.complete);
+    g::terminal_replies told = first.told();
+    EXPECT_TRUE(told.kitty && told.named && told.da1 && told.sixel);
+    EXPECT_EQ(told.version, "kitty(0.26.5)");
+    EXPECT_EQ(told.text_width_px, 0);
+
+    // The next write asks the text area and DA1 only: the kitty answer and
+    // the name stay; DA1's answer is the newer one.
+    g::reply_round second;
+    second.asked = g::query_bit(g::query::text_area) | g::query_bit(g::query::da1);
+    EXPECT_FALSE(second.take("\x1b[4;480;800t"));
+    EXPECT_TRUE(second.take("\x1b[?62c"));
+    first.update(second);
+    told = first.told();
+    EXPECT_TRUE(told.kitty && told.named);
+    EXPECT_FALSE(told.sixel);
+    EXPECT_EQ(told.text_width_px, 800);
+    EXPECT_EQ(told.text_height_px, 480);
+
+    // Asked again and not answered: the kitty answer is gone.
+    g::reply_round third;
+    third.asked = g::query_bit(g::query::kitty) | g::query_bit(g::query::da1);
+    EXPECT_TRUE(third.take("\x1b[?62;4c"));
+    first.update(third);
+    EXPECT_FALSE(first.told().kitty);
+    EXPECT_TRUE(first.told().named);
+}
+
+// Each query's bytes once, in the table's order, DA1 last whatever was
+// asked.
+TEST(ReplyRound, QueryBytesEndWithDa1) {
+    EXPECT_EQ(g::query_bytes(0), "\x1b[c");
+    EXPECT_EQ(g::query_bytes(g::query_bit(g::query::version) | g::query_bit(g::query::text_area)),
+              "\x1b[>0q\x1b[14t\x1b[c");
+    const std::string all = g::query_bytes(g::every_query);
+    EXPECT_EQ(all.rfind("\x1b[c"), all.size() - 3);
+    EXPECT_EQ(all.find("\x1b[c"), all.size() - 3) << "DA1 once";
+}
+
+// The one decision whether a multiplexer is between the program and the
+// terminal, from its named facts.
+TEST(MultiplexerVerdict, Table) {
+    using pane = g::tmux_pane_check;
+    struct verdict_case {
+        const char *name;
+        g::multiplexer_signs signs;
+        bool tmux_pane, known, possible;
+    };
+    auto signs = [](pane p, bool tmux, bool term, bool sty, bool v_tmux, bool v_other) {
+        g::multiplexer_signs s;
+        s.pane = p;
+        s.tmux_variable = tmux;
+        s.term_multiplexer = term;
+        s.screen_variable = sty;
+        s.version_tmux = v_tmux;
+        s.version_other = v_other;
+        return s;
+    };
+    const std::vector<verdict_case> cases = {
+        {"nothing", signs(pane::none, false, false, false, false, false), false, false, false},
+        {"our pane", signs(pane::ours, true, true, false, false, false), true, true, true},
+        {"TERM over ssh", signs(pane::none, false, true, false, false, false), false, true, true},
+        {"tmux not to be asked", signs(pane::unknown, true, false, false, false, false), false,
+         true, true},
+        {"TMUX without TMUX_PANE", signs(pane::none, true, false, false, false, false), false, true,
+         true},
+        {"XTVERSION said tmux", signs(pane::none, false, false, false, true, false), false, true,
+         true},
+        {"a foreign pane, unnamed", signs(pane::foreign, true, false, false, false, false), false,
+         false, true},
+        {"a foreign pane, kitty named itself",
+         signs(pane::foreign, true, false, false, false, true), false, false, false},
+        {"STY, unnamed", signs(pane::none, false, false, true, false, false), false, false, true},
+        {"STY, named", signs(pane::none, false, false, true, false, true), false, false, false},
+        {"TERM screen, named all the same", signs(pane::none, false, true, false, false, true),
+         false, true, true},
+    };
+    for (const verdict_case &c : cases) {
+        const g::multiplexer_verdict v = g::judge_multiplexer(c.signs);
+        EXPECT_EQ(v.tmux_pane, c.tmux_pane) << c.name;
+        EXPECT_EQ(v.known, c.known) << c.name;
+        EXPECT_EQ(v.possible, c.possible) << c.name;
     }
 }
 
@@ -135,7 +244,7 @@ TEST(ChooseAdapter, Table) {
         {"konsole's two more, sixel", konsole_px, sixel, true, g::driver_sixel, 800, 663},
     };
     for (const choose_case &c : cases) {
-        const g::adapter a = g::choose_adapter(c.facts, c.replies, c.asked);
+        const g::adapter a = g::choose_adapter(c.facts, answered(c.replies, c.asked));
         EXPECT_EQ(a.driver, c.driver) << c.name;
         EXPECT_EQ(a.width, c.width) << c.name;
         EXPECT_EQ(a.height, c.height) << c.name;
@@ -174,7 +283,7 @@ TEST(ChooseAdapter, AbsurdSizesAreBounded) {
         {"ascii", huge_cells, plain, g::driver_ascii, 1024, 1024},
     };
     for (const bound_case &c : cases) {
-        const g::adapter a = g::choose_adapter(c.facts, c.replies, true);
+        const g::adapter a = g::choose_adapter(c.facts, answered(c.replies));
         EXPECT_EQ(a.driver, c.driver) << c.name;
         EXPECT_EQ(a.width, c.width) << c.name;
         EXPECT_EQ(a.height, c.height) << c.name;

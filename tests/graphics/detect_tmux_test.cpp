@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/detect_choice.h"
 #include "graphics/detect_tmux.h"
 #include "graphics/graph.h"
 #include "tests/graphics/fake_terminal.h"
@@ -22,6 +23,20 @@ const std::string xterm_outer =
     "\x1bP>|XTerm(379)\x1b\\\x1b[?2;0;600;520S\x1b[?63;1;2;4;6;9;15;16;22;28c";
 const std::string kitty_outer =
     "\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c";
+
+// What is known in a tmux pane whose tmux and outer terminal gave these
+// replies.
+g::terminal_knowledge in_pane(const g::tmux_replies &r, bool passthrough,
+                              bool client_sixel = false) {
+    g::terminal_knowledge known;
+    known.terminal = r.outer;
+    known.asked = true;
+    known.in_tmux = true;
+    known.passthrough = passthrough;
+    known.tmux_sixel = r.tmux.sixel;
+    known.client_sixel = client_sixel;
+    return known;
+}
 
 } // namespace
 
@@ -39,27 +54,27 @@ TEST(TmuxDetection, QueriesTmuxPlainlyFirstAndNothingThatChangesIt) {
 
 TEST(TmuxDetection, RepliesSplitBetweenTmuxAndTheOuterTerminal) {
     const g::tmux_replies x = g::parse_tmux_replies(tmux_own + xterm_outer);
-    EXPECT_TRUE(x.tmux_da1);
-    EXPECT_FALSE(x.tmux_sixel);
-    EXPECT_EQ(x.tmux_version, "tmux 3.3a");
+    EXPECT_TRUE(x.tmux.da1);
+    EXPECT_FALSE(x.tmux.sixel);
+    EXPECT_EQ(x.tmux.version, "tmux 3.3a");
     EXPECT_TRUE(x.outer.da1);
     EXPECT_TRUE(x.outer.sixel);
     EXPECT_FALSE(x.outer.kitty);
-    EXPECT_EQ(x.outer_version, "XTerm(379)");
+    EXPECT_EQ(x.outer.version, "XTerm(379)");
     EXPECT_EQ(x.outer.sixel_max_width, 600);
-    EXPECT_EQ(x.cell_width, 0);
-    EXPECT_TRUE(g::tmux_replies_complete(x, true));
+    EXPECT_EQ(x.outer.cell_width, 0);
+    EXPECT_TRUE(x.tmux.da1 && x.outer.da1) << "both DA1 replies came";
 
     const g::tmux_replies k = g::parse_tmux_replies(tmux_own + kitty_outer);
     EXPECT_TRUE(k.outer.kitty);
     EXPECT_FALSE(k.outer.sixel);
-    EXPECT_EQ(k.outer_version, "kitty(0.26.5)");
-    EXPECT_EQ(k.cell_width, 9);
-    EXPECT_EQ(k.cell_height, 20);
+    EXPECT_EQ(k.outer.version, "kitty(0.26.5)");
+    EXPECT_EQ(k.outer.cell_width, 9);
+    EXPECT_EQ(k.outer.cell_height, 20);
 
     // tmux 3.4 with sixel lists 4 itself.
     const g::tmux_replies t34 = g::parse_tmux_replies("\x1b[?1;2;4c");
-    EXPECT_TRUE(t34.tmux_sixel);
+    EXPECT_TRUE(t34.tmux.sixel);
     EXPECT_FALSE(t34.outer.da1);
 
     // Only tmux has answered yet, or the outer DA1 is cut off.
@@ -67,10 +82,10 @@ TEST(TmuxDetection, RepliesSplitBetweenTmuxAndTheOuterTerminal) {
          {tmux_own, tmux_own + xterm_outer.substr(0, xterm_outer.size() - 3),
           std::string("\x1bP>|tmux 3.3a\x1b\\")}) {
         const g::tmux_replies p = g::parse_tmux_replies(partial);
-        EXPECT_FALSE(g::tmux_replies_complete(p, true)) << testing::PrintToString(partial);
+        EXPECT_FALSE(p.tmux.da1 && p.outer.da1) << testing::PrintToString(partial);
         EXPECT_FALSE(p.outer.sixel) << testing::PrintToString(partial);
     }
-    EXPECT_TRUE(g::tmux_replies_complete(g::parse_tmux_replies(tmux_own), false));
+    EXPECT_TRUE(g::parse_tmux_replies(tmux_own).tmux.da1) << "all that comes without passthrough";
 }
 
 TEST(TmuxDetection, AdapterCoversThePane) {
@@ -109,7 +124,7 @@ TEST(TmuxDetection, AdapterCoversThePane) {
         facts.ypixel = c.ypixel;
         facts.utf8 = true;
         const g::adapter a =
-            g::choose_tmux_adapter(facts, g::parse_tmux_replies(c.replies), c.passthrough);
+            g::choose_adapter(facts, in_pane(g::parse_tmux_replies(c.replies), c.passthrough));
         EXPECT_EQ(a.driver, c.driver) << c.name;
         EXPECT_EQ(a.through_tmux, c.through) << c.name;
         EXPECT_EQ(a.width, c.width) << c.name;
@@ -143,10 +158,9 @@ TEST(TmuxDetection, TmuxDrawsSixelOnlyForAClientWithSixel) {
         facts.xpixel = 600;
         facts.ypixel = 507;
         facts.utf8 = true;
-        g::tmux_replies r = g::parse_tmux_replies(c.replies);
-        ASSERT_TRUE(r.tmux_sixel) << c.name;
-        r.client_sixel = c.client_sixel;
-        const g::adapter a = g::choose_tmux_adapter(facts, r, c.passthrough);
+        const g::tmux_replies r = g::parse_tmux_replies(c.replies);
+        ASSERT_TRUE(r.tmux.sixel) << c.name;
+        const g::adapter a = g::choose_adapter(facts, in_pane(r, c.passthrough, c.client_sixel));
         EXPECT_EQ(a.driver, c.driver) << c.name;
         EXPECT_FALSE(a.through_tmux) << c.name;
     }
@@ -166,16 +180,16 @@ TEST(TmuxDetection, KittyPlaceholdersFromVersion028) {
         const std::string outer =
             "\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1bP>|" + std::string(c.version) + "\x1b\\\x1b[?62;c";
         const g::tmux_replies r = g::parse_tmux_replies(tmux_own + outer);
-        EXPECT_EQ(r.outer_placeholders, c.placeholders) << c.version;
+        EXPECT_EQ(g::kitty_with_placeholders(r.outer.version), c.placeholders) << c.version;
         g::terminal_facts facts;
         facts.cols = 100;
         facts.rows = 39;
         facts.utf8 = true;
-        const g::adapter a = g::choose_tmux_adapter(facts, r, true);
+        const g::adapter a = g::choose_adapter(facts, in_pane(r, true));
         EXPECT_EQ(a.driver, g::driver_kitty) << c.version;
         EXPECT_EQ(a.kitty_placeholders, c.placeholders) << c.version;
         // Without passthrough nothing is placed through tmux.
-        EXPECT_FALSE(g::choose_tmux_adapter(facts, r, false).kitty_placeholders) << c.version;
+        EXPECT_FALSE(g::choose_adapter(facts, in_pane(r, false)).kitty_placeholders) << c.version;
     }
 }
 

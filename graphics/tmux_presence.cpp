@@ -1,0 +1,69 @@
+// The decision whether a multiplexer is between this program and the
+// terminal, and tmux's word on its pane.
+#include "graphics/tmux_presence.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "graphics/tmux_command.h"
+
+namespace graphics {
+
+namespace {
+
+bool variable_set(const char *name) {
+    const char *v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+}
+
+} // namespace
+
+tmux_pane_check check_tmux_pane() {
+    static int checked = -1; // the answer, once asked
+    if (checked >= 0) return static_cast<tmux_pane_check>(checked);
+    tmux_pane_check answer = tmux_pane_check::none;
+    if (variable_set("TMUX") && variable_set("TMUX_PANE")) {
+        std::string pane_tty;
+        const char *own = ::ttyname(STDOUT_FILENO);
+        if (!run_tmux({"display", "-p", "-t", std::getenv("TMUX_PANE"), "#{pane_tty}"}, pane_tty) ||
+            pane_tty.empty())
+            answer = tmux_pane_check::unknown;
+        else if (own != nullptr && pane_tty == own)
+            answer = tmux_pane_check::ours;
+        else
+            answer = tmux_pane_check::foreign;
+    }
+    checked = static_cast<int>(answer);
+    return answer;
+}
+
+multiplexer_signs environment_signs(const char *term) {
+    multiplexer_signs s;
+    s.tmux_variable = variable_set("TMUX");
+    s.pane = check_tmux_pane();
+    s.term_multiplexer = term != nullptr && (std::strncmp(term, "tmux", 4) == 0 ||
+                                             std::strncmp(term, "screen", 6) == 0);
+    s.screen_variable = variable_set("STY");
+    return s;
+}
+
+multiplexer_verdict judge_multiplexer(const multiplexer_signs &s) {
+    multiplexer_verdict v;
+    v.tmux_pane = s.pane == tmux_pane_check::ours;
+    // TMUX of a pane that is another terminal says nothing of this one;
+    // where tmux cannot be asked, it may be true.
+    const bool tmux_untested = s.tmux_variable && s.pane != tmux_pane_check::foreign;
+    v.known = s.version_tmux || s.term_multiplexer || tmux_untested;
+    const bool inherited =
+        (s.tmux_variable && s.pane == tmux_pane_check::foreign) || s.screen_variable;
+    v.possible = v.known || (inherited && !s.version_other);
+    return v;
+}
+
+bool inside_tmux() {
+    return check_tmux_pane() == tmux_pane_check::ours;
+}
+
+} // namespace graphics
