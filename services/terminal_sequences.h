@@ -36,11 +36,9 @@ constexpr char default_foreground[] = "\x1b[39m";
 // Queries. DA1 goes last in every write: every terminal answers it, so its
 // reply ends the wait for the others.
 constexpr char da1_query[] = "\x1b[c";
-// The bytes that begin and end the replies: ESC; CSI is ESC [ (a DA1 reply
-// is CSI ? parameters c); a string (DCS, APC, OSC, PM or SOS) is ESC and
-// its introducer, its text, then ST (ESC \) or, as terminals also end an
-// OSC string, BEL.
-constexpr char esc = '\x1b';
+// The replies: a DA1 reply is CSI ? parameters c; a string (DCS, APC, OSC,
+// PM or SOS) is ESC and its introducer, its text, then ST or, as terminals
+// also end an OSC string, BEL.
 constexpr char bel = '\x07';
 constexpr char csi_8bit = '\x9b'; // CSI in one byte
 // The second byte of a string introducer: DCS P, APC _, OSC ], PM ^, SOS X.
