@@ -212,8 +212,10 @@ TEST_P(TerminalPicture, ExactAtTheTextAreaOrigin) {
     if (const char *dir = std::getenv("TERMINAL_PICTURE_SHOTS"))
         shot.save_png(std::string(dir) + "/" + c.emulator + (c.in_tmux ? "-tmux-" : "-") +
                       std::to_string(c.cols) + "x" + std::to_string(c.rows) + ".png");
-    std::printf("picture %s %s %dx%d (%d x %d px): %s, %d of %d vertices\n", c.emulator,
-                c.in_tmux ? "tmux" : "direct", c.cols, c.rows, width, height,
+    std::printf("picture %s %s %dx%d (%d x %d px at %d,%d of a window %d x %d): %s, %d of %d "
+                "vertices\n",
+                c.emulator, c.in_tmux ? "tmux" : "direct", c.cols, c.rows, width, height,
+                t.text_left(), t.text_top(), t.window_width(), t.window_height(),
                 seen.exact() ? "exact" : "NOT exact", seen.vertices - seen.vertices_missing,
                 seen.vertices);
 

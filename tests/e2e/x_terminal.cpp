@@ -87,9 +87,10 @@ void write_file(const std::string &path, const std::string &text) {
     out << text;
 }
 
-// konsole's configuration in `home`: a profile of cols x rows without
-// margin, scroll bar or the marks of scrolled lines beside the text (each
-// moves the text area or widens the window), and no toolbars. konsole keeps
+// konsole's configuration in `home`: a profile of cols x rows with its
+// usual 1-pixel margin but without scroll bar or the marks of scrolled
+// lines beside the text (they would only widen the window), no menu bar
+// and no toolbars, so that the window is the text area. konsole keeps
 // toolbars visible or not in QMainWindow's saved state only: this is the
 // state konsole 22.12 saves, with the "shown" byte of both toolbars
 // (mainToolBar, sessionToolbar) 0.
@@ -104,7 +105,7 @@ void configure_konsole(const std::string &home, int cols, int rows) {
                    "TerminalRows=" +
                    std::to_string(rows) +
                    "\n"
-                   "TerminalMargin=0\nTerminalCenter=false\n\n"
+                   "TerminalCenter=false\n\n"
                    "[Scrolling]\nScrollBarPosition=2\nHighlightScrolledLines=false\n");
     write_file(home + "/.config/konsolerc",
                "[General]\nConfigVersion=1\n\n"
