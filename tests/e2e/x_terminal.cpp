@@ -97,14 +97,10 @@ void write_file(const std::string &path, const std::string &text) {
 void configure_konsole(const std::string &home, int cols, int rows) {
     for (const char *sub : {"/.config", "/.local", "/.local/share", "/.local/share/konsole"})
         ::mkdir((home + sub).c_str(), 0700);
+    const std::string size =
+        "TerminalColumns=" + std::to_string(cols) + "\nTerminalRows=" + std::to_string(rows) + "\n";
     write_file(home + "/.local/share/konsole/oddsum-test.profile",
-               "[General]\nName=oddsum-test\nParent=FALLBACK/\n"
-               "TerminalColumns=" +
-                   std::to_string(cols) +
-                   "\n"
-                   "TerminalRows=" +
-                   std::to_string(rows) +
-                   "\n"
+               "[General]\nName=oddsum-test\nParent=FALLBACK/\n" + size +
                    "TerminalCenter=false\n\n"
                    "[Scrolling]\nScrollBarPosition=2\nHighlightScrolledLines=false\n");
     write_file(home + "/.config/konsolerc",
@@ -247,8 +243,8 @@ x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_
                  "c -o initial_window_height=" + std::to_string(rows) +
                  "c -o remember_window_size=no sh -c " + test_support::shell_quoted(inner);
     } else if (emulator_ == "konsole") {
-        // Its own HOME and XDG folders; no D-Bus session (another konsole
-        // there would take the window over).
+        // Its own HOME and XDG folders, and no D-Bus session bus: nothing
+        // of the user's configuration or session is read or changed.
         const std::string home = dir_ + "/home";
         ::mkdir(home.c_str(), 0700);
         ::mkdir((dir_ + "/runtime").c_str(), 0700);
