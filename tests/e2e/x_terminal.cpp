@@ -292,8 +292,18 @@ void x_terminal::measure_text_area() {
     while (!exists(dir_ + "/marked") && std::chrono::steady_clock::now() < deadline)
         pause_ms(100);
     // The two cells' bounding box, once it is both of them, whole: the
-    // first capture may come before the terminal drew them.
-    while (left_ < 0 && std::chrono::steady_clock::now() < deadline) {
+    // first capture may come before the terminal drew them. weston draws
+    // the pointer into its window, maybe over a cell: between captures it
+    // goes from one corner of weston's window to the other (the terminal
+    // never covers both).
+    const std::string x = "DISPLAY=:" + std::to_string(display_) + " xdotool ";
+    for (int tries = 0; left_ < 0 && std::chrono::steady_clock::now() < deadline; ++tries) {
+        if (emulator_ == "foot") {
+            window_geometry();
+            run(x + "mousemove " +
+                (tries % 2 ? std::to_string(win_w_ - 10) + " " + std::to_string(win_h_ - 10)
+                           : std::string("10 10")));
+        }
         const screen_image s = screenshot();
         int x0 = s.width, y0 = s.height, x1 = -1, y1 = -1;
         long count = 0;
@@ -320,14 +330,13 @@ void x_terminal::measure_text_area() {
         pause_ms(200);
     }
     if (left_ < 0) why_ = emulator_ + ": the cells that mark the text area did not show";
-    // weston draws the pointer into its window: keep it on the desktop,
-    // away from the terminal (in weston's window, which then has the keys).
+    // From now on the pointer stays on weston's desktop, away from the
+    // terminal (in weston's window, which then has the keys).
     if (left_ >= 0 && emulator_ == "foot") {
         pointer_x_ = left_ > 40 ? 10 : win_w_ - 10;
         pointer_y_ = top_ > 60 ? 10 : win_h_ - 10;
     }
-    run("DISPLAY=:" + std::to_string(display_) + " xdotool mousemove " +
-        std::to_string(pointer_x_) + " " + std::to_string(pointer_y_));
+    run(x + "mousemove " + std::to_string(pointer_x_) + " " + std::to_string(pointer_y_));
     write_file(dir_ + "/measured", "");
 }
 
