@@ -47,13 +47,12 @@ expected_picture top_left(const expected_picture &plot, int w, int h) {
     return part;
 }
 
-// Rows of the text area outside the pane with a run of 40 pixels of the
-// picture's colour against the terminal's background (kitty's black:
-// white; xterm's white: black); the whole text area when `pane` is null.
-int rows_painted_outside(const screen_image &s, const pane_place &p, const pane_place *pane,
-                         bool dark_background) {
-    const int px = pane ? p.x0 + pane->left * p.cw : 0, py = pane ? p.y0 + pane->top * p.ch : 0;
-    const int pane_w = pane ? pane->width * p.cw : 0, pane_h = pane ? pane->height * p.ch : 0;
+// Rows of the text area with a run of 40 pixels of the picture's colour
+// against the terminal's background (kitty's black: white; xterm's white:
+// black): those outside the pane `p`, or (`anywhere`) all of them.
+int rows_painted(const screen_image &s, const pane_place &p, bool anywhere, bool dark_background) {
+    const int px = p.x0 + p.left * p.cw, py = p.y0 + p.top * p.ch;
+    const int pane_w = anywhere ? 0 : p.width * p.cw, pane_h = anywhere ? 0 : p.height * p.ch;
     int painted = 0;
     for (int y = p.y0; y < s.height - p.y0; ++y) {
         int run = 0;
@@ -84,7 +83,7 @@ std::string whole_in_pane(const screen_image &s, const pane_place &p, const expe
     if (!seen.exact())
         why = "at the pane's origin (" + std::to_string(part.width) + " x " +
               std::to_string(part.height) + " px): " + seen.describe() + "; ";
-    const int outside = rows_painted_outside(s, p, &p, dark_background);
+    const int outside = rows_painted(s, p, false, dark_background);
     if (outside > 0) why += std::to_string(outside) + " rows painted outside the pane; ";
     return why;
 }
@@ -212,8 +211,7 @@ TEST_P(TmuxEvents, PictureWholeInItsPaneAfterEveryRedraw) {
     int seen = 0;
     for (int i = 0; i < 10; ++i) {
         usleep(300 * 1000);
-        seen =
-            std::max(seen, rows_painted_outside(t.screenshot(), start, nullptr, c.dark_background));
+        seen = std::max(seen, rows_painted(t.screenshot(), start, true, c.dark_background));
     }
     EXPECT_EQ(seen, 0) << "the picture showed on another window";
     t.tmux("select-window -t :0");
