@@ -38,6 +38,9 @@ test_packages=(
     xterm
     kitty
     mlterm
+    konsole
+    foot
+    weston
     screen
     xdotool
     x11-apps

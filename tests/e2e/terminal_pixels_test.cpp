@@ -4,7 +4,8 @@
 // pixel width), the screenshot shows them where the pane is and nowhere
 // else, and after Q the pane's allow-passthrough is as it was, its title
 // unchanged, the text screen clean and no image left. xterm, kitty and
-// mlterm, each without and with tmux, at two sizes: the picture exact, pixel
+// mlterm, each without and with tmux, at two sizes, and konsole and foot
+// (in weston), each without and with tmux, at one: the picture exact, pixel
 // for pixel, at the text area's origin. GNU screen in xterm: the braille
 // screen black in every cell.
 #include <gtest/gtest.h>
@@ -67,8 +68,9 @@ class TerminalPixels : public testing::TestWithParam<pixel_case> {};
 TEST_P(TerminalPixels, BothPanelsAsPixelsThenEverythingAsBefore) {
     const pixel_case &c = GetParam();
     x_terminal t(c.emulator, cols, rows, c.in_tmux, ODDSUM_BIN);
+    if (!t.installed()) GTEST_SKIP() << t.why();
     if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
-    ASSERT_TRUE(t.ready()) << c.emulator << " did not come up";
+    ASSERT_TRUE(t.ready()) << c.emulator << " did not come up " << t.why();
     ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
 
     std::string option_before, title_before;
@@ -157,8 +159,9 @@ INSTANTIATE_TEST_SUITE_P(RealTerminals, TerminalPixels,
 
 // The picture exact on the screen: the capture of the terminal's window
 // holds, at the text area's origin, exactly the panels that ODDSUM's own code
-// draws for a screen of whole cells (kitty: the text area, or the pane's;
-// sixel: the same less the last text row), every column's vertex white, and
+// draws for a screen of whole cells (kitty graphics, as in kitty and
+// konsole: the text area, or the pane's; sixel: the same less the last text
+// row), every column's vertex white, and
 // black up to the edge of the area (the pane inside tmux); the report
 // counts 301 times that width. xterm's and konsole's reported sizes count
 // pixels that show no image, and mlterm paints a sixel's unset pixels in the
@@ -168,6 +171,7 @@ struct picture_case {
     const char *emulator;
     bool in_tmux;
     int cols, rows;
+    bool kitty_graphics; // what ODDSUM draws with there (else sixel)
 };
 
 class TerminalPicture : public testing::TestWithParam<picture_case> {};
@@ -175,8 +179,9 @@ class TerminalPicture : public testing::TestWithParam<picture_case> {};
 TEST_P(TerminalPicture, ExactAtTheTextAreaOrigin) {
     const picture_case &c = GetParam();
     x_terminal t(c.emulator, c.cols, c.rows, c.in_tmux, ODDSUM_BIN);
+    if (!t.installed()) GTEST_SKIP() << t.why();
     if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
-    ASSERT_TRUE(t.ready()) << c.emulator << " did not come up";
+    ASSERT_TRUE(t.ready()) << c.emulator << " did not come up " << t.why();
     ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
     t.type("601\r25\r");
     ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
@@ -186,9 +191,8 @@ TEST_P(TerminalPicture, ExactAtTheTextAreaOrigin) {
     ASSERT_GT(cw, 0) << "window " << t.window_width() << " wide is not " << c.cols << " cells";
     ASSERT_GT(ch, 0) << "window " << t.window_height() << " high is not " << c.rows << " cells";
     const int pane_rows = c.in_tmux ? c.rows - 1 : c.rows;
-    const bool kitty = std::string(c.emulator) == "kitty";
     const int width = c.cols * cw;
-    const int height = (kitty ? pane_rows : pane_rows - 1) * ch;
+    const int height = (c.kitty_graphics ? pane_rows : pane_rows - 1) * ch;
     const expected_picture plot = oddsum_plot(601, 25.0f, width, height);
     ASSERT_EQ(plot.pixels.size(), static_cast<std::size_t>(width) * height);
     ASSERT_EQ(plot.vertices.size(), 2u * width) << "a vertex per column and panel";
@@ -208,8 +212,10 @@ TEST_P(TerminalPicture, ExactAtTheTextAreaOrigin) {
     if (const char *dir = std::getenv("TERMINAL_PICTURE_SHOTS"))
         shot.save_png(std::string(dir) + "/" + c.emulator + (c.in_tmux ? "-tmux-" : "-") +
                       std::to_string(c.cols) + "x" + std::to_string(c.rows) + ".png");
-    std::printf("picture %s %s %dx%d (%d x %d px): %s, %d of %d vertices\n", c.emulator,
-                c.in_tmux ? "tmux" : "direct", c.cols, c.rows, width, height,
+    std::printf("picture %s %s %dx%d (%d x %d px at %d,%d of a window %d x %d): %s, %d of %d "
+                "vertices\n",
+                c.emulator, c.in_tmux ? "tmux" : "direct", c.cols, c.rows, width, height,
+                t.text_left(), t.text_top(), t.window_width(), t.window_height(),
                 seen.exact() ? "exact" : "NOT exact", seen.vertices - seen.vertices_missing,
                 seen.vertices);
 
@@ -225,12 +231,15 @@ TEST_P(TerminalPicture, ExactAtTheTextAreaOrigin) {
 
 INSTANTIATE_TEST_SUITE_P(
     RealTerminals, TerminalPicture,
-    testing::Values(picture_case{"xterm", false, 100, 40}, picture_case{"xterm", true, 100, 40},
-                    picture_case{"xterm", false, 132, 50}, picture_case{"xterm", true, 132, 50},
-                    picture_case{"kitty", false, 100, 40}, picture_case{"kitty", true, 100, 40},
-                    picture_case{"kitty", false, 132, 50}, picture_case{"kitty", true, 132, 50},
-                    picture_case{"mlterm", false, 100, 40}, picture_case{"mlterm", true, 100, 40},
-                    picture_case{"mlterm", false, 132, 50}, picture_case{"mlterm", true, 132, 50}),
+    testing::Values(
+        picture_case{"xterm", false, 100, 40, false}, picture_case{"xterm", true, 100, 40, false},
+        picture_case{"xterm", false, 132, 50, false}, picture_case{"xterm", true, 132, 50, false},
+        picture_case{"kitty", false, 100, 40, true}, picture_case{"kitty", true, 100, 40, true},
+        picture_case{"kitty", false, 132, 50, true}, picture_case{"kitty", true, 132, 50, true},
+        picture_case{"mlterm", false, 100, 40, false}, picture_case{"mlterm", true, 100, 40, false},
+        picture_case{"mlterm", false, 132, 50, false}, picture_case{"mlterm", true, 132, 50, false},
+        picture_case{"konsole", false, 100, 40, true}, picture_case{"konsole", true, 100, 40, true},
+        picture_case{"foot", false, 100, 40, false}, picture_case{"foot", true, 100, 40, false}),
     [](const testing::TestParamInfo<picture_case> &info) {
         std::string name = info.param.emulator;
         name[0] = static_cast<char>(name[0] - 'a' + 'A');
@@ -251,6 +260,7 @@ TEST(GnuScreenInXterm, BrailleScreenBlackInEveryCell) {
                  std::string("d=$(mktemp -d) && echo 'autodetach off' > $d/rc && SCREENDIR=$d "
                              "screen -c $d/rc -q ") +
                      ODDSUM_BIN + "; rm -rf \"$d\"");
+    if (!t.installed()) GTEST_SKIP() << t.why();
     if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
     ASSERT_TRUE(t.ready()) << "xterm did not come up";
     ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();

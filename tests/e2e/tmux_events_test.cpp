@@ -2,10 +2,12 @@
 // VT340) after everything that makes tmux redraw the pane: Ctrl-Z and fg
 // five times in a row, a resize of the terminal's window, a split, a zoom,
 // a detach and reattach, a switch to another window and back, and the
-// status line moved to the top. After
-// each the picture is whole in its own pane, and it never shows on another
-// window. While the job is stopped, the pane's allow-passthrough is as it
-// was found.
+// status line moved to the top. After each the capture of the terminal's
+// window holds, at the pane's origin, exactly the panels that ODDSUM's own
+// code draws for the pane's size at the start (as much of them as a
+// narrower pane holds), and nothing of them outside the pane; it never
+// shows on another window. While the job is stopped, the pane's
+// allow-passthrough is as it was found.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/e2e/oddsum_plot.h"
+#include "tests/e2e/pixel_compare.h"
 #include "tests/e2e/x_terminal.h"
 
 namespace {
@@ -28,98 +32,65 @@ struct pane_place {
     int left = 0, top = 0, width = 0, height = 0; // the pane, in cells
 };
 
-// The picture's geometry in a pane of width x height cells, as ODDSUM
-// draws it: two panels, one frame each, the lower sharing the upper's
-// bottom line; the frame is the pane's pixels (sixel: less its last row).
-struct picture {
-    int w = 0, h = 0; // the frame
-    int half = 0;     // the panels' shared line
-};
-
-// How much of a straight line of the frame shows white: the share of its
-// pixels, from (x, y) along dx, dy for n pixels.
-double white_share(const screen_image &s, int x, int y, int dx, int dy, int n) {
-    int white = 0;
-    for (int i = 0; i < n; ++i) {
-        const int px = x + i * dx, py = y + i * dy;
-        if (px >= 0 && py >= 0 && px < s.width && py < s.height && s.white(px, py)) ++white;
-    }
-    return n > 0 ? double(white) / n : 0;
+// The part of `plot` that fits w x h pixels from its top left: the picture
+// as a pane narrower or lower than it shows it.
+expected_picture top_left(const expected_picture &plot, int w, int h) {
+    expected_picture part;
+    part.width = std::min(w, plot.width);
+    part.height = std::min(h, plot.height);
+    part.pixels.reserve(static_cast<std::size_t>(part.width) * part.height);
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x)
+            part.pixels.push_back(plot.white(x, y) ? 1 : 0);
+    for (const auto &[x, y] : plot.vertices)
+        if (x < part.width && y < part.height) part.vertices.emplace_back(x, y);
+    return part;
 }
 
-// The picture is where the pane is: its frame lines at the pane's pixel
-// position (as much of them as fits the pane), black inside them; and
-// outside the pane no pixel row holds a long run of the picture's colours
+// Rows of the text area with a run of 40 pixels of the picture's colour
 // against the terminal's background (kitty's black: white; xterm's white:
-// black). Empty when so, else what is wrong.
-//
-// A small check until the exact comparison of a capture with the plot is
-// shared by the real-terminal tests; it takes the same arguments.
-std::string whole_in_pane(const screen_image &s, const pane_place &p, const picture &pic,
-                          bool dark_background) {
-    if (s.width == 0) return "no capture";
+// black): those outside the pane `p`, or (`anywhere`) all of them.
+int rows_painted(const screen_image &s, const pane_place &p, bool anywhere, bool dark_background) {
     const int px = p.x0 + p.left * p.cw, py = p.y0 + p.top * p.ch;
-    const int pane_w = p.width * p.cw, pane_h = p.height * p.ch;
-    const int w = std::min(pic.w, pane_w), h = std::min(pic.h, pane_h);
-    std::string why;
-    auto line = [&](const char *name, int x, int y, int dx, int dy, int n) {
-        const double share = white_share(s, x, y, dx, dy, n);
-        if (share < 0.9)
-            why += std::string(name) + " line " + std::to_string(int(share * 100)) + "% white; ";
-    };
-    line("top", px, py, 1, 0, w);
-    line("left", px, py, 0, 1, h);
-    if (pic.half < h) line("middle", px, py + pic.half, 1, 0, w);
-    if (pic.w <= pane_w) line("right", px + pic.w - 1, py, 0, 1, h);
-    if (2 * pic.half < h) line("bottom", px, py + 2 * pic.half, 1, 0, w);
-    // Inside the upper panel, mostly black (the curve is thin).
-    int black = 0, all = 0;
-    for (int y = py + 2; y < py + std::min(pic.half, h) - 1; y += 3)
-        for (int x = px + 2; x < px + w - 2; x += 3, ++all)
-            if (s.black(x, y)) ++black;
-    if (all == 0 || black < all * 7 / 10)
-        why += "upper panel " + std::to_string(all ? black * 100 / all : 0) + "% black; ";
-    // Nothing of it outside the pane: no run of 40 pixels of the picture's
-    // colour against the background, in the text area.
-    const int area_w = s.width - 2 * p.x0, area_h = s.height - 2 * p.y0;
-    int stray_rows = 0;
-    for (int y = p.y0; y < p.y0 + area_h; ++y) {
+    const int pane_w = anywhere ? 0 : p.width * p.cw, pane_h = anywhere ? 0 : p.height * p.ch;
+    int painted = 0;
+    for (int y = p.y0; y < s.height - p.y0; ++y) {
         int run = 0;
-        for (int x = p.x0; x < p.x0 + area_w; ++x) {
+        for (int x = p.x0; x < s.width - p.x0; ++x) {
             const bool inside = x >= px && x < px + pane_w && y >= py && y < py + pane_h;
             const bool foreign = dark_background ? s.white(x, y) : s.black(x, y);
             run = !inside && foreign ? run + 1 : 0;
             if (run >= 40) {
-                ++stray_rows;
+                ++painted;
                 break;
             }
         }
     }
-    if (stray_rows > 0) why += std::to_string(stray_rows) + " rows painted outside the pane; ";
-    return why;
+    return painted;
 }
 
-// No picture anywhere: no pixel row of the text area with a long run of
-// the picture's colour (a window of tmux with a shell in it).
-int picture_rows(const screen_image &s, const pane_place &p, bool dark_background) {
-    int rows_found = 0;
-    for (int y = p.y0; y < s.height - p.y0; ++y) {
-        int run = 0;
-        for (int x = p.x0; x < s.width - p.x0; ++x) {
-            run = (dark_background ? s.white(x, y) : s.black(x, y)) ? run + 1 : 0;
-            if (run >= 40) {
-                ++rows_found;
-                break;
-            }
-        }
-    }
-    return rows_found;
+// The picture where the pane is: at the pane's pixel origin, exactly the
+// plot (as much of it as the pane holds, every vertex there included), and
+// nothing of it outside the pane. Empty when so, else what is wrong;
+// `seen` is the comparison at the pane's origin.
+std::string whole_in_pane(const screen_image &s, const pane_place &p, const expected_picture &plot,
+                          bool dark_background, picture_comparison &seen) {
+    if (s.width == 0) return "no capture";
+    const expected_picture part = top_left(plot, p.width * p.cw, p.height * p.ch);
+    seen = compare_picture(s, p.x0 + p.left * p.cw, p.y0 + p.top * p.ch, part.width, part.height,
+                           part);
+    std::string why;
+    if (!seen.exact())
+        why = "at the pane's origin (" + std::to_string(part.width) + " x " +
+              std::to_string(part.height) + " px): " + seen.describe() + "; ";
+    const int outside = rows_painted(s, p, false, dark_background);
+    if (outside > 0) why += std::to_string(outside) + " rows painted outside the pane; ";
+    return why;
 }
 
 struct events_case {
     const char *name;
     const char *emulator;
-    int border;           // the window's border around the text area, pixels
     bool dark_background; // the terminal's own background
     bool sixel;           // the frame keeps off the pane's last row
 };
@@ -130,7 +101,8 @@ class TmuxEvents : public testing::TestWithParam<events_case> {
     // line at the top when `status_top`).
     pane_place place(x_terminal &t, int cw, int ch, bool status_top = false) {
         pane_place p;
-        p.x0 = p.y0 = GetParam().border;
+        p.x0 = t.text_left();
+        p.y0 = t.text_top();
         p.cw = cw;
         p.ch = ch;
         const std::string v = t.tmux("display -p -t %0 '#{pane_left} #{pane_top} #{pane_width} "
@@ -141,29 +113,32 @@ class TmuxEvents : public testing::TestWithParam<events_case> {
     }
 
     // Waits (generously: the machine may be loaded) until the picture is
-    // whole in the pane; the last finding when it never is.
-    // The pane's place is asked anew each time: tmux may resize it a moment
-    // after the event. The last capture is kept as a PPM file to look at.
-    std::string wait_whole(x_terminal &t, int cw, int ch, const picture &pic,
-                           bool status_top = false) {
+    // whole in the pane, else fails with the last finding; `when` names the
+    // moment. The pane's place is asked anew each time: tmux may resize it a
+    // moment after the event. The last capture is kept as a PNG file to
+    // look at.
+    void expect_whole(x_terminal &t, int cw, int ch, const expected_picture &plot,
+                      const std::string &when, bool status_top = false) {
         std::string why = "never looked";
         screen_image shot;
+        picture_comparison seen;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
             shot = t.screenshot();
-            why =
-                whole_in_pane(shot, place(t, cw, ch, status_top), pic, GetParam().dark_background);
-            if (why.empty()) return why;
+            why = whole_in_pane(shot, place(t, cw, ch, status_top), plot,
+                                GetParam().dark_background, seen);
+            if (why.empty()) break;
             usleep(200 * 1000);
         }
-        const std::string file = "/tmp/tmux-events-" + std::string(GetParam().name) + "-" +
-                                 std::to_string(getpid()) + ".ppm";
-        if (FILE *f = std::fopen(file.c_str(), "wb")) {
-            std::fprintf(f, "P6 %d %d 255\n", shot.width, shot.height);
-            std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), f);
-            std::fclose(f);
+        if (!why.empty()) {
+            const std::string file = "/tmp/tmux-events-" + std::string(GetParam().name) + "-" +
+                                     std::to_string(getpid()) + ".png";
+            why += "(the capture: " + (shot.save_png(file) ? file : "not kept") + ")";
         }
-        return why + "(the capture: " + file + ")";
+        EXPECT_EQ(why, "") << when;
+        std::printf("picture %s %s: %s, %d of %d vertices\n", GetParam().name, when.c_str(),
+                    why.empty() ? "exact" : "NOT exact", seen.vertices - seen.vertices_missing,
+                    seen.vertices);
     }
 };
 
@@ -172,10 +147,12 @@ class TmuxEvents : public testing::TestWithParam<events_case> {
 TEST_P(TmuxEvents, PictureWholeInItsPaneAfterEveryRedraw) {
     const events_case &c = GetParam();
     x_terminal t(c.emulator, cols, rows, true, "PS1='job$ ' exec bash --norc --noprofile -i");
+    if (!t.installed()) GTEST_SKIP() << t.why();
     if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
     ASSERT_TRUE(t.wait_for("job$", std::chrono::seconds(60))) << c.emulator << " did not come up";
-    const int cw = (t.window_width() - 2 * c.border) / cols;
-    const int ch = (t.window_height() - 2 * c.border) / rows;
+    // The cell as the window is now (before the window grows).
+    const int cw = t.cell_width();
+    const int ch = t.cell_height();
     ASSERT_GE(cw, 5);
     ASSERT_GE(ch, 8);
     const std::string found_own = t.tmux("show -pv -t %0 allow-passthrough");
@@ -188,11 +165,10 @@ TEST_P(TmuxEvents, PictureWholeInItsPaneAfterEveryRedraw) {
     // The frame is the pane as it was at the start (all rows but tmux's
     // status line).
     const pane_place start = place(t, cw, ch);
-    picture pic;
-    pic.w = start.width * cw;
-    pic.h = (start.height - (c.sixel ? 1 : 0)) * ch;
-    pic.half = (pic.h - 1) / 2;
-    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "at the start";
+    const expected_picture pic =
+        oddsum_plot(601, 25.0f, start.width * cw, (start.height - (c.sixel ? 1 : 0)) * ch);
+    ASSERT_EQ(pic.vertices.size(), 2u * pic.width) << "a vertex per column and panel";
+    expect_whole(t, cw, ch, pic, "at the start");
 
     // Ctrl-Z and fg, five times: the option as found while stopped, the
     // picture whole after each.
@@ -204,7 +180,7 @@ TEST_P(TmuxEvents, PictureWholeInItsPaneAfterEveryRedraw) {
         t.tmux("send-keys -t %0 -R");
         t.tmux("clear-history -t %0");
         t.type("fg\r");
-        EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "after fg";
+        expect_whole(t, cw, ch, pic, "after fg");
     }
 
     // A larger window: the picture stays whole at the pane's top left.
@@ -212,39 +188,39 @@ TEST_P(TmuxEvents, PictureWholeInItsPaneAfterEveryRedraw) {
     for (int i = 0; i < 100 && place(t, cw, ch).width == start.width; ++i)
         usleep(100 * 1000);
     ASSERT_GT(place(t, cw, ch).width, start.width) << "tmux did not see the new size";
-    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "after a resize of the window";
+    expect_whole(t, cw, ch, pic, "after a resize of the window");
 
     // A split beside it: the picture keeps inside its narrower pane; zoomed,
     // whole again; unzoomed, inside again; the neighbour gone, whole.
     t.tmux("split-window -d -h -t %0");
-    ASSERT_LT(place(t, cw, ch).width * cw, pic.w);
-    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "after a split";
+    ASSERT_LT(place(t, cw, ch).width * cw, pic.width);
+    expect_whole(t, cw, ch, pic, "after a split");
     t.tmux("resize-pane -Z -t %0");
-    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "zoomed";
+    expect_whole(t, cw, ch, pic, "zoomed");
     t.tmux("resize-pane -Z -t %0");
-    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "unzoomed";
+    expect_whole(t, cw, ch, pic, "unzoomed");
     t.tmux("kill-pane -t %1");
-    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "the split pane gone";
+    expect_whole(t, cw, ch, pic, "the split pane gone");
 
     // Detached and attached again (the terminal attaches at once).
     t.tmux("detach-client");
-    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "after a reattach";
+    expect_whole(t, cw, ch, pic, "after a reattach");
 
     // Another window: nothing of the picture on it, for a while; back: whole.
     t.tmux("new-window");
     int seen = 0;
     for (int i = 0; i < 10; ++i) {
         usleep(300 * 1000);
-        seen = std::max(seen, picture_rows(t.screenshot(), start, c.dark_background));
+        seen = std::max(seen, rows_painted(t.screenshot(), start, true, c.dark_background));
     }
     EXPECT_EQ(seen, 0) << "the picture showed on another window";
     t.tmux("select-window -t :0");
-    EXPECT_EQ(wait_whole(t, cw, ch, pic), "") << "back on its window";
+    expect_whole(t, cw, ch, pic, "back on its window");
 
     // The status line moved to the top: the window, and the picture, one
     // row down (the pane is a row shorter than the frame now).
     t.tmux("set -g status-position top");
-    EXPECT_EQ(wait_whole(t, cw, ch, pic, true), "") << "below a status line at the top";
+    expect_whole(t, cw, ch, pic, "below a status line at the top", true);
     t.tmux("set -g status-position bottom");
 
     // Ended: the option as found.
@@ -256,8 +232,8 @@ TEST_P(TmuxEvents, PictureWholeInItsPaneAfterEveryRedraw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealTerminals, TmuxEvents,
-                         testing::Values(events_case{"Kitty", "kitty", 0, true, false},
-                                         events_case{"XtermVt340", "xterm", 2, false, true}),
+                         testing::Values(events_case{"Kitty", "kitty", true, false},
+                                         events_case{"XtermVt340", "xterm", false, true}),
                          [](const testing::TestParamInfo<events_case> &info) {
                              return std::string(info.param.name);
                          });

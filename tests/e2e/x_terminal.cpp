@@ -1,5 +1,6 @@
 #include "tests/e2e/x_terminal.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,52 @@ void stop(int pid) {
     test_support::reap_within(pid, 5000, [] {});
 }
 
+// True when `program` is found on PATH.
+bool on_path(const std::string &program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The colour of the cells that mark the text area (SGR 48;2: tmux passes it
+// on as colour 201 of 256, the same magenta).
+bool marker(const screen_image &s, int x, int y) {
+    const uint8_t *p = &s.rgb[(static_cast<std::size_t>(y) * s.width + x) * 3];
+    return p[0] > 220 && p[1] < 40 && p[2] > 220;
+}
+
+void write_file(const std::string &path, const std::string &text) {
+    std::ofstream out(path);
+    out << text;
+}
+
+// konsole's configuration in `home`: a profile of cols x rows with its
+// usual 1-pixel margin but without scroll bar or the marks of scrolled
+// lines beside the text (they would only widen the window), no menu bar
+// and no toolbars, so that the window is the text area. konsole keeps
+// toolbars visible or not in QMainWindow's saved state only: this is the
+// state konsole 22.12 saves, with the "shown" byte of both toolbars
+// (mainToolBar, sessionToolbar) 0.
+void configure_konsole(const std::string &home, int cols, int rows) {
+    for (const char *sub : {"/.config", "/.local", "/.local/share", "/.local/share/konsole"})
+        ::mkdir((home + sub).c_str(), 0700);
+    const std::string size =
+        "TerminalColumns=" + std::to_string(cols) + "\nTerminalRows=" + std::to_string(rows) + "\n";
+    write_file(home + "/.local/share/konsole/oddsum-test.profile",
+               "[General]\nName=oddsum-test\nParent=FALLBACK/\n" + size +
+                   "TerminalCenter=false\n\n"
+                   "[Scrolling]\nScrollBarPosition=2\nHighlightScrolledLines=false\n");
+    write_file(home + "/.config/konsolerc",
+               "[General]\nConfigVersion=1\n\n"
+               "[KonsoleWindow]\nRememberWindowSize=false\n\n"
+               "[MainWindow]\nMenuBar=Disabled\nToolBarsMovable=Disabled\n"
+               "RestorePositionForNextInstance=false\n"
+               "State=AAAA/wAAAAD9AAAAAQAAAAAAAAAAAAAA"
+               "APwCAAAAAvsAAAAiAFEAdQBpAGMAawBDAG8AbQBtAGEAbgBkAHMARABvAGMAawAAAAAA/////wAA"
+               "ATcA////+wAAABwAUwBTAEgATQBhAG4AYQBnAGUAcgBEAG8AYwBrAAAAAAD/////AAAA5gD///8A"
+               "AAMoAAACqAAAAAQAAAAEAAAACAAAAAj8AAAAAQAAAAIAAAACAAAAFgBtAGEAaQBuAFQAbwBvAGwA"
+               "QgBhAHIAAAAAAP////8AAAAAAAAAAAAAABwAcwBlAHMAcwBpAG8AbgBUAG8AbwBsAGIAYQByAAAA"
+               "AKD/////AAAAAAAAAAA=\n");
+}
+
 std::string convert_program() {
     return exists("/usr/bin/convert-im6.q16") ? "convert-im6.q16" : "convert";
 }
@@ -108,6 +155,15 @@ bool screen_image::save_png(const std::string &path) const {
 x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_tmux,
                        const std::string &command)
     : emulator_(emulator), in_tmux_(in_tmux), cols_(cols), rows_(rows) {
+    // The programs it takes: foot runs in weston.
+    std::vector<std::string> programs = {"Xvfb", emulator};
+    if (emulator == "foot") programs.emplace_back("weston");
+    for (const std::string &program : programs)
+        if (!on_path(program)) {
+            why_ = program + " is not installed";
+            return;
+        }
+    installed_ = true;
     char templ[] = "/tmp/x-terminal-XXXXXX";
     if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
     dir_ = templ;
@@ -145,8 +201,22 @@ x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_
 
     std::ofstream script(dir_ + "/run.sh");
     script << "echo $$ > " << dir_ << "/shell.pid\n"
-           << "trap true INT TERM HUP QUIT\n"
-           << command << "\n"
+           << "trap true INT TERM HUP QUIT\n";
+    if (measured()) {
+        // Once the terminal (or the pane) has its size: a magenta cell at
+        // its top left and one at its bottom right, without the cursor,
+        // until the test has found them; then a clean screen.
+        const int pane_rows = in_tmux_ ? rows - 1 : rows;
+        script << "i=0; while [ \"$(stty size)\" != '" << pane_rows << " " << cols
+               << "' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
+               << "printf '\\033[?25l\\033[H\\033[2J\\033[48;2;255;0;255m \\033[" << pane_rows
+               << ";" << cols << "H \\033[0m'\n"
+               << ": > " << dir_ << "/marked\n"
+               << "i=0; while [ ! -e " << dir_
+               << "/measured ] && [ $i -lt 900 ]; do sleep 0.1; i=$((i+1)); done\n"
+               << "printf '\\033[H\\033[2J\\033[?25h'\n";
+    }
+    script << command << "\n"
            << "echo $? > " << dir_ << "/status.tmp\n"
            << "mv " << dir_ << "/status.tmp " << dir_ << "/status\n"
            << "exec sleep 600\n";
@@ -172,6 +242,39 @@ x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_
                  " -o initial_window_width=" + std::to_string(cols) +
                  "c -o initial_window_height=" + std::to_string(rows) +
                  "c -o remember_window_size=no sh -c " + test_support::shell_quoted(inner);
+    } else if (emulator_ == "konsole") {
+        // Its own HOME and XDG folders, and no D-Bus session bus: nothing
+        // of the user's configuration or session is read or changed.
+        const std::string home = dir_ + "/home";
+        ::mkdir(home.c_str(), 0700);
+        ::mkdir((dir_ + "/runtime").c_str(), 0700);
+        configure_konsole(home, cols, rows);
+        launch = "HOME=" + home + " XDG_CONFIG_HOME=" + home + "/.config XDG_DATA_HOME=" + home +
+                 "/.local/share XDG_CACHE_HOME=" + home + "/.cache XDG_RUNTIME_DIR=" + dir_ +
+                 "/runtime DBUS_SESSION_BUS_ADDRESS=disabled: exec konsole --separate "
+                 "--profile oddsum-test --hide-menubar --hide-tabbar --notransparency -e sh -c " +
+                 test_support::shell_quoted(inner);
+    } else if (emulator_ == "foot") {
+        // weston's X11 backend (software rendering) with its desktop shell,
+        // no panel and no idle blanking, and foot in it once its socket is
+        // there; the process group holds both.
+        const std::string home = dir_ + "/home";
+        ::mkdir(home.c_str(), 0700);
+        ::mkdir((dir_ + "/runtime").c_str(), 0700);
+        write_file(dir_ + "/weston.ini", "[core]\nidle-time=0\n\n[shell]\npanel-position=none\n"
+                                         "locking=false\nbackground-color=0xff808080\n");
+        write_file(dir_ + "/foot.ini", "[main]\ninitial-window-size-chars=" + std::to_string(cols) +
+                                           "x" + std::to_string(rows) + "\n");
+        launch = "export HOME=" + home + " XDG_CONFIG_HOME=" + home +
+                 "/.config XDG_DATA_HOME=" + home + "/.local/share XDG_CACHE_HOME=" + home +
+                 "/.cache XDG_RUNTIME_DIR=" + dir_ +
+                 "/runtime; weston --backend=x11-backend.so --use-pixman " +
+                 "--socket=wayland-test --width=" + std::to_string(screen_width - 20) +
+                 " --height=" + std::to_string(screen_height - 50) + " --config=" + dir_ +
+                 "/weston.ini & i=0; while [ ! -e " + dir_ +
+                 "/runtime/wayland-test ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done; "
+                 "WAYLAND_DISPLAY=wayland-test exec foot --config=" +
+                 dir_ + "/foot.ini sh -c " + test_support::shell_quoted(inner);
     } else if (emulator_ == "mlterm") {
         launch = "exec mlterm --sbmod=none --geometry=" + geometry + "+0+0 -e sh -c " +
                  test_support::shell_quoted(inner);
@@ -180,6 +283,61 @@ x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_
                  test_support::shell_quoted(inner);
     }
     term_pid_ = start(launch, display_, dir_ + "/terminal.log");
+    if (measured()) measure_text_area();
+}
+
+void x_terminal::measure_text_area() {
+    const int pane_rows = in_tmux_ ? rows_ - 1 : rows_;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!exists(dir_ + "/marked") && std::chrono::steady_clock::now() < deadline)
+        pause_ms(100);
+    // The two cells' bounding box, once it is both of them, whole: the
+    // first capture may come before the terminal drew them. weston draws
+    // the pointer into its window, maybe over a cell: between captures it
+    // goes from one corner of weston's window to the other (the terminal
+    // never covers both).
+    const std::string x = "DISPLAY=:" + std::to_string(display_) + " xdotool ";
+    for (int tries = 0; left_ < 0 && std::chrono::steady_clock::now() < deadline; ++tries) {
+        if (emulator_ == "foot") {
+            window_geometry();
+            run(x + "mousemove " +
+                (tries % 2 ? std::to_string(win_w_ - 10) + " " + std::to_string(win_h_ - 10)
+                           : std::string("10 10")));
+        }
+        const screen_image s = screenshot();
+        int x0 = s.width, y0 = s.height, x1 = -1, y1 = -1;
+        long count = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                if (marker(s, x, y)) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                    ++count;
+                }
+        const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+        if (count > 0 && w % cols_ == 0 && h % pane_rows == 0) {
+            const int cw = w / cols_, ch = h / pane_rows;
+            if (cw >= 4 && ch >= 6 && count == 2L * cw * ch) {
+                left_ = x0;
+                top_ = y0;
+                cell_w_ = cw;
+                cell_h_ = ch;
+                break;
+            }
+        }
+        pause_ms(200);
+    }
+    if (left_ < 0) why_ = emulator_ + ": the cells that mark the text area did not show";
+    // From now on the pointer stays on weston's desktop, away from the
+    // terminal (in weston's window, which then has the keys).
+    if (left_ >= 0 && emulator_ == "foot") {
+        pointer_x_ = left_ > 40 ? 10 : win_w_ - 10;
+        pointer_y_ = top_ > 60 ? 10 : win_h_ - 10;
+    }
+    run(x + "mousemove " + std::to_string(pointer_x_) + " " + std::to_string(pointer_y_));
+    write_file(dir_ + "/measured", "");
 }
 
 x_terminal::~x_terminal() {
@@ -207,6 +365,10 @@ bool x_terminal::logged() const {
     return !in_tmux_ && emulator_ != "kitty";
 }
 
+bool x_terminal::measured() const {
+    return emulator_ == "konsole" || emulator_ == "foot";
+}
+
 std::string x_terminal::screen() {
     if (in_tmux_) return tmux("capture-pane -p -t 0");
     if (logged()) {
@@ -228,6 +390,7 @@ bool x_terminal::wait_for(const std::string &text, std::chrono::milliseconds tim
 }
 
 bool x_terminal::ready(std::chrono::milliseconds timeout) {
+    if (measured() && left_ < 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         std::string s = screen();
@@ -255,7 +418,7 @@ void x_terminal::type(const std::string &text) {
         // keyboard (there is no window manager).
         const std::string x = "DISPLAY=:" + std::to_string(display_) + " xdotool ";
         window_geometry();
-        run(x + "mousemove 20 20");
+        run(x + "mousemove " + std::to_string(pointer_x_) + " " + std::to_string(pointer_y_));
         std::size_t from = 0;
         while (from < text.size()) {
             const std::size_t cr = text.find('\r', from);
@@ -291,9 +454,11 @@ void x_terminal::window_geometry() {
         geometry_of(x, window_, win_w_, win_h_);
         return;
     }
-    // The terminal's top-level window: the largest of its process's windows.
-    std::istringstream ids(run("timeout 60 env " + x + "search --sync --pid " +
-                               std::to_string(term_pid_) + " 2>/dev/null"));
+    // The terminal's top-level window: the largest of its process's windows
+    // (foot's: weston's).
+    const std::string which =
+        emulator_ == "foot" ? "--class 'Weston Compositor'" : "--pid " + std::to_string(term_pid_);
+    std::istringstream ids(run("timeout 60 env " + x + "search --sync " + which + " 2>/dev/null"));
     std::string id;
     int best = 0;
     while (ids >> id) {
@@ -316,19 +481,23 @@ int x_terminal::window_height() {
 }
 
 int x_terminal::text_left() const {
+    if (measured()) return left_;
     return emulator_ == "kitty" ? 0 : 2;
 }
 int x_terminal::text_top() const {
+    if (measured()) return top_;
     return text_left();
 }
 
 // Whole cells: kitty's window can be a pixel or two wider or higher than
 // its cells (it sizes the window in points).
 int x_terminal::cell_width() {
+    if (measured()) return cell_w_;
     const int w = window_width() - 2 * text_left();
     return cols_ > 0 && w >= cols_ ? w / cols_ : 0;
 }
 int x_terminal::cell_height() {
+    if (measured()) return cell_h_;
     const int h = window_height() - 2 * text_top();
     return rows_ > 0 && h >= rows_ ? h / rows_ : 0;
 }

@@ -1,8 +1,10 @@
-// A real terminal emulator (xterm as a VT340, kitty with software OpenGL, or
-// mlterm) under a private X server, running a program either directly or
-// inside a private tmux, typed at and read back through tmux, kitty's remote
-// control, or (xterm and mlterm without tmux) X key events and a log of the
-// program's output, and photographed window by window.
+// A real terminal emulator (xterm as a VT340, kitty with software OpenGL,
+// mlterm, konsole, or foot in weston's X11 window) under a private X
+// server, running a program either directly or inside a private tmux, typed
+// at and read back through tmux, kitty's remote control, or (the others
+// without tmux) X key events and a log of the program's output, and
+// photographed window by window. konsole and foot run with a HOME and XDG
+// folders of their own, so that no user configuration is read or written.
 #pragma once
 
 #include "tests/support/private_tmux.h"
@@ -26,10 +28,12 @@ struct screen_image {
 
 class x_terminal {
   public:
-    // Starts a private X server and `emulator` ("xterm", "kitty", "mlterm") of
-    // cols x rows running `command` (a shell command line) with
-    // LANG=C.UTF-8, inside tmux (own server, no configuration) when
-    // `in_tmux`. The command's exit status is recorded; the terminal stays.
+    // Starts a private X server and `emulator` ("xterm", "kitty", "mlterm",
+    // "konsole", "foot") of cols x rows running `command` (a shell command
+    // line) with LANG=C.UTF-8, inside tmux (own server, no configuration)
+    // when `in_tmux`. The command's exit status is recorded; the terminal
+    // stays. For konsole and foot the text area is found first (see
+    // text_left()), before the command starts.
     x_terminal(const std::string &emulator, int cols, int rows, bool in_tmux,
                const std::string &command);
     ~x_terminal();
@@ -38,6 +42,8 @@ class x_terminal {
 
     // False when the X server could not start; why() says why.
     bool x_started() const { return x_started_; }
+    // The emulator's program is installed (checked before anything starts).
+    bool installed() const { return installed_; }
     const std::string &why() const { return why_; }
     // The terminal came up and the program shows something.
     bool ready(std::chrono::milliseconds timeout = std::chrono::seconds(60));
@@ -57,11 +63,16 @@ class x_terminal {
     int window_width();
     int window_height();
     // Where the text area starts in the window: the emulator's inner border
-    // (xterm's and mlterm's 2 pixels; kitty has none).
+    // (xterm's and mlterm's 2 pixels; kitty has none). konsole's window and
+    // weston's (foot's window is somewhere on weston's desktop, below its
+    // own title bar) are measured: before the command starts, two cells of
+    // a colour nothing else shows are painted at the text area's (or the
+    // pane's) top left and bottom right and found in a capture; -1 when
+    // they were not found.
     int text_left() const;
     int text_top() const;
     // The pixel size of a text cell: the window less its borders, divided
-    // by the columns and rows (rounded down), 0 for no window.
+    // by the columns and rows (rounded down), or as measured; 0 for none.
     int cell_width();
     int cell_height();
 
@@ -73,15 +84,20 @@ class x_terminal {
 
   private:
     void window_geometry();
-    bool logged() const; // output read from a log, keys typed as X events
+    bool logged() const;   // output read from a log, keys typed as X events
+    bool measured() const; // the text area found by painted cells
+    void measure_text_area();
     std::string emulator_;
     bool in_tmux_ = false;
+    bool installed_ = false;
     bool x_started_ = false;
     std::string why_;
     int display_ = 0;
     int x_pid_ = -1, term_pid_ = -1;
     int cols_ = 0, rows_ = 0;
     int win_w_ = 0, win_h_ = 0;
+    int left_ = -1, top_ = -1, cell_w_ = 0, cell_h_ = 0; // as measured
+    int pointer_x_ = 20, pointer_y_ = 20;    // where the pointer gives the window the keyboard
     std::string window_;                     // the X window id
     std::string dir_;                        // scratch folder: the run script, the status, sockets
     test_support::private_tmux tmux_server_; // the inner tmux, when in_tmux_

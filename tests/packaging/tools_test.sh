@@ -35,6 +35,11 @@ tools=(
     "test Xvfb"           # terminal_pixels tests: real terminals
     "test xterm"
     "test kitty"
+    "test mlterm"
+    "test konsole"
+    "test foot"
+    "test weston"         # foot's Wayland compositor, in an X window
+    "test screen"         # GNU screen in xterm
     "test xdotool"
     "test xwd"
     "test convert-im6.q16"
