@@ -6,11 +6,11 @@
 
 #include "oddsum/real48.h"
 
-extern int16_t order;      // highest harmonic, at least 1 once accepted
-extern float x_max;        // right end of the x range, 0 < x_max < 10000
-extern float x_min;        // left end of the x range, 0.0
-extern float y_max;        // top of the y range, 1.0
-extern float y_min;        // bottom of the y range, -1.0
+extern int16_t order;        // highest harmonic, at least 1 once accepted
+extern float x_max;          // right end of the x range, 0 < x_max < 10000
+extern float x_min;          // left end of the x range, 0.0
+extern float y_max;          // top of the y range, 1.0
+extern float y_min;          // bottom of the y range, -1.0
 extern int16_t graph_driver; // DETECT before initgraph, then the driver found
 extern int16_t graph_mode;   // written by initgraph, not read
 extern int16_t graph_error;  // graphresult right after initgraph
