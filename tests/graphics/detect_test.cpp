@@ -210,6 +210,7 @@ TEST(ChooseAdapter, Table) {
     const g::terminal_facts xterm_no_px{100, 40, 0, 0, true};
     const g::terminal_facts xterm_px{100, 40, 604, 524, true};
     const g::terminal_facts konsole_px{100, 40, 802, 680, true};
+    const g::terminal_facts one_row{80, 1, 800, 20, true}; // a pane split down to one row
     g::terminal_replies xterm_sized = sixel;
     xterm_sized.text_width_px = 604;
     xterm_sized.text_height_px = 524;
@@ -242,6 +243,10 @@ TEST(ChooseAdapter, Table) {
         {"xterm's border, TIOCGWINSZ", xterm_px, sixel, true, g::driver_sixel, 600, 507},
         {"konsole's two more, kitty", konsole_px, kitty, true, g::driver_kitty, 800, 680},
         {"konsole's two more, sixel", konsole_px, sixel, true, g::driver_sixel, 800, 663},
+        // A sixel image keeps off the last text row: with one row it would
+        // have none, so text cells show the picture.
+        {"sixel on one row", one_row, sixel, true, g::driver_braille, 160, 4},
+        {"kitty on one row", one_row, kitty, true, g::driver_kitty, 800, 20},
     };
     for (const choose_case &c : cases) {
         const g::adapter a = g::choose_adapter(c.facts, answered(c.replies, c.asked));
