@@ -159,12 +159,13 @@ driver_bytes kitty_cut_off_end() {
 }
 
 const driver_row table[] = {
-    {driver_kitty, "KITTY", 0, 0, kitty_bytes, forget_image, leave_kitty, kitty_cut_off_end, true},
-    {driver_sixel, "SIXEL", 0, 0, sixel_bytes, forget_image, leave_nothing, end_nothing, true},
-    {driver_braille, "BRAILLE", 2, 4, braille_bytes, forget_cells, leave_nothing, end_nothing,
+    {driver_kitty, "KITTY", 0, 0, 0, kitty_bytes, forget_image, leave_kitty, kitty_cut_off_end,
      true},
-    {driver_ascii, "ASCII", 1, 1, ascii_bytes, forget_cells, leave_nothing, end_nothing, true},
-    {driver_offscreen, "OFFSCREEN", 0, 0, no_bytes, forget_image, leave_nothing, end_nothing,
+    {driver_sixel, "SIXEL", 0, 0, 1, sixel_bytes, forget_image, leave_nothing, end_nothing, true},
+    {driver_braille, "BRAILLE", 2, 4, 0, braille_bytes, forget_cells, leave_nothing, end_nothing,
+     true},
+    {driver_ascii, "ASCII", 1, 1, 0, ascii_bytes, forget_cells, leave_nothing, end_nothing, true},
+    {driver_offscreen, "OFFSCREEN", 0, 0, 0, no_bytes, forget_image, leave_nothing, end_nothing,
      false},
 };
 

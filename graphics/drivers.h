@@ -37,6 +37,9 @@ struct driver_row {
     // times these); 0 x 0 for a pixel driver, whose screen is the
     // terminal's text area in pixels.
     int cell_dots_x, cell_dots_y;
+    // Text rows an image keeps free at the bottom of the screen, so that it
+    // never reaches the last row and makes the terminal scroll (sixel: 1).
+    int free_rows;
     // What shows the rows of f flagged changed: the image with its
     // placement, or the text cells that differ from those shown. f is the
     // showing's copy of the frame (present.cpp).
@@ -45,8 +48,9 @@ struct driver_row {
     // whole frame (after the screen was cleared, e.g. at a resize). `f` is
     // the frame being drawn: its rows are flagged as the drawing does it.
     void (*forget_shown)(frame &f, shown_state &shown);
-    // Sent before the graphics screen is left: a kitty image outlives the
-    // alternate screen.
+    // Sent before the graphics screen is left, and to the terminal around
+    // tmux when the pane goes out of sight: a kitty image outlives the
+    // alternate screen and stays over whatever tmux draws.
     driver_bytes (*leave)(const open_screen &screen);
     // What ends a transfer that a signal cut off inside an image string
     // (written after the string is closed); empty where nothing needs it.

@@ -29,8 +29,8 @@ std::size_t text_cells(int pixels, int dots) {
 const frame *fitted_to_pane(const open_screen &screen, const frame &from, frame &fitted,
                             const tmux_pane_view &view) {
     if (!view.known || screen.cell_width <= 0 || screen.cell_height <= 0) return nullptr;
-    // A sixel image keeps off the pane's last row, as it does at the start.
-    const int free_rows = screen.row->id == driver_sixel ? 1 : 0;
+    // An image keeps off the pane's last rows, as it does at the start.
+    const int free_rows = screen.row->free_rows;
     const int w = std::min(from.width, view.cols * screen.cell_width);
     const int h = std::min(from.height, (view.rows - free_rows) * screen.cell_height);
     if (w == from.width && h == from.height) return nullptr;

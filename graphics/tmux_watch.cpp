@@ -9,11 +9,9 @@
 #include "graphics/background_thread.h"
 #include "graphics/detect_tmux.h"
 #include "graphics/drivers.h"
-#include "graphics/encode_kitty.h"
-#include "graphics/graph_codes.h"
+#include "graphics/screen_output.h"
 #include "graphics/tmux_show.h"
 #include "services/monotonic_clock.h"
-#include "services/terminal_sequences.h"
 
 namespace graphics {
 
@@ -37,13 +35,16 @@ struct watch_control {
 
 watch_control control;
 
-// The pane went out of sight: tmux passes nothing on from it now, so a
-// kitty image it showed (which the terminal keeps over whatever tmux draws
-// there) is deleted on the clients' terminals directly. A sixel image is
-// part of the cells and goes with tmux's redraw.
+// The pane went out of sight: tmux passes nothing on from it now, so what
+// the driver sends when the screen is left (a kitty image's deletion: the
+// terminal keeps the image over whatever tmux draws there) goes to the
+// clients' terminals directly. A sixel image is part of the cells and goes
+// with tmux's redraw; kitty's placeholders are cells too.
 void pane_hidden() {
-    if (control.screen.row->id == driver_kitty && !control.screen.kitty_placeholders)
-        write_to_tmux_clients(kitty_delete(services::seq::kitty_image_id));
+    if (control.screen.kitty_placeholders) return;
+    const std::string bytes =
+        output_bytes(screen_output{}, control.screen.row->leave(control.screen));
+    if (!bytes.empty()) write_to_tmux_clients(bytes);
 }
 
 void *watch_loop(void *) {
