@@ -20,6 +20,7 @@ int main(int argc, char **argv) {
     services::runtime_start();
     services::fp_start();
     services::console_start();
+    graphics::graphics_start();
     fpupack::fpupack_init();
 
     const int count = std::atoi(argv[2]);

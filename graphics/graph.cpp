@@ -76,6 +76,11 @@ bool drawing_allowed() {
 
 } // namespace
 
+void graphics_start() {
+    services::set_wait_hook(present_before_wait);
+    services::set_repaint_hook(reshow_whole_screen);
+}
+
 void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/) {
     if (is_open) closegraph();
     invalid_driver_name.clear();
@@ -126,10 +131,6 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
     graph_mode = 0;
 
     if (terminal) {
-        // The frame is shown when the console waits for a key, and again
-        // whole when the console asks for a repaint.
-        services::set_wait_hook(present_before_wait);
-        services::set_repaint_hook(reshow_whole_screen);
         const std::string leave = leave_bytes();
         services::terminal_set_leave_sequence(leave.data(), leave.size());
         // After a stop the screen comes back (the whole frame follows).

@@ -15,14 +15,19 @@
 
 namespace graphics {
 
+// The graphics layer's start, once at program start after the console's:
+// registers the hooks below with the console, so that an open screen's
+// frame is shown before the console waits for input, and whole again when
+// the console asks for a repaint (after a stop, a resize). Until it runs,
+// the frame is shown only by a long drawing's showing thread.
+void graphics_start();
+
 // Finds the display adapter (graph_driver DETECT), switches the terminal to
 // the graphics screen (alternate screen, cursor hidden, black) and clears the
 // frame. Writes the driver number and mode back. On failure nothing is drawn
 // and graphresult gives the code. `path` is the driver directory: the drivers
-// are built in, so it is not used. On a terminal it registers the hooks
-// below with the console, so that the frame is shown before the console
-// waits for input. (Tests and benchmarks may give the adapter instead:
-// given_adapter.h.)
+// are built in, so it is not used. (Tests and benchmarks may give the
+// adapter instead: given_adapter.h.)
 void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char *path);
 
 // The code the last graphics operations left (0 for none); resets it to 0.

@@ -142,6 +142,7 @@ int main() {
     services::runtime_start();
     services::fp_start();
     services::console_start();
+    graphics::graphics_start();
     fpupack::fpupack_init();
 
     if (!fpupack::is_387) fpupack::check_387();

@@ -10,6 +10,7 @@
 int main() {
     services::runtime_start();
     services::console_start();
+    graphics::graphics_start();
     int16_t driver = graphics::DETECT, mode = 0;
     graphics::initgraph(driver, mode, "");
     const int16_t code = graphics::graphresult();

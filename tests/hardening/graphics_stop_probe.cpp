@@ -72,6 +72,7 @@ int main(int argc, char **argv) {
     services::runtime_start();
     services::fp_start();
     services::console_start();
+    graphics::graphics_start();
 
     int16_t driver = graphics::DETECT, mode = 0;
     graphics::initgraph(driver, mode, "");
