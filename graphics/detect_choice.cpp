@@ -64,8 +64,8 @@ adapter choose_adapter(const terminal_facts &facts, const terminal_knowledge &kn
     } else if (forced == 0 && pixels) {
         if (reached && t.kitty)
             a.driver = driver_kitty;
-        else if (((reached && t.sixel) || tmux_draws_sixel) && facts.rows >= 2)
-            a.driver = driver_sixel; // it keeps off the last row: one row would leave it none
+        else if ((reached && t.sixel) || tmux_draws_sixel)
+            a.driver = driver_sixel;
     }
     const bool sync = !known.in_tmux && known.asked && t.sync;
     if (a.driver == driver_kitty || a.driver == driver_sixel) {

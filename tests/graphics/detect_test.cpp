@@ -243,9 +243,9 @@ TEST(ChooseAdapter, Table) {
         {"xterm's border, TIOCGWINSZ", xterm_px, sixel, true, g::driver_sixel, 600, 507},
         {"konsole's two more, kitty", konsole_px, kitty, true, g::driver_kitty, 800, 680},
         {"konsole's two more, sixel", konsole_px, sixel, true, g::driver_sixel, 800, 663},
-        // A sixel image keeps off the last text row: with one row it would
-        // have none, so text cells show the picture.
-        {"sixel on one row", one_row, sixel, true, g::driver_braille, 160, 4},
+        // A sixel image keeps off the last text row: on one row it has no
+        // height, and initgraph reports the screen as an invalid mode.
+        {"sixel on one row", one_row, sixel, true, g::driver_sixel, 800, 0},
         {"kitty on one row", one_row, kitty, true, g::driver_kitty, 800, 20},
     };
     for (const choose_case &c : cases) {
