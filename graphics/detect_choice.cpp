@@ -77,10 +77,11 @@ adapter choose_adapter(const terminal_facts &facts, const terminal_knowledge &kn
             known.in_tmux && known.passthrough && (a.driver == driver_kitty || !tmux_draws_sixel);
     }
     if (a.driver == driver_sixel) {
-        // The last text row stays free, so an image never makes the
-        // terminal scroll; and an image beyond the terminal's limit would
-        // not be shown at all (tmux drawing sixel itself has its own).
-        a.height = std::min(px_h - a.cell_height, largest_image);
+        // The rows the driver keeps free stay free, so an image never makes
+        // the terminal scroll; and an image beyond the terminal's limit
+        // would not be shown at all (tmux drawing sixel itself has its own).
+        a.height =
+            std::min(px_h - find_driver(driver_sixel)->free_rows * a.cell_height, largest_image);
         const bool limit_told = known.asked && !tmux_draws_sixel;
         if (limit_told && t.sixel_max_width > 0) a.width = std::min(a.width, t.sixel_max_width);
         if (limit_told && t.sixel_max_height > 0) a.height = std::min(a.height, t.sixel_max_height);
