@@ -22,12 +22,13 @@ bool real_form(std::string_view t) {
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     while (is_digit(i))
         ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
+    const bool point = i < t.size() && t[i] == '.';
+    if (point) {
         ++i;
         while (is_digit(i))
             ++i, ++digits;
     }
-    if (digits == 0) return false;
+    if (digits == 0 && !point) return false; // a digit or the point
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
         if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;

@@ -107,24 +107,20 @@ bool locale_is_utf8() {
     return false;
 }
 
-int16_t driver_override(std::string &name) {
-    name.clear();
+driver_request driver_override() {
+    driver_request request;
     const char *value = std::getenv("GRAPHICS_DRIVER");
-    if (value == nullptr || *value == '\0') return 0;
-    if (const driver_row *row = find_driver_by_name(value)) return row->id;
-    // The value goes into a message on the terminal: never a control byte.
-    constexpr std::size_t longest = 16;
-    for (const char *p = value; *p != '\0' && name.size() < longest; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        name += c >= 0x20 && c < 0x7f ? static_cast<char>(std::toupper(c)) : '?';
-    }
-    return grInvalidDriver;
+    if (value == nullptr || *value == '\0') return request;
+    // The drivers are built in, so there is no driver file to be missing: a
+    // name that is not one of theirs is taken as no choice at all.
+    const driver_row *row = find_driver_by_name(value);
+    request.driver = row != nullptr ? row->id : int16_t{0};
+    request.ignored = row == nullptr;
+    return request;
 }
 
 int16_t detect_adapter(adapter &found) {
-    std::string override_name;
-    const int16_t forced = driver_override(override_name);
-    if (forced == grInvalidDriver) return grInvalidDriver;
+    const int16_t forced = driver_override().driver;
 
     if (!services::stdout_is_terminal()) return grNotDetected;
     const char *term = std::getenv("TERM");

@@ -14,16 +14,16 @@
 
 namespace graphics {
 
-// GRAPHICS_DRIVER: 0 when unset or empty, the driver's number when it names
-// one (any case), grInvalidDriver otherwise. `name` receives the value as
-// the error message shows it: upper case, at most 16 characters, any byte
-// that is not printable ASCII as "?".
-int16_t driver_override(std::string &name);
+// What GRAPHICS_DRIVER asks for.
+struct driver_request {
+    int16_t driver = 0;   // the driver it names (any case); 0: detection decides
+    bool ignored = false; // it is set but names no driver, so detection decides
+};
+driver_request driver_override();
 
 // Full detection on standard input and output. Returns 0 and fills `found`,
-// grInvalidDriver for an unknown GRAPHICS_DRIVER (`found` unchanged), or
-// grNotDetected when standard output is not a terminal or TERM is unset or
-// "dumb". Waits for the DA1 reply at most about two seconds, or 300 ms once a
+// or grNotDetected when standard output is not a terminal or TERM is unset
+// or "dumb". Waits for the DA1 reply at most about two seconds, or 300 ms once a
 // detection of this run got no reply at all.
 int16_t detect_adapter(adapter &found);
 

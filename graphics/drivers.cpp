@@ -198,4 +198,15 @@ const driver_row *find_driver_by_name(std::string_view name) {
     return nullptr;
 }
 
+std::string driver_names() {
+    std::string names;
+    for (const driver_row &row : table) {
+        if (!row.terminal) continue;
+        if (!names.empty()) names += ", ";
+        for (const char *p = row.name; *p != '\0'; ++p)
+            names += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    }
+    return names;
+}
+
 } // namespace graphics

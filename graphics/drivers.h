@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,5 +73,9 @@ const driver_row *find_driver(int16_t id);
 // The row named `name` in any case; only terminal drivers have a name that a
 // user can give. nullptr for none.
 const driver_row *find_driver_by_name(std::string_view name);
+
+// The names a user can give, lower case, in the table's order:
+// "kitty, sixel, braille, ascii".
+std::string driver_names();
 
 } // namespace graphics

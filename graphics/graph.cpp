@@ -35,9 +35,8 @@ showing shows;
 int16_t cur_x = 0, cur_y = 0; // the current position
 int16_t result = grOk;        // what graphresult gives next
 // What the messages of -3 and -4 name: the adapter the last initgraph
-// found, or GRAPHICS_DRIVER's value when it named none.
+// found, 0 for none.
 int16_t found_driver = 0;
-std::string invalid_driver_name;
 
 bool open_on_terminal() {
     return is_open && screen.row != nullptr && screen.row->terminal;
@@ -83,7 +82,6 @@ void graphics_start() {
 
 void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/) {
     if (is_open) closegraph();
-    invalid_driver_name.clear();
 
     adapter found;
     if (given_adapter()) {
@@ -92,7 +90,6 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         const int16_t code = detect_adapter(found);
         if (code != grOk) {
             found_driver = 0;
-            if (code == grInvalidDriver) driver_override(invalid_driver_name);
             result = code;
             graph_driver = code;
             return;
@@ -150,11 +147,11 @@ int16_t graphresult() {
 }
 
 std::string grapherrormsg(int16_t code) {
-    // The drivers are built in: the file named is the one the adapter's
-    // driver would have been, or the one an unknown GRAPHICS_DRIVER names.
+    // The drivers are built in, so the start never gives -3 or -4; asked
+    // for anyway, the file named is the one the adapter's driver would have
+    // been, none before an adapter was found.
     const driver_row *row = find_driver(found_driver);
-    return graph_error_message(
-        code, (row != nullptr ? std::string(row->name) : invalid_driver_name) + ".DRV");
+    return graph_error_message(code, row != nullptr ? std::string(row->name) + ".DRV" : "");
 }
 
 int16_t getmaxx() {

@@ -66,14 +66,16 @@ std::optional<long double> parse_real(std::string_view token) {
         ++whole_digits;
     }
     std::size_t fraction_digits = 0;
-    if (i < token.size() && token[i] == '.') {
+    const bool point = i < token.size() && token[i] == '.';
+    if (point) {
         ++i;
         while (i < token.size() && is_digit(token[i])) {
             ++i;
             ++fraction_digits;
         }
     }
-    if (whole_digits + fraction_digits == 0) return std::nullopt; // "", ".", "e5", "-"
+    // A digit or the point makes the mantissa: "." and "-." are zero.
+    if (whole_digits + fraction_digits == 0 && !point) return std::nullopt; // "", "e5", "-"
     if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
         ++i;
         if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
@@ -85,6 +87,10 @@ std::optional<long double> parse_real(std::string_view token) {
         if (exponent_digits == 0) return std::nullopt; // "1e", "1e+"
     }
     if (i != token.size()) return std::nullopt; // "12abc", "1.2.3"
+
+    // strtold takes no number without a digit ("." or ".e5"): its zero,
+    // with the sign typed.
+    if (whole_digits + fraction_digits == 0) return token[0] == '-' ? -0.0L : 0.0L;
 
     std::string text(token);
     long double value;

@@ -20,7 +20,7 @@ std::optional<int32_t> parse_integer(std::string_view token);
 int16_t low_16_bits(int32_t v);
 
 // Real form: optional sign, digits with an optional point and fraction (at
-// least a digit before or after the point), optional exponent (E or e,
+// least a digit or the point: "." alone is zero), optional exponent (E or e,
 // optional sign, digits). The value must fit in extended precision: a value
 // beyond its range gives nothing; a value below its smallest gives zero.
 // Never raises an x87 trap.

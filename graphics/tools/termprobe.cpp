@@ -120,6 +120,9 @@ int main() {
         line("window: " + std::to_string(ws.ws_col) + " x " + std::to_string(ws.ws_row) +
              " cells, " + std::to_string(ws.ws_xpixel) + " x " + std::to_string(ws.ws_ypixel) +
              " pixels");
+    if (graphics::driver_override().ignored)
+        line("GRAPHICS_DRIVER names no driver and is ignored; it takes " +
+             graphics::driver_names());
     services::flush_output();
 
     graphics::detection_observer observer;
@@ -129,11 +132,7 @@ int main() {
 
     graphics::adapter found;
     const int16_t code = graphics::detect_adapter(found);
-    if (code == graphics::grInvalidDriver) {
-        std::string name;
-        graphics::driver_override(name);
-        line("no driver: graphics error -4, Invalid device driver file (" + name + ".DRV)");
-    } else if (code != graphics::grOk) {
+    if (code != graphics::grOk) {
         line("no driver: graphics error " + std::to_string(code) + ", " +
              graphics::grapherrormsg(code));
     } else {

@@ -202,7 +202,7 @@ TEST_F(OddsumTerminal, MaximumXDialogueRefusesOutOfRangeAndWaitsOnEmptyLines) {
     start();
     enter("1");
     ASSERT_TRUE(session->wait_for(x_prompt));
-    for (const char *refused : {"10000", "9999.9999", "1e-50", "-3", "0", "1e39"}) {
+    for (const char *refused : {"10000", "9999.9999", "1e-50", "-3", "0", "1e39", ".", "-."}) {
         int before = count_of(session->screen(), x_prompt);
         enter(refused);
         ASSERT_TRUE(session->wait_until([&](const std::string &s) {

@@ -487,23 +487,23 @@ TEST(DetectOnFakeTerminal, LateRepliesCountForTheNextDrawing) {
 }
 
 // GRAPHICS_DRIVER overrules the detection, in any case; a pixel driver takes
-// a default cell size where the terminal tells no pixel size; an unknown
-// value is -4 with the value in the message, made harmless.
+// a default cell size where the terminal tells no pixel size; a value that
+// names no driver is ignored: the detection chooses as if it were unset.
 TEST(DetectOnFakeTerminal, GraphicsDriverOverrules) {
     struct override_case {
         const char *value;
         std::string report; // driver maxx maxy result
         bool asks;          // queries are sent
     };
-    const std::vector<override_case> cases = {
+    const std::vector<override_case> named = {
         {"kitty", "1 799 479 0", true},   // 80 x 24 cells of 10 x 20 pixels
         {"SIXEL", "2 799 459 0", true},   // less the last text row
         {"Braille", "3 159 95 0", false}, // text drivers need no answer
-        {"ascii", "4 79 23 0", false},    {"vga", "-4 0 0 -4", false},
+        {"ascii", "4 79 23 0", false},
     };
-    for (const override_case &c : cases) {
-        fake_terminal_setup setup;
-        setup.reply = "\x1b[?62;22c"; // a terminal without pixel graphics
+    fake_terminal_setup setup;
+    setup.reply = "\x1b[?62;22c"; // a terminal without pixel graphics
+    for (const override_case &c : named) {
         setup.graphics_driver = c.value;
         const fake_terminal_run run = run_on_fake_terminal(setup, open_and_report);
         EXPECT_EQ(without_time(run.report), c.report) << c.value;
@@ -512,14 +512,28 @@ TEST(DetectOnFakeTerminal, GraphicsDriverOverrules) {
             << c.value << ": no proof needed";
     }
 
+    // Empty, or no driver's name: the same queries and the same choice as
+    // with GRAPHICS_DRIVER unset.
+    setup.graphics_driver = nullptr;
+    const fake_terminal_run unset = run_on_fake_terminal(setup, open_and_report);
+    EXPECT_EQ(without_time(unset.report), "4 79 23 0");
+    for (const char *value : {"", "vga", "kitty2", "ascii "}) {
+        setup.graphics_driver = value;
+        const fake_terminal_run run = run_on_fake_terminal(setup, open_and_report);
+        EXPECT_EQ(without_time(run.report), without_time(unset.report)) << value;
+        EXPECT_EQ(run.written, unset.written) << value;
+    }
+
+    // A value with a title sequence in it: ignored, and nothing of it is
+    // sent; no driver file is named.
     fake_terminal_setup bad;
-    bad.graphics_driver = "sixel\x1b]0;owned\x07-and-a-very-long-tail";
-    const fake_terminal_run run = run_on_fake_terminal(bad, [] {
-        open_and_report();
-        return g::grapherrormsg(-4);
-    });
-    EXPECT_EQ(run.report, "Invalid device driver file (SIXEL?]0;OWNED?-.DRV)");
-    EXPECT_EQ(run.written, "") << "nothing is sent";
+    bad.reply = "\x1b[?62;4;22c"; // a sixel terminal
+    bad.xpixel = 800;
+    bad.ypixel = 480;
+    bad.graphics_driver = "ascii\x1b]0;owned\x07";
+    const fake_terminal_run run = run_on_fake_terminal(bad, [] { return open_and_report(); });
+    EXPECT_EQ(without_time(run.report), "2 799 459 0");
+    EXPECT_EQ(run.written.find("owned"), std::string::npos);
 }
 
 // Inside tmux the kitty query (an APC string, which tmux takes as the pane's

@@ -7,29 +7,18 @@
 #include "graphics/given_adapter.h"
 #include "graphics/graph.h"
 
-TEST(GraphErrorMsg, EveryCodeOfTheTable) {
+// The messages a user can meet: one for each code that opening the screen
+// or drawing before it gives, and two of the catch-all form (a code the
+// table skips, and a positive one, as a driver's own status would be).
+TEST(GraphErrorMsg, MessagesOfTheCodesTheStartGives) {
     const std::vector<std::pair<int16_t, std::string>> cases = {
         {0, "No error"},
         {-1, "Graphics not installed"},
         {-2, "Graphics hardware not detected"},
         {-5, "Not enough memory to load driver"},
-        {-6, "Out of memory in scan fill"},
-        {-7, "Out of memory in flood fill"},
-        {-9, "Not enough memory to load font"},
         {-10, "Invalid graphics mode for selected driver"},
-        {-11, "Graphics error"},
-        {-12, "Graphics I/O error"},
-        {-14, "Invalid font number"},
-        {-18, "Invalid version"},
         {-15, "Graphics error (-15)"},
-        {-16, "Graphics error (-16)"},
-        {-17, "Graphics error (-17)"},
-        {-19, "Graphics error (-19)"},
-        {5, "Graphics error (5)"},
         {255, "Graphics error (255)"},
-        {-100, "Graphics error (-100)"},
-        {-32768, "Graphics error (-32768)"},
-        {32767, "Graphics error (32767)"},
     };
     for (const auto &[code, text] : cases)
         EXPECT_EQ(graphics::grapherrormsg(code), text) << code;

@@ -67,7 +67,9 @@ TEST(Termprobe, ShowsQueriesRepliesAndTheChoice) {
          {"TMUX_PANE = \"%0\\e]0;pwned\\x07\"", "tmux pane %0\\e]0;pwned\\x07"}},
         {"GRAPHICS_DRIVER=vga",
          bad_driver,
-         {"GRAPHICS_DRIVER = \"vga\"", "graphics error -4, Invalid device driver file (VGA.DRV)"}},
+         {"GRAPHICS_DRIVER = \"vga\"\n",
+          "GRAPHICS_DRIVER names no driver and is ignored; it takes kitty, sixel, braille, ascii\n",
+          "driver ASCII, screen 80 x 24"}},
     };
     for (const probe_case &c : cases) {
         const fake_terminal_run run = run_on_fake_terminal(c.setup, run_termprobe);

@@ -303,21 +303,22 @@ TEST(HostileTerminal, DumbOrUnsetTermReportsNoGraphics) {
     }
 }
 
-// An unknown GRAPHICS_DRIVER: the graphics error -4 naming it, made
-// harmless (upper case, cut short, control bytes as "?"), one key, status 1.
-TEST(HostileTerminal, UnknownGraphicsDriverIsMinus4) {
-    player_setup s = oddsum_on(plain_reply);
-    s.env.push_back("GRAPHICS_DRIVER=vga\x1b[31mred");
-    terminal_player p(s);
-    ASSERT_TRUE(enter_values(p, "7", "25"));
-    p.type(" ");
-    ASSERT_TRUE(p.wait_for(graphics_failure("Invalid device driver file (VGA?[31MRED.DRV)"), 10000))
-        << p.output();
-    p.type("x");
-    EXPECT_EQ(exit_status(p.wait_exit(10000)), 1);
-    EXPECT_EQ(p.output().find("\x1b[31m"), std::string::npos);
-    EXPECT_EQ(p.output().find(enter_graphics), std::string::npos);
-    expect_terminal_sound(p);
+// A GRAPHICS_DRIVER that names no driver (with a colour sequence in it, too)
+// is ignored: the detected driver draws, and nothing of the value reaches
+// the terminal.
+TEST(HostileTerminal, UnknownGraphicsDriverIsIgnored) {
+    for (const char *value : {"GRAPHICS_DRIVER=vga", "GRAPHICS_DRIVER=vga\x1b[31mred"}) {
+        SCOPED_TRACE(value);
+        player_setup s = oddsum_on(plain_reply);
+        s.env.push_back(value);
+        terminal_player p(s);
+        ASSERT_TRUE(enter_values(p, "7", "25"));
+        ASSERT_TRUE(report_shows(p, timings_line(7, braille_columns))) << p.output();
+        EXPECT_EQ(p.output().find("\x1b[31m"), std::string::npos);
+        EXPECT_EQ(p.output().find("VGA"), std::string::npos);
+        EXPECT_EQ(p.output().find(".DRV"), std::string::npos);
+        quit_cleanly(p);
+    }
 }
 
 // Terminals of 1 x 1 and 2 x 1 cells: a pass that ends normally where the

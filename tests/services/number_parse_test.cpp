@@ -39,6 +39,7 @@ TEST(NumberParse, IntegerForms) {
         {"abc", std::nullopt, 0},
         {"12abc", std::nullopt, 0},
         {"1.5", std::nullopt, 0},
+        {".", std::nullopt, 0}, // a point has no place in an integer
         {"1e3", std::nullopt, 0},
         {"2147483648", std::nullopt, 0},
         {"-2147483649", std::nullopt, 0},
@@ -82,7 +83,14 @@ TEST(NumberParse, RealForms) {
         {"1e4932", 1e4932L},
         {"1e5000", std::nullopt},
         {"-1e5000", std::nullopt},
-        {".", std::nullopt},
+        {".", 0.0L}, // a digit or the point makes a real
+        {"-.", -0.0L},
+        {"+.", 0.0L},
+        {".e5", 0.0L},
+        {"-.E-7", -0.0L},
+        {"..", std::nullopt},
+        {".-", std::nullopt},
+        {".e", std::nullopt},
         {"e5", std::nullopt},
         {"1e", std::nullopt},
         {"1e+", std::nullopt},
@@ -90,7 +98,6 @@ TEST(NumberParse, RealForms) {
         {"12abc", std::nullopt},
         {"", std::nullopt},
         {"-", std::nullopt},
-        {"+.", std::nullopt},
         {"inf", std::nullopt},
         {"nan", std::nullopt},
         {"0x10", std::nullopt},
@@ -100,7 +107,12 @@ TEST(NumberParse, RealForms) {
     };
     for (const real_case &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(services::parse_real(c.text), c.value);
+        const std::optional<long double> v = services::parse_real(c.text);
+        EXPECT_EQ(v, c.value);
+        // The sign typed is the zero's sign too, as with "-0".
+        if (v && c.value) {
+            EXPECT_EQ(std::signbit(*v), std::signbit(*c.value));
+        }
     }
 }
 

@@ -22,26 +22,48 @@ const std::string no_coprocessor =
     "There is no co-processor installed in this computer!\n"
     "This program requires at least a 386 with a 387 co-processor.\n";
 
+// Both programs refuse a machine without the co-processor with the check's
+// two lines and nothing before them: ODDSUM neither clears the screen nor
+// writes its title first.
 TEST(SinbenchProgram, OutputAndStatusByCoprocessorClass) {
     struct Case {
+        const char *program;
         std::vector<std::string> env;
         std::string out;
         int status;
     };
     const Case cases[] = {
-        {{}, three_lines, 0},
-        {{"87=Y"}, three_lines, 0},
-        {{"87=N"}, no_coprocessor, 1},
-        {{"87="}, no_coprocessor, 1},
+        {SINBENCH_PATH, {}, three_lines, 0},          {SINBENCH_PATH, {"87=Y"}, three_lines, 0},
+        {SINBENCH_PATH, {"87=N"}, no_coprocessor, 1}, {SINBENCH_PATH, {"87="}, no_coprocessor, 1},
+        {ODDSUM_PATH, {"87=N"}, no_coprocessor, 1},   {ODDSUM_PATH, {"87="}, no_coprocessor, 1},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.env.empty() ? "87 unset" : c.env[0]);
-        const auto result = run_program(SINBENCH_PATH, c.env);
+        SCOPED_TRACE(std::string(c.program) + (c.env.empty() ? " 87 unset" : " " + c.env[0]));
+        const auto result = run_program(c.program, c.env);
         EXPECT_EQ(result.signal, 0);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, "");
     }
+}
+
+// Each line is written before the run it announces: the first before any
+// library sine, the second after all 300000 of them, and the closing line
+// after the co-processor run. The probe marks each write with the library
+// sines made so far and the run counter, which it then sets to -1; a run
+// between two lines sets it again to 300000.
+TEST(SinbenchProgram, EachLineComesBeforeItsRun) {
+    const auto probe = run_program(ANNOUNCE_PROBE_PATH, {});
+    EXPECT_EQ(probe.status, 0);
+    const std::vector<std::string> marks = {"[0 0]", "[300000 300000]", "[300000 300000]"};
+    std::istringstream marked(probe.out), plain(run_program(SINBENCH_PATH, {}).out);
+    std::string marked_line, plain_line;
+    for (const std::string &mark : marks) {
+        ASSERT_TRUE(std::getline(marked, marked_line));
+        ASSERT_TRUE(std::getline(plain, plain_line));
+        EXPECT_EQ(marked_line, mark + plain_line);
+    }
+    EXPECT_FALSE(std::getline(marked, marked_line)) << "no more writes";
 }
 
 TEST(SinbenchProgram, FullOutputIsTheWriteErrorStop) {
