@@ -9,6 +9,7 @@
 #include "graphics/encode_kitty.h"
 #include "graphics/kitty_placeholders.h"
 #include "graphics/reply_router.h"
+#include "graphics/tmux_pane.h"
 #include "graphics/tmux_passthrough.h"
 #include "services/terminal_sequences.h"
 
@@ -21,13 +22,6 @@ namespace {
 constexpr int reply_deadline_ms = long_deadline_ms;
 
 tmux_detection_record record;
-
-const char *tmux_pane() {
-    const char *tmux = std::getenv("TMUX");
-    const char *pane = std::getenv("TMUX_PANE");
-    if (tmux == nullptr || *tmux == '\0' || pane == nullptr || *pane == '\0') return nullptr;
-    return pane;
-}
 
 // A number from tmux's output, 0 when there is none.
 int number_or_zero(const std::string &text) {
@@ -50,7 +44,7 @@ std::vector<std::string> tab_fields(const std::string &line) {
 } // namespace
 
 bool tmux_pane_active_on_attached_client() {
-    const char *pane = tmux_pane();
+    const char *pane = tmux_pane_id().empty() ? nullptr : tmux_pane_id().c_str();
     std::string out;
     if (pane == nullptr || !run_tmux({"display", "-p", "-t", pane,
                                       "#{pane_active}\t#{window_active}\t#{session_attached}"},
@@ -62,7 +56,7 @@ bool tmux_pane_active_on_attached_client() {
 
 tmux_client_facts tmux_client_of_pane() {
     tmux_client_facts client;
-    const char *pane = tmux_pane();
+    const char *pane = tmux_pane_id().empty() ? nullptr : tmux_pane_id().c_str();
     std::string out;
     if (pane == nullptr ||
         !run_tmux({"display", "-p", "-t", pane,

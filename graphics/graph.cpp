@@ -15,6 +15,7 @@
 #include "graphics/present.h"
 #include "graphics/reshow.h"
 #include "graphics/show_thread.h"
+#include "graphics/tmux_command.h"
 #include "graphics/tmux_passthrough_option.h"
 #include "graphics/tmux_watch.h"
 #include "services/console.h"
@@ -76,6 +77,8 @@ bool drawing_allowed() {
 } // namespace
 
 void graphics_start() {
+    // The tmux of the start is the one asked and told to the end.
+    tmux_find();
     services::set_wait_hook(present_before_wait);
     services::set_repaint_hook(reshow_whole_screen);
 }

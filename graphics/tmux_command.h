@@ -1,18 +1,51 @@
-// Running the program's own tmux (found on PATH) as a command.
+// Running the program's own tmux as a command, always with a deadline: a
+// tmux that hangs, or a server that stopped answering, costs a bounded wait
+// and leaves no process behind.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
 namespace graphics {
 
-// Runs tmux with `args`, standard input and errors to /dev/null, and returns
-// its output with the last line feed removed. False when it could not run
-// or failed.
+// How long one tmux command may take. tmux answers in a few milliseconds;
+// a loaded machine may take a few hundred.
+constexpr int tmux_deadline_ms = 1500;
+
+// Looks for tmux on PATH, once: the tmux found then is the one used to the
+// end of the run (tmux taken off PATH later still gets its option put
+// back). graphics_start calls it; every run of tmux looks it up first.
+void tmux_find();
+
+// The path of the tmux found ("" when there is none).
+const std::string &tmux_path();
+
+// Runs tmux with `args`, standard input and errors on /dev/null, and returns
+// its output with the last line feed removed. False when it could not run,
+// failed, or did not end within tmux_deadline_ms: then it is killed, and
+// tmux is not run again in this program (each later call fails at once), so
+// that a hung tmux costs one deadline, not one per question.
 bool run_tmux(std::initializer_list<const char *> args, std::string &output);
 
-// The path of tmux on PATH ("" when there is none).
-std::string tmux_path();
+// True once a tmux command outlived its deadline.
+bool tmux_unresponsive();
+
+// What run_bounded gives besides an exit status.
+constexpr int run_failed = -1;  // could not run, or ended by a signal
+constexpr int run_overdue = -2; // still running at the deadline: killed
+
+// Runs the program `path` with `argv` (ended by a null pointer) in a process
+// group of its own, standard input and errors on /dev/null. Its output goes
+// into [out, out + capacity) (the rest is read and dropped), `*size`
+// receiving the count; with `out` null it goes to /dev/null. Once
+// `deadline_ms` have passed the whole group is killed (a shell script's
+// children too) and reaped; so is whatever it left running in its group
+// when it ended. Returns the exit status, run_failed or run_overdue.
+// Async-signal-safe (fork, execve, poll, read, waitpid, kill, nanosleep,
+// clock_gettime): the tmux guardian uses it after a fork, too.
+int run_bounded(const char *path, char *const argv[], char *out, std::size_t capacity,
+                std::size_t *size, int deadline_ms);
 
 // In a child between fork and exec: /dev/null on standard input, output and
 // errors, but standard output on `stdout_fd` when it is one (>= 0). Only

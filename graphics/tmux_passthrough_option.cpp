@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -15,13 +16,15 @@
 #include "graphics/encode_kitty.h"
 #include "graphics/kitty_placeholders.h"
 #include "graphics/reply_router.h"
+#include "graphics/tmux_clients.h"
+#include "graphics/tmux_pane.h"
 #include "graphics/tmux_presence.h"
 #include "services/console.h"
+#include "services/monotonic_clock.h"
+#include "services/output_buffer.h"
 #include "services/terminal.h"
 #include "services/terminal_replies.h"
 #include "services/terminal_sequences.h"
-
-extern char **environ;
 
 namespace graphics {
 
@@ -66,88 +69,35 @@ constexpr char command_stop = 's';       // put the option back while stopped
 constexpr char command_continue = 'c';   // on again
 constexpr char command_kitty = 'k';      // the outer terminal shows kitty images
 constexpr int guardian_answer_ms = 2000; // the longest a stop waits for it
+static_assert(guardian_answer_ms > tmux_deadline_ms, "the guardian's tmux ends before");
+// The longest the program waits for the guardian to end after telling it to
+// restore: its tmux command's deadline, and some time to start it.
+constexpr int guardian_end_ms = tmux_deadline_ms + 500;
+// The guardian's process name (at most 15 characters).
+constexpr char guardian_name[] = "tmux-passguard";
 
-void write_whole(int fd, const char *data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t w = ::write(fd, data + done, size - done);
-        if (w > 0)
-            done += static_cast<std::size_t>(w);
-        else if (w < 0 && errno != EINTR)
-            break;
-    }
-}
-
-// Runs tmux with `argv` in the guardian and waits for it; its output goes
-// to `out_fd` (-1: /dev/null). Async-signal-safe.
-void guardian_run(char *const argv[], int out_fd = -1) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        child_standard_files(out_fd);
-        ::execve(plan.path.c_str(), argv, environ);
-        _exit(127);
-    }
-    if (pid < 0) return;
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-}
-
-// Writes the deletion straight to each terminal named in `ttys` (one per
-// line). Async-signal-safe.
-void write_to_ttys(const char *ttys, std::size_t size) {
-    char name[256];
-    std::size_t n = 0;
-    for (std::size_t i = 0; i <= size; ++i) {
-        if (i < size && ttys[i] != '\n') {
-            if (n + 1 < sizeof name) name[n++] = ttys[i];
-            continue;
-        }
-        name[n] = '\0';
-        if (n > 5 && name[0] == '/') {
-            const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-            if (fd >= 0) {
-                write_whole(fd, plan.client_death_bytes.data(), plan.client_death_bytes.size());
-                ::close(fd);
-            }
-        }
-        n = 0;
-    }
+// Runs tmux with `argv` in the guardian, within the deadline of every tmux
+// command. Async-signal-safe.
+void guardian_run(char *const argv[]) {
+    run_bounded(plan.path.c_str(), argv, nullptr, 0, nullptr, tmux_deadline_ms);
 }
 
 // The program died: a kitty image it showed is deleted on the terminals of
 // the session's clients directly, also where its pane is gone with it
 // (kill-pane) and nothing written to the pane reaches them.
 void delete_on_clients() {
-    static char ttys[4096];
+    static char clients[4096];
     std::size_t size = 0;
-    int fds[2];
-    if (!plan.clients_argv.empty() && ::pipe(fds) == 0) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(fds[0]);
-            child_standard_files(fds[1]);
-            ::execve(plan.path.c_str(), plan.clients_argv.data(), environ);
-            _exit(127);
-        }
-        ::close(fds[1]);
-        for (;;) {
-            const ssize_t r = pid > 0 ? ::read(fds[0], ttys + size, sizeof ttys - size) : 0;
-            if (r > 0 && size + static_cast<std::size_t>(r) < sizeof ttys)
-                size += static_cast<std::size_t>(r);
-            else if (!(r < 0 && errno == EINTR))
-                break;
-        }
-        ::close(fds[0]);
-        if (pid > 0)
-            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-    }
+    if (plan.clients_argv.empty() ||
+        run_bounded(plan.path.c_str(), plan.clients_argv.data(), clients, sizeof clients, &size,
+                    tmux_deadline_ms) != 0)
+        size = 0;
     // The session is gone too: its clients as they were at the start.
-    if (size == 0) {
-        write_to_ttys(plan.clients_at_start.data(), plan.clients_at_start.size());
-        return;
-    }
-    write_to_ttys(ttys, size);
+    if (size == 0)
+        write_to_image_clients(plan.clients_at_start.data(), plan.clients_at_start.size(),
+                               plan.client_death_bytes);
+    else
+        write_to_image_clients(clients, size, plan.client_death_bytes);
 }
 
 // The guardian's life, in the child after fork: no terminal, no signals
@@ -158,6 +108,9 @@ void delete_on_clients() {
 // changed).
 [[noreturn]] void guardian_main(int read_fd, int answer_fd) {
     ::setsid(); // out of the terminal's session: no Ctrl+C, no hang-up
+    // A name of its own: `pkill -x oddsum` ends the program, and the
+    // guardian then puts the option back.
+    ::prctl(PR_SET_NAME, guardian_name, 0, 0, 0);
     struct sigaction sa {};
     sa.sa_handler = SIG_IGN;
     sigemptyset(&sa.sa_mask);
@@ -186,28 +139,22 @@ void delete_on_clients() {
         if (n == 1 && (c == command_stop || c == command_continue)) {
             char *const *argv = c == command_stop ? plan.restore_argv.data() : plan.on_argv.data();
             if (!plan.restore_argv.empty()) guardian_run(argv);
-            write_whole(answer_fd, &c, 1);
+            services::write_all(answer_fd, &c, 1);
             continue;
         }
         if (n == 1) continue;
         // The program is gone: what it could not undo goes to its pane
         // (after all it wrote, in order), then tmux gets time to hand it on.
-        if (!plan.pane_tty.empty() && !plan.death_bytes.empty()) {
-            const int fd = ::open(plan.pane_tty.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-            if (fd >= 0) {
-                write_whole(fd, plan.death_bytes.data(), plan.death_bytes.size());
-                ::close(fd);
-            }
-        }
+        if (!plan.pane_tty.empty() && !plan.death_bytes.empty())
+            write_to_tty(plan.pane_tty.c_str(), plan.death_bytes);
         timespec grace{0, grace_ns};
         while (::nanosleep(&grace, &grace) != 0 && errno == EINTR) {
         }
         if (kitty) delete_on_clients();
         break;
     }
-    if (plan.restore_argv.empty()) _exit(0);
-    ::execve(plan.path.c_str(), plan.restore_argv.data(), environ);
-    _exit(127);
+    if (!plan.restore_argv.empty()) guardian_run(plan.restore_argv.data());
+    _exit(0);
 }
 
 } // namespace
@@ -215,7 +162,7 @@ void delete_on_clients() {
 tmux_passthrough_state tmux_passthrough_read() {
     tmux_passthrough_state state;
     if (!inside_tmux()) return state;
-    const char *pane = std::getenv("TMUX_PANE");
+    const char *pane = tmux_pane_id().c_str();
     state.inside = true;
     if (!run_tmux({"show", "-pAv", "-t", pane, "allow-passthrough"}, state.effective)) {
         state.effective.clear();
@@ -263,7 +210,8 @@ void guardian_command(char command) {
 void passthrough_off_while_stopped() {
     if (guardian_command_fd < 0 || option_changed == 0) return;
     if (services::terminal_in_raw_mode()) {
-        write_whole(STDOUT_FILENO, services::seq::da1_query, sizeof services::seq::da1_query - 1);
+        services::write_all(STDOUT_FILENO, services::seq::da1_query,
+                            sizeof services::seq::da1_query - 1);
         // The reply; anything before it is dropped with it.
         pollfd p{STDIN_FILENO, POLLIN, 0};
         services::da1_scanner scan;
@@ -309,7 +257,7 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     if (!found.inside) return false;
     // Before 3.3 every pane passed wrapped strings through.
     if (!found.readable) return true;
-    const char *pane = std::getenv("TMUX_PANE");
+    const char *pane = tmux_pane_id().c_str();
     const bool change = !passthrough_allowed(found.effective);
 
     // The guardian's plan, prepared before the fork: the child only reads
@@ -332,8 +280,8 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     std::string session;
     if (run_tmux({"display", "-p", "-t", pane, "#{session_id}"}, session) && !session.empty()) {
         add_argv(plan.clients_argv,
-                 {"tmux", "list-clients", "-t", session.c_str(), "-F", "#{client_tty}"});
-        run_tmux({"list-clients", "-t", session.c_str(), "-F", "#{client_tty}"},
+                 {"tmux", "list-clients", "-t", session.c_str(), "-F", tmux_client_format});
+        run_tmux({"list-clients", "-t", session.c_str(), "-F", tmux_client_format},
                  plan.clients_at_start);
     }
     const char *tty = ::ttyname(STDOUT_FILENO);
@@ -399,8 +347,15 @@ void tmux_passthrough_restore() {
     guardian_fd = -1;
     if (answer_fd >= 0) ::close(answer_fd);
     answer_fd = -1;
+    // The option is back once the guardian has ended. Its tmux command has
+    // a deadline, so it ends; should it take longer still, it is left to end
+    // by itself (init reaps it) rather than hold up the program.
     if (guardian_pid > 0) {
-        while (::waitpid(guardian_pid, nullptr, 0) < 0 && errno == EINTR) {
+        const long long end_ns = services::monotonic_ns() + guardian_end_ms * 1'000'000LL;
+        while (::waitpid(guardian_pid, nullptr, WNOHANG) == 0 &&
+               services::monotonic_ns() < end_ns) {
+            timespec pause{0, 2'000'000};
+            ::nanosleep(&pause, nullptr);
         }
         guardian_pid = -1;
     }
@@ -414,7 +369,7 @@ void tmux_wait_for_output() {
 }
 
 bool tmux_client_attached() {
-    const char *pane = std::getenv("TMUX_PANE");
+    const char *pane = tmux_pane_id().c_str();
     std::string attached;
     if (pane == nullptr ||
         !run_tmux({"display", "-p", "-t", pane, "#{session_attached}"}, attached))

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "graphics/tmux_command.h"
+#include "graphics/tmux_pane.h"
 
 namespace graphics {
 
@@ -24,10 +25,11 @@ tmux_pane_check check_tmux_pane() {
     static int checked = -1; // the answer, once asked
     if (checked >= 0) return static_cast<tmux_pane_check>(checked);
     tmux_pane_check answer = tmux_pane_check::none;
-    if (variable_set("TMUX") && variable_set("TMUX_PANE")) {
+    const std::string &pane = tmux_pane_id();
+    if (!pane.empty()) {
         std::string pane_tty;
         const char *own = ::ttyname(STDOUT_FILENO);
-        if (!run_tmux({"display", "-p", "-t", std::getenv("TMUX_PANE"), "#{pane_tty}"}, pane_tty) ||
+        if (!run_tmux({"display", "-p", "-t", pane.c_str(), "#{pane_tty}"}, pane_tty) ||
             pane_tty.empty())
             answer = tmux_pane_check::unknown;
         else if (own != nullptr && pane_tty == own)

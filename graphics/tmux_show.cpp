@@ -8,7 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "graphics/tmux_passthrough_option.h"
+#include "graphics/tmux_command.h"
+#include "graphics/tmux_pane.h"
 
 namespace graphics {
 
@@ -40,34 +41,12 @@ tmux_pane_view parse_tmux_pane_view(std::string_view text) {
 }
 
 tmux_pane_view read_tmux_pane_view() {
-    const char *pane = std::getenv("TMUX_PANE");
+    const std::string &pane = tmux_pane_id();
     std::string text;
-    if (pane == nullptr || *pane == '\0' ||
-        !run_tmux({"display", "-p", "-t", pane, tmux_pane_view_format}, text))
+    if (pane.empty() ||
+        !run_tmux({"display", "-p", "-t", pane.c_str(), tmux_pane_view_format}, text))
         return {};
     return parse_tmux_pane_view(text);
-}
-
-void write_to_tmux_clients(std::string_view bytes) {
-    const char *pane = std::getenv("TMUX_PANE");
-    std::string ttys;
-    if (pane == nullptr || *pane == '\0' ||
-        !run_tmux({"list-clients", "-t", pane, "-F", "#{client_tty}"}, ttys))
-        return;
-    std::size_t from = 0;
-    while (from < ttys.size()) {
-        std::size_t end = ttys.find('\n', from);
-        if (end == std::string::npos) end = ttys.size();
-        const std::string tty = ttys.substr(from, end - from);
-        from = end + 1;
-        if (tty.rfind("/dev/", 0) != 0) continue;
-        const int fd = ::open(tty.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) continue;
-        // One write: the terminal's driver keeps it whole between tmux's.
-        while (::write(fd, bytes.data(), bytes.size()) < 0 && errno == EINTR) {
-        }
-        ::close(fd);
-    }
 }
 
 } // namespace graphics

@@ -1,7 +1,6 @@
-// Where and whether tmux shows the program's pane, asked of tmux itself;
-// and the way around tmux to the clients' terminals when tmux passes
-// nothing on. (The bytes that show the frame through tmux:
-// screen_output.h.)
+// Where and whether tmux shows the program's pane, asked of tmux itself.
+// (The bytes that show the frame through tmux: screen_output.h; the way
+// around tmux to the clients' terminals: tmux_clients.h.)
 #pragma once
 
 #include <string_view>
@@ -37,12 +36,5 @@ tmux_pane_view parse_tmux_pane_view(std::string_view text);
 // Asks tmux for the view of $TMUX_PANE (one tmux command). Unknown (and
 // not visible) outside tmux or when tmux does not answer.
 tmux_pane_view read_tmux_pane_view();
-
-// Writes `bytes` straight to the terminal of every client attached to the
-// pane's session: the only way to reach the outer terminal when tmux
-// passes nothing on from the pane (it hands on passthrough only from a
-// pane that is shown). For short strings the terminal ignores where it
-// does not know them (a kitty deletion).
-void write_to_tmux_clients(std::string_view bytes);
 
 } // namespace graphics

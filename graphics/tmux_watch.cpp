@@ -10,6 +10,7 @@
 #include "graphics/detect_tmux.h"
 #include "graphics/drivers.h"
 #include "graphics/screen_output.h"
+#include "graphics/tmux_clients.h"
 #include "graphics/tmux_show.h"
 #include "services/monotonic_clock.h"
 

@@ -16,6 +16,7 @@
 #include "graphics/detect_tmux.h"
 #include "graphics/drivers.h"
 #include "graphics/graph.h"
+#include "graphics/tmux_pane.h"
 #include "services/console.h"
 #include "services/terminal_replies.h"
 #include "services/terminal_sequences.h"
@@ -75,8 +76,9 @@ void tmux_lines(const graphics::adapter &found) {
         option = "(no such option: tmux before 3.3 passes every wrapped string)";
     else
         option = "(tmux did not answer)";
-    line("tmux pane " + escaped(std::getenv("TMUX_PANE")) + ": allow-passthrough as found " +
-         option + (o.changed ? ", turned on for the graphics screen" : ""));
+    line("tmux pane " + escaped(graphics::tmux_pane_id().c_str()) +
+         ": allow-passthrough as found " + option +
+         (o.changed ? ", turned on for the graphics screen" : ""));
     line(std::string("passthrough allowed for the asking: ") +
          (r.passthrough ? "yes"
           : attached    ? "no (allow-passthrough could not be turned on)"
@@ -145,7 +147,7 @@ int main() {
         if (pane == graphics::tmux_pane_check::ours)
             tmux_lines(found);
         else if (pane != graphics::tmux_pane_check::none)
-            line("tmux pane " + escaped(std::getenv("TMUX_PANE")) +
+            line("tmux pane " + escaped(graphics::tmux_pane_id().c_str()) +
                  ": not this terminal's (TMUX inherited, or tmux could not be asked)");
         // Replies still on their way are shown as they come, up to twice
         // the long deadline after the queries: they count for the next

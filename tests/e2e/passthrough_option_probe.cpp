@@ -1,6 +1,7 @@
 // Turns the pane's allow-passthrough on as the graphics screen does, says
 // what it found, then ends as told: "restore" puts the option back and
-// waits; "kill" dies by SIGKILL, leaving the way back to the guardian.
+// waits; "kill" dies by SIGKILL, leaving the way back to the guardian;
+// "wait" waits for a line, and the test ends it from outside.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,7 @@ int main(int argc, char **argv) {
     std::printf("enabled=%d changed=%d own=[%s] effective=[%s]\n", on ? 1 : 0,
                 found.changed ? 1 : 0, found.own.c_str(), found.effective.c_str());
     std::fflush(stdout);
-    if (std::strcmp(mode, "kill") == 0) {
+    if (std::strcmp(mode, "kill") == 0 || std::strcmp(mode, "wait") == 0) {
         // Wait for the test to have seen the option on.
         char c;
         if (::read(STDIN_FILENO, &c, 1) < 0) return 2;

@@ -4,6 +4,8 @@
 // itself or died by SIGKILL and left that to its guardian.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -14,8 +16,11 @@ namespace {
 struct option_case {
     const char *name;
     const char *setup; // tmux command before the program starts, or ""
-    const char *mode;  // "restore" or "kill"
-    bool changes;      // the program must turn the option on itself
+    // "restore", "kill", or "pkill": SIGKILL to every process of the
+    // probe's name, as `pkill -KILL -x oddsum` does to ODDSUM (the guardian
+    // has a name of its own and lives on).
+    const char *mode;
+    bool changes; // the program must turn the option on itself
 };
 
 std::string own_value(tmux_session &s) {
@@ -33,14 +38,16 @@ TEST(TmuxPassthroughOption, OnWhileNeededThenExactlyAsFound) {
         {"unset, killed", "", "kill", true},
         {"off at the pane, put back", "set -p -t 0 allow-passthrough off", "restore", true},
         {"off at the pane, killed", "set -p -t 0 allow-passthrough off", "kill", true},
+        {"unset, pkill -KILL -x", "", "pkill", true},
         {"on from the window", "set -w -t 0 allow-passthrough on", "restore", false},
     };
     for (const option_case &c : cases) {
         SCOPED_TRACE(c.name);
         // The shell reads a line first, so that the option can be set up
         // before the program looks at it.
+        const std::string mode = c.mode;
         tmux_session s(std::string("sh -c 'read go; exec ") + PASSTHROUGH_OPTION_PROBE + " " +
-                           c.mode + "'",
+                           (mode == "pkill" ? "wait" : c.mode) + "'",
                        80, 24);
         if (*c.setup != '\0') s.command(c.setup);
         const std::string before = own_value(s);
@@ -49,10 +56,16 @@ TEST(TmuxPassthroughOption, OnWhileNeededThenExactlyAsFound) {
         EXPECT_NE(s.screen().find("enabled=1"), std::string::npos) << s.screen();
         EXPECT_NE(s.screen().find(c.changes ? "changed=1" : "changed=0"), std::string::npos)
             << s.screen();
-        if (std::string(c.mode) == "kill") {
+        if (mode == "kill" || mode == "pkill") {
             EXPECT_EQ(s.pane_format("#{allow-passthrough}"), "1");
             EXPECT_EQ(own_value(s), c.changes ? "on" : before);
-            s.press("Enter");
+            if (mode == "kill") {
+                s.press("Enter");
+            } else {
+                const std::string name =
+                    std::filesystem::path(PASSTHROUGH_OPTION_PROBE).filename().string();
+                EXPECT_EQ(std::system(("pkill -KILL -x " + name).c_str()), 0);
+            }
         } else {
             ASSERT_TRUE(s.wait_for("restored")) << s.screen();
         }

@@ -4,9 +4,11 @@
 // panes and multiplexer stacks where a query or an image would go astray.
 #include "tests/hardening/programs.h"
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/deadline.h"
@@ -176,6 +178,98 @@ TEST(TmuxBoundaries, ForcedKittyWithNoClientAttachedLeavesTheTitle) {
     EXPECT_EQ(now.find("Ga="), std::string::npos) << now;
     EXPECT_EQ(now, title);
     server.run("send-keys -t %0 x");
+}
+
+} // namespace hardening
+
+namespace hardening {
+namespace {
+
+// A stand-in for tmux, first on the program's PATH: a folder with a script
+// named tmux, which writes its pid (and that of a child, if it has one)
+// into the file "pids" beside it.
+struct tmux_stand_in {
+    const char *what;
+    const char *body;
+};
+
+const tmux_stand_in stand_ins[] = {
+    {"hangs", "echo $$ >> \"$(dirname \"$0\")/pids\"\nsleep 600 &\n"
+              "echo $! >> \"$(dirname \"$0\")/pids\"\nwait"},
+    {"fails", "echo $$ >> \"$(dirname \"$0\")/pids\"\necho 'no server' >&2\nexit 1"},
+    {"prints garbage",
+     "echo $$ >> \"$(dirname \"$0\")/pids\"\nyes '%0 garbage 3 x' | head -c 50000"},
+};
+
+// Neither running nor a zombie waiting to be reaped.
+bool gone(const std::string &pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    const std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+} // namespace
+
+// ODDSUM in a real tmux pane, with a tmux on its PATH that hangs, fails or
+// prints garbage: each question to it is bounded, so the picture comes
+// within a few seconds (text cells: the pane cannot be confirmed), every key
+// is answered, nothing of the stand-in is left running and the pane's
+// option is as it was.
+TEST(TmuxBoundaries, ATmuxThatHangsFailsOrPrintsGarbage) {
+    for (const tmux_stand_in &t : stand_ins) {
+        SCOPED_TRACE(t.what);
+        private_tmux server;
+        const std::string folder = server.file("bin");
+        ::mkdir(folder.c_str(), 0755);
+        std::ofstream(folder + "/tmux") << "#!/bin/sh\n" << t.body << "\n";
+        ::chmod((folder + "/tmux").c_str(), 0755);
+        terminal_player p(tmux_client_on_terminal(server, "env PATH=" + folder + ":/usr/bin:/bin " +
+                                                              std::string(ODDSUM_BIN)));
+        const std::string prompt(order_prompt, std::strlen(order_prompt) - 1);
+        ASSERT_TRUE(test_support::wait_until(
+            [&] { return server.run("capture-pane -p -t %0").find(prompt) != std::string::npos; },
+            20000, 100, [&](int ms) { p.pump(ms); }))
+            << server.run("capture-pane -p -t %0");
+        // The pane stays when ODDSUM ends, for a look at its option.
+        server.run("set -p -t %0 remain-on-exit on");
+        const std::string option_before = server.run("show -pv -t %0 allow-passthrough");
+        ASSERT_TRUE(enter_values(p, "7", "25"));
+        const auto drawn = std::chrono::steady_clock::now();
+        p.type(" ");
+        ASSERT_TRUE(graphics_open(p, server, "%0", 15000)) << server.run("capture-pane -p -t %0");
+        const auto braille_shown = [&] {
+            return server.run("capture-pane -p -t %0").find("\xe2\xa0") != std::string::npos;
+        };
+        ASSERT_TRUE(test_support::wait_until(braille_shown, 15000, 50, [&](int ms) { p.pump(ms); }))
+            << server.run("capture-pane -p -t %0");
+        // One deadline of tmux's, and the drawing: well within this even on
+        // a loaded machine (unbounded, the stand-in that hangs held the
+        // picture back for ten minutes).
+        EXPECT_LT(std::chrono::steady_clock::now() - drawn, std::chrono::seconds(10));
+        p.type("x");
+        ASSERT_TRUE(test_support::wait_until(
+            [&] {
+                return server.run("capture-pane -p -t %0").find(continue_prompt) !=
+                       std::string::npos;
+            },
+            20000, 50, [&](int ms) { p.pump(ms); }))
+            << server.run("capture-pane -p -t %0");
+        p.type("q");
+        ASSERT_TRUE(test_support::wait_until(
+            [&] { return server.run("display -p -t %0 '#{pane_dead}'") == "1"; }, 20000, 50,
+            [&](int ms) { p.pump(ms); }))
+            << server.run("capture-pane -p -t %0");
+        EXPECT_EQ(server.run("show -pv -t %0 allow-passthrough"), option_before);
+        std::istringstream pids(file_text(folder + "/pids"));
+        int count = 0;
+        for (std::string pid; pids >> pid; ++count)
+            EXPECT_TRUE(test_support::wait_until([&] { return gone(pid); }, 2000, 20,
+                                                 [](int ms) { ::usleep(ms * 1000); }))
+                << "left running: " << pid;
+        EXPECT_GT(count, 0) << "the stand-in was asked";
+    }
 }
 
 } // namespace hardening

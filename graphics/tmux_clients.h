@@ -1,0 +1,35 @@
+// The terminals of tmux's clients, written to directly, around tmux: the
+// only way to reach the terminal when tmux passes nothing on from the pane
+// (it hands on passthrough only from a pane that is shown, and nothing once
+// the pane is gone). Only for short strings that a terminal which does not
+// know them ignores (the deletion of a kitty image).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace graphics {
+
+// The `tmux list-clients -F` format whose lines write_to_image_clients reads.
+constexpr char tmux_client_format[] = "#{client_termname} #{client_tty}";
+
+// How long a client's terminal may take to accept the bytes before it is
+// given up: a client that does not read (a stuck ssh, a stopped terminal)
+// holds nobody up.
+constexpr int client_write_deadline_ms = 250;
+
+// Writes `bytes` to the terminal `tty`, opened without blocking; what it
+// has not taken within client_write_deadline_ms is given up.
+// Async-signal-safe.
+void write_to_tty(const char *tty, std::string_view bytes);
+
+// Writes `bytes` to the terminal of each client listed in [list, list +
+// size), lines of tmux_client_format, but never to a client whose terminal
+// is itself tmux or GNU screen: it would take the string as its title.
+// The terminal is opened without blocking. Async-signal-safe.
+void write_to_image_clients(const char *list, std::size_t size, std::string_view bytes);
+
+// The same for the clients of the pane's session, asked of tmux now.
+void write_to_tmux_clients(std::string_view bytes);
+
+} // namespace graphics
