@@ -3,7 +3,8 @@
 // lock-free atomics and fixed buffers. The handlers' paths use only
 // async-signal-safe calls: write(2), poll(2) and clock_gettime to bound each
 // write, read(2) to drain late replies, nanosleep while a piece of output is
-// in flight on another thread, tcsetattr and tcgetpgrp.
+// in flight on another thread, tcflow and tcflush for a terminal that reads
+// nothing, tcsetattr and tcgetpgrp.
 #include "services/terminal.h"
 #include "services/monotonic_clock.h"
 #include "services/output_buffer.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -49,6 +51,13 @@ struct terminal_state {
     // terminal_set_job_hooks.
     std::atomic<void (*)()> on_stop;
     std::atomic<void (*)()> on_continue;
+    // The terminal of standard output opened a second time, without
+    // blocking, for a thread's writes (-1: none, the thread writes to
+    // standard output). A blocking write to a terminal that reads nothing
+    // sleeps in the kernel holding the terminal's write lock, and an
+    // ending's own write would wait behind it; a write here takes what fits
+    // and the thread waits in poll(), where it sees an ending or a stop.
+    std::atomic<int> thread_fd{-1};
 };
 
 // Pieces of a thread's writes: short enough that terminal_restore waits
@@ -84,6 +93,12 @@ void terminal_enter_raw() {
     t.c_cc[VTIME] = 0;
     state.raw_settings = t;
     if (::tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) state.raw = 1;
+    if (state.thread_fd.load() < 0 && stdout_is_terminal()) {
+        if (const char *name = ::ttyname(STDOUT_FILENO)) {
+            const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) state.thread_fd.store(fd);
+        }
+    }
 }
 
 bool terminal_in_raw_mode() {
@@ -127,6 +142,7 @@ void terminal_mark_string_open(bool open) {
 
 bool terminal_write_from_thread(const char *data, std::size_t size) {
     const int self = static_cast<int>(::gettid());
+    const int fd = state.thread_fd.load();
     output_lock();
     state.string_open.store(1);
     bool written = true;
@@ -146,10 +162,26 @@ bool terminal_write_from_thread(const char *data, std::size_t size) {
             // it: nothing is lost. Cut off by an ending, nothing more goes out.
             return state.restoring.load() == 0;
         }
-        written = write_all(STDOUT_FILENO, data, piece);
+        if (fd < 0) {
+            written = write_all(STDOUT_FILENO, data, piece);
+            state.writer.store(0);
+            data += piece;
+            size -= piece;
+            continue;
+        }
+        const ssize_t n = ::write(fd, data, piece);
         state.writer.store(0);
-        data += piece;
-        size -= piece;
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            // Full: wait for room a little at a time, looking for an
+            // ending or a stop in between.
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 50);
+        } else if (!(n < 0 && errno == EINTR)) {
+            written = false;
+        }
     }
     state.string_open.store(0);
     output_unlock();
@@ -180,33 +212,63 @@ void wait_for_piece_in_flight() {
 // after that its bytes are given up and the ending goes on.
 constexpr int ending_write_ms = 2000;
 
+// How long an ending waits for a terminal that takes no byte at all before
+// it drops what the terminal has not read yet, to make room for its own.
+constexpr int stall_ms = 300;
+
+enum class written_as { whole, stalled, given_up };
+
 // Writes what a terminal may never read, waiting at most until deadline_ms
-// (monotonic) for it to take each byte. A byte at a time after poll() says
-// there is room: a write that fits never blocks, and a blocking write of
-// more could wait for ever. False once the bytes are given up.
-// Async-signal-safe.
-bool write_until(const char *data, std::size_t size, long long deadline_ms) {
+// (monotonic) for it to take each byte, and at most stall_for_ms for room
+// for any one byte. A byte at a time after poll() says there is room: a
+// write that fits never blocks, and a blocking write of more could wait for
+// ever. Async-signal-safe.
+written_as write_until(const char *data, std::size_t size, long long deadline_ms,
+                       long long stall_for_ms) {
     while (size > 0) {
         const long long left = deadline_ms - monotonic_ms();
-        if (left <= 0) return false;
+        if (left <= 0) return written_as::given_up;
+        const bool stall_first = stall_for_ms < left;
         pollfd p{STDOUT_FILENO, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        const int ready = ::poll(&p, 1, static_cast<int>(stall_first ? stall_for_ms : left));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || (p.revents & POLLOUT) == 0) return false;
+        if (ready == 0 && stall_first) return written_as::stalled;
+        if (ready <= 0 || (p.revents & POLLOUT) == 0) return written_as::given_up;
         const ssize_t n = ::write(STDOUT_FILENO, data, 1);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return false;
+        if (n <= 0) return written_as::given_up;
         ++data;
         --size;
     }
-    return true;
+    return written_as::whole;
 }
 
-// Closes a half-written DCS/APC string and ends what it belonged to.
-void close_open_string(long long deadline_ms) {
-    // CAN aborts the string, ST closes it for terminals that ignore CAN.
-    if (write_until(seq::cancel_string, sizeof seq::cancel_string - 1, deadline_ms))
-        write_until(state.string_end, static_cast<std::size_t>(state.string_end_size), deadline_ms);
+// The bytes that leave the terminal sound, written by an ending or a stop
+// by deadline_ms: CAN and ST abort a string cut off in the middle (ST
+// closes it for terminals that ignore CAN) and the string end finishes what
+// it belonged to, then `leave`. Output stopped by flow control (Ctrl+S) is
+// started first. A terminal that takes nothing for stall_ms (a link that
+// stalls, a terminal that stopped reading) has what it had not read yet
+// dropped, once, and everything is written again from the start, CAN and
+// ST first: what it did read may end inside a string or a sequence, and
+// they end that too. So the terminal is left sound whenever it reads again.
+// True when all was written. Async-signal-safe.
+bool write_ending(bool string_open, const char *leave, std::size_t leave_size,
+                  long long deadline_ms) {
+    ::tcflow(STDOUT_FILENO, TCOON);
+    for (bool dropped = false;; dropped = true) {
+        // After the drop nothing is left to wait for but the terminal itself.
+        const long long stall = dropped ? ending_write_ms : stall_ms;
+        written_as w = written_as::whole;
+        if (string_open || dropped)
+            w = write_until(seq::cancel_string, sizeof seq::cancel_string - 1, deadline_ms, stall);
+        if (w == written_as::whole && string_open)
+            w = write_until(state.string_end, static_cast<std::size_t>(state.string_end_size),
+                            deadline_ms, stall);
+        if (w == written_as::whole) w = write_until(leave, leave_size, deadline_ms, stall);
+        if (w != written_as::stalled || dropped) return w == written_as::whole;
+        ::tcflush(STDOUT_FILENO, TCOFLUSH);
+    }
 }
 
 } // namespace
@@ -224,12 +286,10 @@ void terminal_restore() {
     }
     // A terminal that reads nothing holds the ending no longer than this.
     const long long deadline = monotonic_ms() + ending_write_ms;
-    if (state.string_open.exchange(0) != 0) close_open_string(deadline);
-    std::size_t size = static_cast<std::size_t>(state.leave_size);
-    if (size > 0) {
-        state.leave_size = 0;
-        write_until(state.leave, size, deadline);
-    }
+    const bool string_open = state.string_open.exchange(0) != 0;
+    const std::size_t size = static_cast<std::size_t>(state.leave_size);
+    state.leave_size = 0;
+    if (string_open || size > 0) write_ending(string_open, state.leave, size, deadline);
     if (state.raw) {
         state.raw = 0;
         // TCSAFLUSH also drops unread input, so that late replies to terminal
@@ -248,8 +308,8 @@ void terminal_suspend() {
     const long long deadline = monotonic_ms() + ending_write_ms;
     // The string stays marked open: the interrupted write goes on after the
     // stop, and an ending meanwhile closes it again.
-    if (state.string_open) close_open_string(deadline);
-    write_until(state.leave, static_cast<std::size_t>(state.leave_size), deadline);
+    write_ending(state.string_open != 0, state.leave, static_cast<std::size_t>(state.leave_size),
+                 deadline);
     if (void (*hook)() = state.on_stop.load()) hook();
     if (state.raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
     errno = saved_errno;

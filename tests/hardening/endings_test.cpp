@@ -145,6 +145,42 @@ TEST(GraphicsEndings, ImageCutOffByASignalIsClosed) {
         }
 }
 
+// The terminal reads nothing for seconds (a stalled link, a terminal whose
+// output is held) while a large image is being shown, and a signal comes:
+// the ending neither waits behind the showing thread's write nor gives its
+// own bytes up. The program ends while the terminal still reads nothing,
+// and once it reads again what it gets leaves it sound: what it had not
+// read was dropped to make room, and the ending's bytes cancel whatever
+// the cut left open.
+TEST(GraphicsEndings, EndingWhileTheTerminalReadsNothingLeavesItSound) {
+    for (const terminal_kind &t : pixel_terminals)
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            [&] {
+                SCOPED_TRACE(std::string(t.name) + ", signal " + std::to_string(sig));
+                player_setup s = oddsum_on(t.reply);
+                s.argv = {GRAPHICS_STOP_PROBE, "key", "noise"};
+                s.xpixel = 1600; // an image far larger than the terminal's buffer
+                s.ypixel = 960;
+                terminal_player p(s);
+                ASSERT_TRUE(p.wait_for("drawn", 20000)) << p.output();
+                p.pause_reading(true);
+                p.pump(500);
+                ::kill(p.pid(), sig);
+                const bool ended = test_support::wait_until([&] { return !p.running(); }, 4000, 50,
+                                                            [&](int ms) { p.pump(ms); });
+                EXPECT_TRUE(ended) << "the ending waited for the terminal to read";
+                const int status = p.wait_exit(10000);
+                if (sig == SIGINT) {
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+                } else {
+                    EXPECT_TRUE(test_support::ended_as(status, -1, sig));
+                }
+                EXPECT_NE(p.output().find(image_start(t.reply)), std::string::npos);
+                expect_terminal_sound(p);
+            }();
+        }
+}
+
 // A continuation (SIGCONT) that comes while an ending is under way, once the
 // terminal has been given back: the program must not take it again (the
 // alternate screen, a hidden cursor, raw mode) on its way out.
