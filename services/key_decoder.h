@@ -46,8 +46,8 @@ class key_decoder {
     void set_reply_sink(reply_sink sink) { reply_sink_ = sink; }
 
     // True when the pending bytes begin a reply to a terminal query that is
-    // not complete yet (CSI ?, or a DCS, APC or OSC string with content): no
-    // key sends these.
+    // not complete yet (CSI ?, or a DCS, APC, OSC, PM or SOS string with
+    // content): no key sends these.
     bool reply_incomplete() const;
 
     // True when the pending bytes could be the first of a reply cut right
