@@ -28,7 +28,8 @@ constexpr int sequence_wait_ms = 50;
 constexpr int reply_piece_wait_ms = 2000;
 
 // When the incomplete sequence at the start of the input began to be held
-// for its rest (-1: none is held).
+// as a reply's for its rest (-1: none is held so; a key's rest is waited
+// for sequence_wait_ms only).
 long long held_since_ms = -1;
 
 // A line from a pipe longer than this keeps only its start.
@@ -133,12 +134,17 @@ bool input_next_key(std::vector<uint8_t> &codes) {
             continue;
         }
         // An incomplete sequence: a key's rest comes at once or not at all;
-        // a reply's may take longer while replies are outstanding, also one
-        // cut right after its ESC (or ESC [), which could be the Esc key:
-        // that then counts only once no rest came in this time. Held no
-        // longer than this from its first byte, however its pieces come.
+        // a reply's may take longer while replies are outstanding. One cut
+        // right after its ESC (or ESC [) could also be the Esc key (or
+        // Alt+[): it is held so only when it came while a reply was not
+        // overdue, and then counts as the key once no rest came in this
+        // time. Once the replies are overdue (a terminal that never
+        // answers), Esc is the key after the short wait, and a key typed
+        // after it is a key of its own. Held no longer than this from its
+        // first byte, however its pieces come.
         const bool reply = (d.reply_incomplete() && replies_outstanding() > 0) ||
-                           (d.reply_may_start() && replies_expected());
+                           (d.reply_may_start() && replies_outstanding() > 0 &&
+                            (held_since_ms >= 0 || replies_not_overdue()));
         int wait_ms = sequence_wait_ms;
         if (reply) {
             const long long now = monotonic_ms();
@@ -157,13 +163,20 @@ bool input_next_key(std::vector<uint8_t> &codes) {
 
 bool replies_await(long long deadline_ms) {
     key_decoder &d = decoder();
+    bool read_here = false; // bytes were read by this wait
     for (;;) {
         // Everything complete is decoded: keys are kept, replies counted.
         std::vector<uint8_t> codes;
         while (d.next(codes, false)) {
+            held_since_ms = -1; // what is pending now begins afresh
             if (!codes.empty()) typed_keys.push_back(codes);
             codes.clear();
         }
+        // A reply cut after its ESC (or ESC [) that came while its reply
+        // was not overdue stays held as a reply's start when the wait ends
+        // at the deadline: its rest may still come.
+        if (read_here && held_since_ms < 0 && d.reply_may_start() && replies_not_overdue())
+            held_since_ms = monotonic_ms();
         if (replies_outstanding() == 0) return true;
         const long long left = deadline_ms - monotonic_ms();
         if (left <= 0 || input_ended) return false;
@@ -172,6 +185,7 @@ bool replies_await(long long deadline_ms) {
         const long n = terminal_read(bytes, sizeof bytes, static_cast<int>(left));
         if (n < 0) return false; // the end of input shows at the next read
         if (n > 0) d.feed(bytes, static_cast<std::size_t>(n));
+        read_here = read_here || n > 0;
     }
 }
 
