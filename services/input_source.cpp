@@ -72,7 +72,9 @@ std::deque<std::vector<uint8_t>> typed_keys;
 // is flushed and the wait hook has run. Gives the byte count, 0 on timeout,
 // -1 at the end of input. With `for_keys`, a key that the hook or a repaint
 // took in while it awaited the terminal's replies (typed_keys) ends the wait
-// at once (0): the caller takes it.
+// at once (0): the caller takes it. So do bytes it left undecoded (an Esc
+// typed right after the terminal's answer): time decides what they are, not
+// the next key.
 long fill(int timeout_ms, bool for_keys = false) {
     char bytes[512];
     long n = terminal_read(bytes, sizeof bytes, 0);
@@ -84,7 +86,7 @@ long fill(int timeout_ms, bool for_keys = false) {
                 flush_output();
             }
             answer_terminal_events();
-            if (for_keys && !typed_keys.empty()) return 0;
+            if (for_keys && (!typed_keys.empty() || decoder().pending())) return 0;
         }
         n = terminal_read(bytes, sizeof bytes, timeout_ms);
         // 0 also when woken by a stop's end or a resize: the caller comes

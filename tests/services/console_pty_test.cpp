@@ -260,17 +260,30 @@ TEST(ConsolePty, EscIsAnsweredAtOnceOnceTheRepliesAreOverdue) {
 // A key that arrives while the wait hook awaits the terminal's reply (the
 // graphics layer waits so for tmux before it shows a picture again) is the
 // key the wait gives, at once: it was taken in with the reply and must not
-// be left behind while the wait blocks for more input.
+// be left behind while the wait blocks for more input. So is Esc typed right
+// after the answer, which only time tells from a reply's start.
 TEST(ConsolePty, KeyTypedWhileTheWaitHookAwaitsAReplyIsTaken) {
-    test_support::player_setup setup;
-    setup.argv = probe({"raw", "askhook", "key", "key"});
-    setup.env = environment;
-    setup.reply = "a\x1b[?62;22c"; // a key typed just before the terminal's answer
-    terminal_player s(setup);
-    const int status = s.wait_exit(5000);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    // Each wait asks (ESC [ c) and gives the key that came with the answer.
-    EXPECT_EQ(s.output(), "\x1b[ckey 97\r\n\x1b[ckey 97\r\n");
+    struct hook_case {
+        const char *what;
+        std::string reply; // the terminal's answer and the key typed with it
+        std::string key;
+    };
+    const std::vector<hook_case> cases = {
+        {"a key just before the answer", "a\x1b[?62;22c", "key 97\r\n"},
+        {"Esc just after the answer", "\x1b[?62;22c\x1b", "key 27\r\n"},
+    };
+    for (const hook_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::player_setup setup;
+        setup.argv = probe({"raw", "askhook", "key", "key"});
+        setup.env = environment;
+        setup.reply = c.reply;
+        terminal_player s(setup);
+        const int status = s.wait_exit(5000);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // Each wait asks (ESC [ c) and gives the key that came with the answer.
+        EXPECT_EQ(s.output(), "\x1b[c" + c.key + "\x1b[c" + c.key);
+    }
 }
 
 TEST(ConsolePty, ClearScreenUsesTheTerminalsSequence) {
