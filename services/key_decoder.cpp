@@ -277,7 +277,7 @@ bool key_decoder::reply_may_start() const {
 }
 
 bool key_decoder::take_reply(std::size_t n) {
-    if (reply_sink_ != nullptr) reply_sink_(std::string_view(buffer_).substr(0, n));
+    if (reply_sink_) reply_sink_(std::string_view(buffer_).substr(0, n));
     buffer_.erase(0, n);
     return true;
 }
