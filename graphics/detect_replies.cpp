@@ -202,58 +202,6 @@ terminal_replies reply_round::told() const {
     return r;
 }
 
-std::size_t next_reply(std::string_view b, std::size_t from, std::string_view &reply) {
-    const std::size_t n = b.size();
-    std::size_t i = from;
-    while (i < n) {
-        if (b[i] != seq::esc) {
-            ++i;
-            continue;
-        }
-        if (i + 1 >= n) return std::string_view::npos;
-        const char kind = b[i + 1];
-        if (kind == '[') {
-            std::size_t j = i + 2;
-            // Parameter and intermediate bytes, then the final byte.
-            while (j < n && static_cast<unsigned char>(b[j]) >= 0x20 &&
-                   static_cast<unsigned char>(b[j]) <= 0x3F)
-                ++j;
-            if (j >= n) return std::string_view::npos; // incomplete
-            reply = b.substr(i, j + 1 - i);
-            return j + 1;
-        }
-        if (!seq::is_string_introducer(kind)) {
-            i += 2;
-            continue;
-        }
-        // A string up to ST, or BEL (which ends an OSC string too). An ESC
-        // that is not ST breaks the string off: it said nothing, and the
-        // ESC begins the next reply.
-        const char ends[] = {seq::esc, seq::bel, '\0'};
-        const std::size_t end = b.find_first_of(ends, i + 2);
-        if (end == std::string_view::npos || (b[end] == seq::esc && end + 1 == n))
-            return std::string_view::npos; // incomplete
-        if (b[end] == seq::esc && b[end + 1] != '\\') {
-            i = end;
-            continue;
-        }
-        const std::size_t after = end + (b[end] == seq::bel ? 1 : 2);
-        reply = b.substr(i, after - i);
-        return after;
-    }
-    return std::string_view::npos;
-}
-
-terminal_replies parse_replies(std::string_view bytes) {
-    reply_round round;
-    round.asked = every_query;
-    std::string_view reply;
-    for (std::size_t at = next_reply(bytes, 0, reply); at != std::string_view::npos;
-         at = next_reply(bytes, at, reply))
-        if (round.take(reply)) break;
-    return round.told();
-}
-
 bool kitty_with_placeholders(const std::string &version) {
     int major = 0, minor = 0;
     if (std::sscanf(version.c_str(), "kitty(%d.%d", &major, &minor) != 2) return false;

@@ -28,7 +28,6 @@ using query_set = unsigned;
 constexpr query_set query_bit(query q) {
     return 1u << static_cast<unsigned>(q);
 }
-constexpr query_set every_query = (1u << query_count) - 1;
 
 // What the replies to the queries said.
 struct terminal_replies {
@@ -69,17 +68,6 @@ struct reply_round {
     // What the answers say.
     terminal_replies told() const;
 };
-
-// The first whole reply in `bytes` at or after `from`: its start and size in
-// `reply`, and the position after it. Bytes outside a sequence are skipped;
-// std::string_view::npos when no whole reply is left (an incomplete
-// sequence at the end).
-std::size_t next_reply(std::string_view bytes, std::size_t from, std::string_view &reply);
-
-// Reads the replies in `bytes` as one round that asked every query. Stops
-// at the end of the DA1 reply: what comes after it is not a reply. Unknown
-// bytes and an incomplete sequence at the end are skipped.
-terminal_replies parse_replies(std::string_view bytes);
 
 // Whether `word` is one of the items, whole, of a list of words separated
 // by commas, as terminals and tmux give them ("i=31,s=1,v=1",

@@ -93,21 +93,6 @@ std::string tmux_query_bytes(bool ask_outer) {
     return q;
 }
 
-tmux_replies parse_tmux_replies(std::string_view bytes) {
-    reply_round own, outer;
-    own.asked = tmux_own_queries | query_bit(query::da1);
-    outer.asked = outer_queries | query_bit(query::da1);
-    reply_round *round = &own;
-    std::string_view reply;
-    for (std::size_t at = next_reply(bytes, 0, reply); at != std::string_view::npos;
-         at = next_reply(bytes, at, reply)) {
-        if (!round->take(reply)) continue;
-        if (round == &outer) break;
-        round = &outer;
-    }
-    return {own.told(), outer.told()};
-}
-
 namespace {
 
 // The rounds of the write in progress: tmux's own, then the outer

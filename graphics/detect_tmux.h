@@ -23,12 +23,6 @@ constexpr query_set tmux_own_queries = query_bit(query::version);
 constexpr query_set outer_queries = query_bit(query::version) | query_bit(query::kitty) |
                                     query_bit(query::sixel_limit) | query_bit(query::cell_size);
 
-// What tmux and the terminal around it answered.
-struct tmux_replies {
-    terminal_replies tmux;  // tmux's own
-    terminal_replies outer; // the outer terminal's, through passthrough
-};
-
 // True when the pane of TMUX_PANE is the active pane of its window, that
 // window is the one its session shows, and a client is attached to the
 // session: what the terminal around tmux sends (replies to queries
@@ -51,10 +45,6 @@ bool names_multiplexer(std::string_view termname);
 // The query bytes: tmux's XTVERSION and DA1 plainly, then, with
 // `ask_outer`, the outer queries and DA1, each wrapped.
 std::string tmux_query_bytes(bool ask_outer);
-
-// Reads the replies received so far: up to the end of the first DA1 reply
-// tmux's, after it the outer terminal's.
-tmux_replies parse_tmux_replies(std::string_view bytes);
 
 // What tmux's client tells of the terminal around tmux without asking it
 // (da1 false when it tells nothing sure): kitty (TERM xterm-kitty) has

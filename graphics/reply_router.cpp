@@ -2,35 +2,46 @@
 // and the one reply handler of the console's input.
 #include "graphics/reply_router.h"
 
-#include <deque>
-
 #include "services/console.h"
 #include "services/terminal_replies.h"
 
 namespace graphics {
 
+void round_queue::open(query_set asked, unsigned write, round_taker taker, long long due_ms) {
+    queued_round r;
+    r.round.asked = asked | query_bit(query::da1);
+    r.round.write = write;
+    r.taker = taker;
+    r.due_ms = due_ms;
+    rounds_.push_back(r);
+}
+
+void round_queue::give_up_before(long long now_ms) {
+    while (!rounds_.empty() && rounds_.front().due_ms < now_ms)
+        rounds_.pop_front();
+}
+
+bool round_queue::file(std::string_view reply, queued_round &done) {
+    if (rounds_.empty() || !rounds_.front().round.take(reply)) return false;
+    done = rounds_.front();
+    rounds_.pop_front();
+    return true;
+}
+
 namespace {
 
-struct open_round {
-    reply_round round;
-    round_taker taker = nullptr;
-    long long due_ms = 0; // the end of the wait for it
-};
-
-std::deque<open_round> open_rounds; // oldest first
+round_queue open_rounds;
 detection_observer observer;
 unsigned writes = 0;
 unsigned long taken = 0;
 
 // Every reply, whenever it arrives: filed in the oldest open round, whose
-// DA1 reply completes it. One nobody waits for is dropped.
+// DA1 reply completes it and hands it to its taker.
 void route(std::string_view reply) {
     ++taken;
     if (observer.reply != nullptr) observer.reply(reply);
-    if (open_rounds.empty() || !open_rounds.front().round.take(reply)) return;
-    const open_round done = open_rounds.front();
-    open_rounds.pop_front();
-    if (done.taker != nullptr) done.taker(done.round);
+    queued_round done;
+    if (open_rounds.file(reply, done) && done.taker != nullptr) done.taker(done.round);
 }
 
 } // namespace
@@ -46,19 +57,12 @@ bool ask_terminal(std::string_view bytes, std::initializer_list<query_set> round
     const long long now = services::monotonic_ms();
     const long long deadline = now + wait_ms;
     // Rounds overdue by now are given up, as the console's input gives up
-    // their DA1 replies (a tmux pane that nobody sees passes no query on):
-    // the replies to come are this write's.
-    while (!open_rounds.empty() && open_rounds.front().due_ms < now)
-        open_rounds.pop_front();
+    // their DA1 replies: the replies to come are this write's.
+    open_rounds.give_up_before(now);
     ++writes;
     if (write != nullptr) *write = writes;
     for (const query_set asked : rounds) {
-        open_round r;
-        r.round.asked = asked | query_bit(query::da1);
-        r.round.write = writes;
-        r.taker = taker;
-        r.due_ms = deadline;
-        open_rounds.push_back(r);
+        open_rounds.open(asked, writes, taker, deadline);
         services::replies_expect(deadline);
     }
     if (observer.sent != nullptr) observer.sent(bytes, wait_ms);

@@ -28,7 +28,8 @@ constexpr int sequence_wait_ms = 50;
 constexpr int reply_piece_wait_ms = 2000;
 
 // When the incomplete sequence at the start of the input began to be held
-// for its rest (-1: none is held).
+// as a reply's for its rest (-1: none is held so; a key's rest is waited
+// for sequence_wait_ms only).
 long long held_since_ms = -1;
 
 // A line from a pipe longer than this keeps only its start.
@@ -71,7 +72,9 @@ std::deque<std::vector<uint8_t>> typed_keys;
 // is flushed and the wait hook has run. Gives the byte count, 0 on timeout,
 // -1 at the end of input. With `for_keys`, a key that the hook or a repaint
 // took in while it awaited the terminal's replies (typed_keys) ends the wait
-// at once (0): the caller takes it.
+// at once (0): the caller takes it. So do bytes it left undecoded (an Esc
+// typed right after the terminal's answer): time decides what they are, not
+// the next key.
 long fill(int timeout_ms, bool for_keys = false) {
     char bytes[512];
     long n = terminal_read(bytes, sizeof bytes, 0);
@@ -83,7 +86,7 @@ long fill(int timeout_ms, bool for_keys = false) {
                 flush_output();
             }
             answer_terminal_events();
-            if (for_keys && !typed_keys.empty()) return 0;
+            if (for_keys && (!typed_keys.empty() || decoder().pending())) return 0;
         }
         n = terminal_read(bytes, sizeof bytes, timeout_ms);
         // 0 also when woken by a stop's end or a resize: the caller comes
@@ -133,12 +136,17 @@ bool input_next_key(std::vector<uint8_t> &codes) {
             continue;
         }
         // An incomplete sequence: a key's rest comes at once or not at all;
-        // a reply's may take longer while replies are outstanding, also one
-        // cut right after its ESC (or ESC [), which could be the Esc key:
-        // that then counts only once no rest came in this time. Held no
-        // longer than this from its first byte, however its pieces come.
+        // a reply's may take longer while replies are outstanding. One cut
+        // right after its ESC (or ESC [) could also be the Esc key (or
+        // Alt+[): it is held so only when it came while a reply was not
+        // overdue, and then counts as the key once no rest came in this
+        // time. Once the replies are overdue (a terminal that never
+        // answers), Esc is the key after the short wait, and a key typed
+        // after it is a key of its own. Held no longer than this from its
+        // first byte, however its pieces come.
         const bool reply = (d.reply_incomplete() && replies_outstanding() > 0) ||
-                           (d.reply_may_start() && replies_expected());
+                           (d.reply_may_start() && replies_outstanding() > 0 &&
+                            (held_since_ms >= 0 || replies_not_overdue()));
         int wait_ms = sequence_wait_ms;
         if (reply) {
             const long long now = monotonic_ms();
@@ -157,13 +165,20 @@ bool input_next_key(std::vector<uint8_t> &codes) {
 
 bool replies_await(long long deadline_ms) {
     key_decoder &d = decoder();
+    bool read_here = false; // bytes were read by this wait
     for (;;) {
         // Everything complete is decoded: keys are kept, replies counted.
         std::vector<uint8_t> codes;
         while (d.next(codes, false)) {
+            held_since_ms = -1; // what is pending now begins afresh
             if (!codes.empty()) typed_keys.push_back(codes);
             codes.clear();
         }
+        // A reply cut after its ESC (or ESC [) that came while its reply
+        // was not overdue stays held as a reply's start when the wait ends
+        // at the deadline: its rest may still come.
+        if (read_here && held_since_ms < 0 && d.reply_may_start() && replies_not_overdue())
+            held_since_ms = monotonic_ms();
         if (replies_outstanding() == 0) return true;
         const long long left = deadline_ms - monotonic_ms();
         if (left <= 0 || input_ended) return false;
@@ -172,6 +187,7 @@ bool replies_await(long long deadline_ms) {
         const long n = terminal_read(bytes, sizeof bytes, static_cast<int>(left));
         if (n < 0) return false; // the end of input shows at the next read
         if (n > 0) d.feed(bytes, static_cast<std::size_t>(n));
+        read_here = read_here || n > 0;
     }
 }
 

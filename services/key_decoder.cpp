@@ -240,19 +240,13 @@ key_decoder::key_decoder(const char *term) {
 namespace {
 
 // The 7-bit form's second byte of an 8-bit introducer (CSI, DCS, APC, OSC,
-// PM, SOS), 0 for any other byte.
+// PM, SOS), 0 for any other byte. A C1 control byte is ESC and the byte
+// 0x40 below it.
 char seven_bit_form(char c) {
-    switch (static_cast<unsigned char>(c)) {
-    case 0x9b:
-    case 0x90:
-    case 0x9f:
-    case 0x9d:
-    case 0x9e:
-    case 0x98:
-        return static_cast<char>(static_cast<unsigned char>(c) - 0x40);
-    default:
-        return 0;
-    }
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x80 || byte > 0x9f) return 0;
+    const char second = static_cast<char>(byte - 0x40);
+    return second == '[' || seq::is_string_introducer(second) ? second : 0;
 }
 
 } // namespace
@@ -271,7 +265,7 @@ bool key_decoder::reply_incomplete() const {
         return false;
     }
     if (second == '[') return rest[0] == '?';
-    return second == 'P' || second == '_' || second == ']';
+    return seq::is_string_introducer(second);
 }
 
 bool key_decoder::reply_may_start() const {
@@ -283,7 +277,7 @@ bool key_decoder::reply_may_start() const {
 }
 
 bool key_decoder::take_reply(std::size_t n) {
-    if (reply_sink_ != nullptr) reply_sink_(std::string_view(buffer_).substr(0, n));
+    if (reply_sink_) reply_sink_(std::string_view(buffer_).substr(0, n));
     buffer_.erase(0, n);
     return true;
 }

@@ -23,9 +23,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace services {
@@ -42,12 +44,12 @@ class key_decoder {
 
     // Receives each reply to a terminal query (a control sequence that is no
     // key, a DCS, APC or OSC string) as it is consumed; none by default.
-    using reply_sink = void (*)(std::string_view reply);
-    void set_reply_sink(reply_sink sink) { reply_sink_ = sink; }
+    using reply_sink = std::function<void(std::string_view reply)>;
+    void set_reply_sink(reply_sink sink) { reply_sink_ = std::move(sink); }
 
     // True when the pending bytes begin a reply to a terminal query that is
-    // not complete yet (CSI ?, or a DCS, APC or OSC string with content): no
-    // key sends these.
+    // not complete yet (CSI ?, or a DCS, APC, OSC, PM or SOS string with
+    // content): no key sends these.
     bool reply_incomplete() const;
 
     // True when the pending bytes could be the first of a reply cut right
@@ -80,7 +82,7 @@ class key_decoder {
     };
     std::vector<entry> table_; // known key sequences, xterm/VT100 and terminfo
     std::string buffer_;       // bytes received and not yet decoded
-    reply_sink reply_sink_ = nullptr;
+    reply_sink reply_sink_;
     bool take_reply(std::size_t n);  // consumes n bytes, a reply, giving no key
     bool take_string(std::size_t n); // take_reply for a DCS, APC, OSC, PM or SOS string
     // Consumes n bytes of a key and appends its codes (none: bytes that are

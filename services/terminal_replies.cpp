@@ -36,9 +36,8 @@ int replies_outstanding() {
     return outstanding;
 }
 
-bool replies_expected() {
-    constexpr long long overdue_limit_ms = 10000;
-    return outstanding > 0 && monotonic_ms() < due_at_ms + overdue_limit_ms;
+bool replies_not_overdue() {
+    return outstanding > 0 && monotonic_ms() <= due_at_ms;
 }
 
 void reply_arrived(std::string_view reply) {

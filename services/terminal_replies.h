@@ -2,7 +2,8 @@
 // layer writes queries that end with DA1 (which every terminal answers) and
 // says so here; the console's input then takes every reply that arrives,
 // whenever it arrives, to that layer's handler and never as keys, holds an
-// incomplete reply until its rest comes, and an ending waits for the
+// incomplete reply until its rest comes (a lone ESC, which may also be the
+// Esc key, only while a reply is not overdue), and an ending waits for the
 // outstanding replies so that none reaches the shell.
 #pragma once
 
@@ -72,10 +73,10 @@ void replies_expect(long long due_ms);
 // DA1 replies still to come (they may never come).
 int replies_outstanding();
 
-// A DA1 reply is still to come and not long overdue (a slow link's reply
-// may come seconds after its due time; one from a terminal that never
-// answers is no longer waited for, ten seconds after it was due).
-bool replies_expected();
+// A DA1 reply is still to come and its due time has not passed. Bytes that
+// come now may be the start of a reply; once it is overdue (a terminal that
+// never answers), what could be a key is a key.
+bool replies_not_overdue();
 
 // Called by the console's input for every reply it takes out of the input:
 // counts a DA1 reply as arrived and hands the reply on.

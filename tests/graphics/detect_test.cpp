@@ -1,5 +1,5 @@
-// Detection: the reply parser, the choice of adapter, and whole detections
-// against a fake terminal.
+// Detection: the readers of the replies, the choice of adapter, and whole
+// detections against a fake terminal.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include "graphics/graph.h"
 #include "graphics/tmux_presence.h"
 #include "open_detected.h"
+#include "replies_read.h"
 #include "services/console.h"
 
 namespace g = graphics;
@@ -28,7 +29,11 @@ g::terminal_knowledge answered(const g::terminal_replies &replies, bool asked = 
 
 } // namespace
 
-TEST(ReplyParser, Table) {
+// The replies to a write of every query, read as the program reads them,
+// whole and byte by byte: what the table's readers conclude. Keys and bytes
+// that are no reply are passed over; a reply after the DA1 reply belongs to
+// no round; an incomplete one tells nothing.
+TEST(ReplyReaders, Table) {
     struct parse_case {
         std::string bytes;
         bool da1, sixel, kitty;
@@ -55,18 +60,21 @@ TEST(ReplyParser, Table) {
         {"\x1b", false, false, false, 0, 0},
     };
     for (const parse_case &c : cases) {
-        const g::terminal_replies r = g::parse_replies(c.bytes);
-        EXPECT_EQ(r.da1, c.da1) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(r.sixel, c.sixel) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(r.kitty, c.kitty) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(r.text_width_px, c.width_px) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(r.text_height_px, c.height_px) << testing::PrintToString(c.bytes);
+        for (const std::size_t piece : {0, 1}) {
+            SCOPED_TRACE(testing::PrintToString(c.bytes) + (piece == 1 ? ", byte by byte" : ""));
+            const g::terminal_replies r = replies_read::told(c.bytes, piece);
+            EXPECT_EQ(r.da1, c.da1);
+            EXPECT_EQ(r.sixel, c.sixel);
+            EXPECT_EQ(r.kitty, c.kitty);
+            EXPECT_EQ(r.text_width_px, c.width_px);
+            EXPECT_EQ(r.text_height_px, c.height_px);
+        }
     }
 }
 
 // The sixel image limit: XTSMGRAPHICS's reply for the graphics geometry,
 // taken only when it reports success.
-TEST(ReplyParser, SixelImageLimit) {
+TEST(ReplyReaders, SixelImageLimit) {
     struct limit_case {
         std::string bytes;
         int width, height;
@@ -80,10 +88,13 @@ TEST(ReplyParser, SixelImageLimit) {
         {"\x1b[?62;4c\x1b[?2;0;1000;1000S", 0, 0}, // after DA1: not a reply
     };
     for (const limit_case &c : cases) {
-        const g::terminal_replies r = g::parse_replies(c.bytes);
-        EXPECT_TRUE(r.da1) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(r.sixel_max_width, c.width) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(r.sixel_max_height, c.height) << testing::PrintToString(c.bytes);
+        for (const std::size_t piece : {0, 1}) {
+            SCOPED_TRACE(testing::PrintToString(c.bytes) + (piece == 1 ? ", byte by byte" : ""));
+            const g::terminal_replies r = replies_read::told(c.bytes, piece);
+            EXPECT_TRUE(r.da1);
+            EXPECT_EQ(r.sixel_max_width, c.width);
+            EXPECT_EQ(r.sixel_max_height, c.height);
+        }
     }
 }
 
@@ -132,7 +143,7 @@ TEST(ReplyRound, QueryBytesEndWithDa1) {
     EXPECT_EQ(g::query_bytes(0), "\x1b[c");
     EXPECT_EQ(g::query_bytes(g::query_bit(g::query::version) | g::query_bit(g::query::text_area)),
               "\x1b[>0q\x1b[14t\x1b[c");
-    const std::string all = g::query_bytes(g::every_query);
+    const std::string all = g::query_bytes(replies_read::all_queries);
     EXPECT_EQ(all.rfind("\x1b[c"), all.size() - 3);
     EXPECT_EQ(all.find("\x1b[c"), all.size() - 3) << "DA1 once";
 }

@@ -12,6 +12,7 @@
 #include "graphics/graph.h"
 #include "tests/graphics/fake_terminal.h"
 #include "tests/graphics/outside_passthrough.h"
+#include "tests/graphics/replies_read.h"
 #include "tests/support/private_tmux.h"
 
 namespace g = graphics;
@@ -24,10 +25,23 @@ const std::string xterm_outer =
 const std::string kitty_outer =
     "\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c";
 
+// What tmux and the terminal around it answered to the one write of the
+// detection in a tmux pane: the replies read as the program reads them, the
+// first round tmux's, the second the outer terminal's.
+struct pane_replies {
+    g::terminal_replies tmux;
+    g::terminal_replies outer;
+};
+
+pane_replies read_pane_replies(const std::string &bytes, std::size_t piece = 0) {
+    const std::vector<g::reply_round> rounds =
+        replies_read::rounds(bytes, {g::tmux_own_queries, g::outer_queries}, piece);
+    return {rounds[0].told(), rounds[1].told()};
+}
+
 // What is known in a tmux pane whose tmux and outer terminal gave these
 // replies.
-g::terminal_knowledge in_pane(const g::tmux_replies &r, bool passthrough,
-                              bool client_sixel = false) {
+g::terminal_knowledge in_pane(const pane_replies &r, bool passthrough, bool client_sixel = false) {
     g::terminal_knowledge known;
     known.terminal = r.outer;
     known.asked = true;
@@ -52,40 +66,45 @@ TEST(TmuxDetection, QueriesTmuxPlainlyFirstAndNothingThatChangesIt) {
         EXPECT_NE(with.find(q), std::string::npos) << testing::PrintToString(q);
 }
 
+// Whole and byte by byte, as they may arrive.
 TEST(TmuxDetection, RepliesSplitBetweenTmuxAndTheOuterTerminal) {
-    const g::tmux_replies x = g::parse_tmux_replies(tmux_own + xterm_outer);
-    EXPECT_TRUE(x.tmux.da1);
-    EXPECT_FALSE(x.tmux.sixel);
-    EXPECT_EQ(x.tmux.version, "tmux 3.3a");
-    EXPECT_TRUE(x.outer.da1);
-    EXPECT_TRUE(x.outer.sixel);
-    EXPECT_FALSE(x.outer.kitty);
-    EXPECT_EQ(x.outer.version, "XTerm(379)");
-    EXPECT_EQ(x.outer.sixel_max_width, 600);
-    EXPECT_EQ(x.outer.cell_width, 0);
-    EXPECT_TRUE(x.tmux.da1 && x.outer.da1) << "both DA1 replies came";
+    for (const std::size_t piece : {0, 1}) {
+        SCOPED_TRACE(piece == 1 ? "byte by byte" : "whole");
+        const pane_replies x = read_pane_replies(tmux_own + xterm_outer, piece);
+        EXPECT_TRUE(x.tmux.da1);
+        EXPECT_FALSE(x.tmux.sixel);
+        EXPECT_EQ(x.tmux.version, "tmux 3.3a");
+        EXPECT_TRUE(x.outer.da1);
+        EXPECT_TRUE(x.outer.sixel);
+        EXPECT_FALSE(x.outer.kitty);
+        EXPECT_EQ(x.outer.version, "XTerm(379)");
+        EXPECT_EQ(x.outer.sixel_max_width, 600);
+        EXPECT_EQ(x.outer.cell_width, 0);
+        EXPECT_TRUE(x.tmux.da1 && x.outer.da1) << "both DA1 replies came";
 
-    const g::tmux_replies k = g::parse_tmux_replies(tmux_own + kitty_outer);
-    EXPECT_TRUE(k.outer.kitty);
-    EXPECT_FALSE(k.outer.sixel);
-    EXPECT_EQ(k.outer.version, "kitty(0.26.5)");
-    EXPECT_EQ(k.outer.cell_width, 9);
-    EXPECT_EQ(k.outer.cell_height, 20);
+        const pane_replies k = read_pane_replies(tmux_own + kitty_outer, piece);
+        EXPECT_TRUE(k.outer.kitty);
+        EXPECT_FALSE(k.outer.sixel);
+        EXPECT_EQ(k.outer.version, "kitty(0.26.5)");
+        EXPECT_EQ(k.outer.cell_width, 9);
+        EXPECT_EQ(k.outer.cell_height, 20);
 
-    // tmux 3.4 with sixel lists 4 itself.
-    const g::tmux_replies t34 = g::parse_tmux_replies("\x1b[?1;2;4c");
-    EXPECT_TRUE(t34.tmux.sixel);
-    EXPECT_FALSE(t34.outer.da1);
+        // tmux 3.4 with sixel lists 4 itself.
+        const pane_replies t34 = read_pane_replies("\x1b[?1;2;4c", piece);
+        EXPECT_TRUE(t34.tmux.sixel);
+        EXPECT_FALSE(t34.outer.da1);
 
-    // Only tmux has answered yet, or the outer DA1 is cut off.
-    for (const std::string &partial :
-         {tmux_own, tmux_own + xterm_outer.substr(0, xterm_outer.size() - 3),
-          std::string("\x1bP>|tmux 3.3a\x1b\\")}) {
-        const g::tmux_replies p = g::parse_tmux_replies(partial);
-        EXPECT_FALSE(p.tmux.da1 && p.outer.da1) << testing::PrintToString(partial);
-        EXPECT_FALSE(p.outer.sixel) << testing::PrintToString(partial);
+        // Only tmux has answered yet, or the outer DA1 is cut off.
+        for (const std::string &partial :
+             {tmux_own, tmux_own + xterm_outer.substr(0, xterm_outer.size() - 3),
+              std::string("\x1bP>|tmux 3.3a\x1b\\")}) {
+            const pane_replies p = read_pane_replies(partial, piece);
+            EXPECT_FALSE(p.tmux.da1 && p.outer.da1) << testing::PrintToString(partial);
+            EXPECT_FALSE(p.outer.sixel) << testing::PrintToString(partial);
+        }
+        EXPECT_TRUE(read_pane_replies(tmux_own, piece).tmux.da1)
+            << "all that comes without passthrough";
     }
-    EXPECT_TRUE(g::parse_tmux_replies(tmux_own).tmux.da1) << "all that comes without passthrough";
 }
 
 TEST(TmuxDetection, AdapterCoversThePane) {
@@ -124,7 +143,7 @@ TEST(TmuxDetection, AdapterCoversThePane) {
         facts.ypixel = c.ypixel;
         facts.utf8 = true;
         const g::adapter a =
-            g::choose_adapter(facts, in_pane(g::parse_tmux_replies(c.replies), c.passthrough));
+            g::choose_adapter(facts, in_pane(read_pane_replies(c.replies), c.passthrough));
         EXPECT_EQ(a.driver, c.driver) << c.name;
         EXPECT_EQ(a.through_tmux, c.through) << c.name;
         EXPECT_EQ(a.width, c.width) << c.name;
@@ -158,7 +177,7 @@ TEST(TmuxDetection, TmuxDrawsSixelOnlyForAClientWithSixel) {
         facts.xpixel = 600;
         facts.ypixel = 507;
         facts.utf8 = true;
-        const g::tmux_replies r = g::parse_tmux_replies(c.replies);
+        const pane_replies r = read_pane_replies(c.replies);
         ASSERT_TRUE(r.tmux.sixel) << c.name;
         const g::adapter a = g::choose_adapter(facts, in_pane(r, c.passthrough, c.client_sixel));
         EXPECT_EQ(a.driver, c.driver) << c.name;
@@ -179,7 +198,7 @@ TEST(TmuxDetection, KittyPlaceholdersFromVersion028) {
     for (const version_case &c : cases) {
         const std::string outer =
             "\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1bP>|" + std::string(c.version) + "\x1b\\\x1b[?62;c";
-        const g::tmux_replies r = g::parse_tmux_replies(tmux_own + outer);
+        const pane_replies r = read_pane_replies(tmux_own + outer);
         EXPECT_EQ(g::kitty_with_placeholders(r.outer.version), c.placeholders) << c.version;
         g::terminal_facts facts;
         facts.cols = 100;

@@ -5,6 +5,7 @@
 // order was taken.
 #include "tests/hardening/programs.h"
 
+#include <chrono>
 #include <csignal>
 #include <sys/wait.h>
 
@@ -214,7 +215,7 @@ TEST(HostileTerminal, SlowLinks) {
     // In two pieces, in time for the detection (sixel), and after its
     // deadline, at the graphics key wait (the text-cell screen); also cut
     // right after its ESC or ESC [, which alone would be the Esc key and
-    // Alt+[.
+    // Alt+[: those came before the deadline, their rest after it.
     struct piece_case {
         int delay;
         std::size_t split_at;
@@ -222,7 +223,7 @@ TEST(HostileTerminal, SlowLinks) {
     };
     const std::size_t params_end = sixel_reply.find(";22c"); // ESC[?62;4 | ;22c
     for (const piece_case &c : {piece_case{0, params_end, 150}, piece_case{2100, params_end, 150},
-                                piece_case{2300, 1, 300}, piece_case{2300, 2, 300}}) {
+                                piece_case{1500, 1, 800}, piece_case{1500, 2, 800}}) {
         [&] {
             const int delay = c.delay;
             SCOPED_TRACE("in two pieces, " + std::to_string(delay) + " ms late, cut after " +
@@ -234,7 +235,8 @@ TEST(HostileTerminal, SlowLinks) {
             terminal_player p(s);
             ASSERT_TRUE(enter_values(p, "7", "25"));
             p.type(" ");
-            const std::string &shown = delay == 0 ? sixel_reply : plain_reply;
+            // The whole reply in time for the deadline of two seconds: sixel.
+            const std::string &shown = delay + c.gap < 2000 ? sixel_reply : plain_reply;
             ASSERT_TRUE(p.wait_for(image_start(shown), 10000)) << p.output();
             p.pump(delay == 0 ? 600 : 1500);
             EXPECT_EQ(p.output().find(continue_prompt), std::string::npos)
@@ -279,6 +281,45 @@ TEST(HostileTerminal, NeverAnswering) {
     terminal_player p(oddsum_on(""));
     ASSERT_TRUE(enter_values(p, "7", "25"));
     EXPECT_TRUE(report_shows(p, timings_line(7, braille_columns))) << p.output();
+    quit_cleanly(p);
+}
+
+// A terminal that never answers: once the detection's reply is overdue, Esc
+// at the draw prompt is a key at once, not after the two seconds' wait for a
+// reply cut after its ESC: the picture follows within a second and a half,
+// the next detection's short wait included. A q typed 0.4 s after the Esc is
+// a key of its own, not Alt+Q with it: Esc starts the drawing, q closes the
+// picture, and the report and the continue prompt follow.
+TEST(HostileTerminal, EscIsAKeyAtOnceOnceRepliesAreOverdue) {
+    terminal_player p(oddsum_on(""));
+    ASSERT_TRUE(enter_values(p, "7", "25"));
+    // The first detection waits its two seconds for a reply that never comes.
+    ASSERT_TRUE(report_shows(p, timings_line(7, braille_columns))) << p.output();
+
+    std::size_t at = p.output().size();
+    p.type(" ");
+    ASSERT_TRUE(enter_values(p, "7", "25", at));
+    at = p.output().size();
+    const auto typed = std::chrono::steady_clock::now();
+    p.type("\x1b");
+    ASSERT_TRUE(p.wait_for(image_start(plain_reply), 10000, at)) << p.output().substr(at);
+    EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(1500))
+        << "Esc waited for a reply that is overdue";
+    p.type("x");
+    ASSERT_TRUE(p.wait_for(continue_prompt, 10000, at));
+
+    at = p.output().size();
+    p.type(" ");
+    ASSERT_TRUE(enter_values(p, "7", "25", at));
+    at = p.output().size();
+    p.type("\x1b");
+    p.pump(400);
+    p.type("q");
+    ASSERT_TRUE(p.wait_for(continue_prompt, 10000, at))
+        << "the picture stayed: q was no key of its own";
+    EXPECT_NE(p.output().find(image_start(plain_reply), at), std::string::npos);
+    EXPECT_NE(p.output().find(timings_line(7, braille_columns), at), std::string::npos);
+    EXPECT_TRUE(p.running()) << "q ended the program";
     quit_cleanly(p);
 }
 

@@ -54,9 +54,11 @@ inline player_setup oddsum_on(const std::string &reply, bool pixels = true) {
     return s;
 }
 
-// Types the order and the maximum x; true once the draw prompt shows.
-inline bool enter_values(terminal_player &p, const std::string &order, const std::string &x) {
-    if (!p.wait_for(order_prompt, 10000)) return false;
+// Types the order and the maximum x at the prompts written after `from`;
+// true once the draw prompt shows.
+inline bool enter_values(terminal_player &p, const std::string &order, const std::string &x,
+                         std::size_t from = 0) {
+    if (!p.wait_for(order_prompt, 10000, from)) return false;
     const std::size_t at = p.output().size();
     p.type(order + "\r");
     if (!p.wait_for(x_prompt, 10000, at)) return false;

@@ -12,6 +12,9 @@
 //   hook          set a wait hook that writes "<wait>"
 //   askhook       set a wait hook that asks the terminal (DA1) and awaits
 //                 its reply, as the graphics layer does inside tmux
+//   due:MS        a DA1 reply is outstanding, due in MS milliseconds (a
+//                 negative MS: overdue already), as after a write of
+//                 queries that nothing answered yet
 //   leave         switch the cursor off and register the sequence that
 //                 switches it on again
 //   string        start a DCS string and leave it open
@@ -86,6 +89,8 @@ void run(const std::string &command) {
         services::set_wait_hook(on_wait);
     } else if (command == "askhook") {
         services::set_wait_hook(on_wait_ask);
+    } else if (const char *ms = argument("due")) {
+        services::replies_expect(services::monotonic_ms() + std::atoi(ms));
     } else if (command == "leave") {
         services::write_text("\x1b[?25l");
         services::terminal_set_leave_sequence("\x1b[?25h", 6);

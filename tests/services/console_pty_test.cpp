@@ -4,6 +4,7 @@
 #include "tests/support/ended_as.h"
 #include "tests/support/terminal_player.h"
 
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <string>
@@ -202,20 +203,87 @@ TEST(ConsolePty, KeysFromTheTerminal) {
                           "key 13\r\n");
 }
 
+// ESC alone, or ESC [, is the Esc key (Alt+[) or the start of a reply cut
+// right after it; only time tells them apart. While a reply is due, the rest
+// is waited for: the reply's pieces are no keys, and a key typed during that
+// wait joins the ESC (Alt and the key). Once the replies are overdue (a
+// terminal that never answers), ESC is the key after the short wait, and a
+// key typed after it is a key of its own.
+TEST(ConsolePty, EscWhileAReplyIsDueAndOnceItIsOverdue) {
+    struct esc_case {
+        const char *what;
+        const char *due;                 // the outstanding reply's due time, from the start
+        std::vector<std::string> pieces; // typed 400 ms apart
+        int keys;                        // read by the program
+        std::string output;
+    };
+    const std::vector<esc_case> cases = {
+        {"due: a reply cut after its ESC", "due:5000", {"\x1b", "[?62;4c", "a"}, 1, "key 97\r\n"},
+        {"due: a reply cut after ESC [", "due:5000", {"\x1b[", "?62;4c", "a"}, 1, "key 97\r\n"},
+        {"due: Esc and q within the wait are Alt+Q",
+         "due:5000",
+         {"\x1b", "q"},
+         2,
+         "key 0\r\nkey 16\r\n"},
+        {"overdue: Esc, then q", "due:-1", {"\x1b", "q"}, 2, "key 27\r\nkey 113\r\n"},
+        {"overdue: Alt+[, then q", "due:-1", {"\x1b[", "q"}, 3, "key 0\r\nkey 26\r\nkey 113\r\n"},
+    };
+    for (const esc_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> commands = {"raw", c.due, "text:ready", "flush"};
+        commands.insert(commands.end(), c.keys, "key");
+        terminal_player s = start(commands);
+        ASSERT_TRUE(s.wait_for("ready", 5000));
+        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+            if (i > 0) s.pump(400);
+            s.type(c.pieces[i]);
+        }
+        const int status = s.wait_exit(5000);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(s.output(), "ready" + c.output);
+    }
+}
+
+// Once the replies are overdue, Esc alone is answered after the short wait
+// for a key's rest, not after the long one for a reply's (two seconds).
+TEST(ConsolePty, EscIsAnsweredAtOnceOnceTheRepliesAreOverdue) {
+    terminal_player s = start({"raw", "due:-1", "text:ready", "flush", "key"});
+    ASSERT_TRUE(s.wait_for("ready", 5000));
+    const auto typed = std::chrono::steady_clock::now();
+    s.type("\x1b");
+    ASSERT_TRUE(s.wait_for("key 27\r\n", 5000)) << s.output();
+    EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(1000))
+        << "Esc waited for a reply that is overdue";
+    EXPECT_EQ(s.wait_exit(5000), 0);
+}
+
 // A key that arrives while the wait hook awaits the terminal's reply (the
 // graphics layer waits so for tmux before it shows a picture again) is the
 // key the wait gives, at once: it was taken in with the reply and must not
-// be left behind while the wait blocks for more input.
+// be left behind while the wait blocks for more input. So is Esc typed right
+// after the answer, which only time tells from a reply's start.
 TEST(ConsolePty, KeyTypedWhileTheWaitHookAwaitsAReplyIsTaken) {
-    test_support::player_setup setup;
-    setup.argv = probe({"raw", "askhook", "key", "key"});
-    setup.env = environment;
-    setup.reply = "a\x1b[?62;22c"; // a key typed just before the terminal's answer
-    terminal_player s(setup);
-    const int status = s.wait_exit(5000);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    // Each wait asks (ESC [ c) and gives the key that came with the answer.
-    EXPECT_EQ(s.output(), "\x1b[ckey 97\r\n\x1b[ckey 97\r\n");
+    struct hook_case {
+        const char *what;
+        std::string reply; // the terminal's answer and the key typed with it
+        std::string key;
+    };
+    const std::vector<hook_case> cases = {
+        {"a key just before the answer", "a\x1b[?62;22c", "key 97\r\n"},
+        {"Esc just after the answer", "\x1b[?62;22c\x1b", "key 27\r\n"},
+    };
+    for (const hook_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::player_setup setup;
+        setup.argv = probe({"raw", "askhook", "key", "key"});
+        setup.env = environment;
+        setup.reply = c.reply;
+        terminal_player s(setup);
+        const int status = s.wait_exit(5000);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // Each wait asks (ESC [ c) and gives the key that came with the answer.
+        EXPECT_EQ(s.output(), "\x1b[c" + c.key + "\x1b[c" + c.key);
+    }
 }
 
 TEST(ConsolePty, ClearScreenUsesTheTerminalsSequence) {

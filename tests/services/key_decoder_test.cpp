@@ -250,8 +250,9 @@ TEST(KeyDecoder, RepliesGoToTheSink) {
     };
     for (const start_case &c :
          {start_case{"\x1b[?62;4", true}, start_case{"\x1b_Gi=31", true},
-          start_case{"\x1bP>|tm", true}, start_case{"\x1b[1;", false}, start_case{"\x1b[", false},
-          start_case{"\x1b", false}, start_case{"\x1bP", false}}) {
+          start_case{"\x1bP>|tm", true}, start_case{"\x1b]11;rgb", true},
+          start_case{"\x1b^pm", true}, start_case{"\x1bXsos", true}, start_case{"\x1b[1;", false},
+          start_case{"\x1b[", false}, start_case{"\x1b", false}, start_case{"\x1bP", false}}) {
         services::key_decoder fresh;
         fresh.feed(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(fresh.reply_incomplete(), c.reply) << testing::PrintToString(c.bytes);
@@ -284,6 +285,12 @@ TEST(KeyDecoder, BrokenAndEightBitRepliesAreNoKeys) {
         {"8-bit CSI DA1", "\x9b?62;4c", {}, {"\x1b[?62;4c"}},
         {"8-bit APC and ST", "\x9fGi=31;OK\x9cx", {'x'}, {"\x1b_Gi=31;OK\x1b\\"}},
         {"8-bit DCS and 7-bit ST", "\x90>|k(1)\x1b\\", {}, {"\x1bP>|k(1)\x1b\\"}},
+        {"8-bit PM and ST",
+         "\x9eno key\x9c"
+         "a",
+         {'a'},
+         {"\x1b^no key\x1b\\"}},
+        {"8-bit SOS and ST", "\x98text\x9c", {}, {"\x1bXtext\x1b\\"}},
         {"8-bit OSC ended by BEL",
          "\x9d"
          "11;rgb:0/0/0\x07",
@@ -309,6 +316,7 @@ TEST(KeyDecoder, BrokenAndEightBitRepliesAreNoKeys) {
          {start_case{"\x1b", true}, start_case{"\x1b[", true}, start_case{"\x1bP", true},
           start_case{"\x1b_", true}, start_case{"\x1b]", true}, start_case{"\x1bq", false},
           start_case{"\x1b[?", false}, start_case{"\x9b", true}, start_case{"\x9f", true},
+          start_case{"\x9e", true}, start_case{"\x98", true}, start_case{"\x9a", false},
           start_case{"a", false}}) {
         services::key_decoder fresh;
         fresh.feed(c.bytes.data(), c.bytes.size());
