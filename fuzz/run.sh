@@ -15,7 +15,7 @@ seconds=${FUZZ_SECONDS:-60}
 if grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root/fuzz" "$build/CMakeCache.txt" 2>/dev/null; then
     rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
-cmake -S "$root" -B "$build" -DBUILD_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+cmake --preset fuzz -S "$root" -B "$build" >/dev/null
 cmake --build "$build" -j 2 >/dev/null
 # The targets as fuzz/targets.cmake lists them.
 mapfile -t targets <"$build/fuzz_targets.txt"
