@@ -44,6 +44,14 @@ std::string escaped(std::string_view bytes) {
     return out;
 }
 
+// The pane's name as tmux gave it, escaped. The pane check asks tmux only when
+// TMUX_PANE is set; should it be gone, the line says so rather than reading
+// through a null pointer.
+std::string pane_name() {
+    const char *pane = std::getenv("TMUX_PANE");
+    return pane != nullptr ? escaped(pane) : "(TMUX_PANE unset)";
+}
+
 void line(const std::string &text) {
     services::write_text(text);
     services::write_line();
@@ -75,8 +83,8 @@ void tmux_lines(const graphics::adapter &found) {
         option = "(no such option: tmux before 3.3 passes every wrapped string)";
     else
         option = "(tmux did not answer)";
-    line("tmux pane " + escaped(std::getenv("TMUX_PANE")) + ": allow-passthrough as found " +
-         option + (o.changed ? ", turned on for the graphics screen" : ""));
+    line("tmux pane " + pane_name() + ": allow-passthrough as found " + option +
+         (o.changed ? ", turned on for the graphics screen" : ""));
     line(std::string("passthrough allowed for the asking: ") +
          (r.passthrough ? "yes"
           : attached    ? "no (allow-passthrough could not be turned on)"
@@ -146,7 +154,7 @@ int main() {
         if (pane == graphics::tmux_pane_check::ours)
             tmux_lines(found);
         else if (pane != graphics::tmux_pane_check::none)
-            line("tmux pane " + escaped(std::getenv("TMUX_PANE")) +
+            line("tmux pane " + pane_name() +
                  ": not this terminal's (TMUX inherited, or tmux could not be asked)");
         // Replies still on their way are shown as they come, up to twice
         // the long deadline after the queries: they count for the next
@@ -154,7 +162,7 @@ int main() {
         if (services::replies_outstanding() > 0) {
             line("waiting for late replies");
             services::flush_output();
-            services::replies_await(sent_at_ms + 2 * graphics::long_deadline_ms);
+            services::replies_await(sent_at_ms + 2LL * graphics::long_deadline_ms);
         }
     }
     services::halt_program(0);
