@@ -16,7 +16,7 @@ MAKEFLAGS += --no-print-directory -s
 
 .DEFAULT_GOAL := help
 .PHONY: help all deps deps-run configure build run test test-sanitize test-tsan fuzz bench \
-        release install uninstall deb clean
+        format format-check lint release install uninstall deb clean
 
 help:
 	@echo "make run            install what the programs need, build them, start ODDSUM"
@@ -25,6 +25,9 @@ help:
 	@echo "make test-tsan      the graphics and hardening tests under ThreadSanitizer"
 	@echo "make fuzz           each libFuzzer target for FUZZ_SECONDS (60) seconds"
 	@echo "make bench          the benchmarks; writes docs/PERFORMANCE.md"
+	@echo "make format-check   fails on a C++ line that is not as .clang-format has it"
+	@echo "make format         formats the C++ files in place (clang-format-14)"
+	@echo "make lint           clang-tidy-14 over the programs' code; fails on any finding"
 	@echo "make install        a stripped Release build into PREFIX ($(PREFIX))"
 	@echo "make uninstall      removes what make install put into PREFIX"
 	@echo "make deb            a Debian package in $(RELEASE_BUILD)/package"
@@ -100,6 +103,19 @@ bench: deps
 	@cmake --preset bench -B $(BUILD)-bench >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS)
 	@$(BUILD)-bench/bin/run-benchmarks
+
+# The checks CI makes besides the tests: every C++ file git tracks as
+# .clang-format has it (format formats them so), and clang-tidy with the
+# checks of .clang-tidy over the programs' code, compiled as the plain
+# build's compile_commands.json says.
+format-check: deps
+	@scripts/format.sh --check
+
+format: deps
+	@scripts/format.sh
+
+lint: configure
+	@scripts/lint.sh $(BUILD) $(JOBS)
 
 # The programs alone, optimised, without the tests.
 release: deps-run
