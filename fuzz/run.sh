@@ -9,17 +9,22 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
-targets=(parse_integer parse_real key_decoder real48 encode_sixel encode_text_cells encode_kitty
-         terminal_replies)
 
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+# A folder that the fuzz targets' former project of their own (fuzz/) made is
+# configured afresh; its corpus stays.
+if grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root/fuzz" "$build/CMakeCache.txt" 2>/dev/null; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+cmake --preset fuzz -S "$root" -B "$build" >/dev/null
 cmake --build "$build" -j 2 >/dev/null
+# The targets as fuzz/targets.cmake lists them.
+mapfile -t targets <"$build/fuzz_targets.txt"
 
 failed=()
 for t in "${targets[@]}"; do
     mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
     log="$build/$t.log"
-    if "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    if "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
         -artifact_prefix="$build/artifacts/$t/" "$build/corpus/$t" "$root/fuzz/regressions/$t" \
         >"$log" 2>&1; then
         echo "fuzz $t: ${seconds}s, no failure ($(grep -o 'cov: [0-9]*' "$log" | tail -1))"

@@ -57,13 +57,11 @@ bool tmux_pane_active_on_attached_client() {
 tmux_client_facts tmux_client_of_pane() {
     tmux_client_facts client;
     const char *pane = tmux_pane_id().empty() ? nullptr : tmux_pane_id().c_str();
+    // One format: the four fields, tab-separated.
+    static constexpr char fields[] = "#{client_termname}\t#{client_termfeatures}\t"
+                                     "#{client_cell_width}\t#{client_cell_height}";
     std::string out;
-    if (pane == nullptr ||
-        !run_tmux({"display", "-p", "-t", pane,
-                   "#{client_termname}\t#{client_termfeatures}\t#{client_cell_width}\t#{"
-                   "client_cell_height}"},
-                  out))
-        return client;
+    if (pane == nullptr || !run_tmux({"display", "-p", "-t", pane, fields}, out)) return client;
     const std::vector<std::string> f = tab_fields(out);
     if (f.size() != 4) return client;
     client.termname = f[0];

@@ -9,8 +9,8 @@
 
 namespace graphics {
 
-// The next initgraphs open `given`; std::nullopt goes back to detection.
-void use_adapter(std::optional<adapter> given);
+// The next initgraphs open `a`; std::nullopt goes back to detection.
+void use_adapter(std::optional<adapter> a);
 
 // The adapter given, if any (initgraph asks).
 const std::optional<adapter> &given_adapter();

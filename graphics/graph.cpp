@@ -158,10 +158,10 @@ std::string grapherrormsg(int16_t code) {
 }
 
 int16_t getmaxx() {
-    return is_open ? static_cast<int16_t>(drawing.width - 1) : 0;
+    return is_open ? static_cast<int16_t>(drawing.width - 1) : int16_t{0};
 }
 int16_t getmaxy() {
-    return is_open ? static_cast<int16_t>(drawing.height - 1) : 0;
+    return is_open ? static_cast<int16_t>(drawing.height - 1) : int16_t{0};
 }
 
 void rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

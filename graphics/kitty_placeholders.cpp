@@ -40,7 +40,8 @@ constexpr uint32_t placeholder = 0x10EEEE;
 std::string kitty_placeholder_cells(uint8_t id, int cols, int rows) {
     const std::string cell = utf8(placeholder);
     std::string out;
-    out.reserve(static_cast<std::size_t>(cols) * rows * cell.size() + rows * 24);
+    out.reserve(static_cast<std::size_t>(cols) * rows * cell.size() +
+                static_cast<std::size_t>(rows) * 24);
     for (int r = 0; r < rows && r < kitty_placeholder_numbers; ++r) {
         out += services::seq::cursor_position(r + 1, 1) + services::seq::foreground_256(id);
         out += cell + utf8(kitty_placeholder_marks[r]) + utf8(kitty_placeholder_marks[0]);

@@ -1,6 +1,7 @@
 #include "graphics/tmux_passthrough_option.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -121,6 +122,7 @@ void delete_on_clients() {
         ::sigaction(sig, &sa, nullptr);
     sigset_t none;
     sigemptyset(&none);
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the forked guardian has one thread
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     child_standard_files(-1);
     for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd)
@@ -284,8 +286,8 @@ bool tmux_passthrough_enable(std::string_view on_death) {
         run_tmux({"list-clients", "-t", session.c_str(), "-F", tmux_client_format},
                  plan.clients_at_start);
     }
-    const char *tty = ::ttyname(STDOUT_FILENO);
-    plan.pane_tty = tty != nullptr ? tty : "";
+    char tty[PATH_MAX];
+    plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";
     plan.death_bytes = on_death;
     plan.client_death_bytes =
         kitty_delete(services::seq::kitty_image_id) + kitty_delete(kitty_placeholder_image_id);

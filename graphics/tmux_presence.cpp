@@ -2,6 +2,7 @@
 // terminal, and tmux's word on its pane.
 #include "graphics/tmux_presence.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -28,11 +29,12 @@ tmux_pane_check check_tmux_pane() {
     const std::string &pane = tmux_pane_id();
     if (!pane.empty()) {
         std::string pane_tty;
-        const char *own = ::ttyname(STDOUT_FILENO);
+        char own[PATH_MAX];
+        const bool own_known = ::ttyname_r(STDOUT_FILENO, own, sizeof own) == 0;
         if (!run_tmux({"display", "-p", "-t", pane.c_str(), "#{pane_tty}"}, pane_tty) ||
             pane_tty.empty())
             answer = tmux_pane_check::unknown;
-        else if (own != nullptr && pane_tty == own)
+        else if (own_known && pane_tty == own)
             answer = tmux_pane_check::ours;
         else
             answer = tmux_pane_check::foreign;

@@ -5,8 +5,9 @@
 #   scripts/install-deps.sh run     what `make run` needs: the compiler, CMake
 #                                   and the libraries the programs link
 #   scripts/install-deps.sh test    that and what the tests, the sanitizer
-#                                   and fuzz builds, the benchmarks and the
-#                                   Debian package need
+#                                   and fuzz builds, the benchmarks, the
+#                                   Debian package and the format and lint
+#                                   checks need
 #   scripts/install-deps.sh --list run|test
 #                                   prints the packages of the set, one a line
 #
@@ -34,6 +35,9 @@ test_packages=(
     lintian
     clang-14
     libclang-rt-14-dev
+    clang-format-14
+    clang-tidy-14
+    git
     xvfb
     xterm
     kitty

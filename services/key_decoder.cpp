@@ -47,7 +47,7 @@ uint8_t alt_scan(unsigned char c) {
                                               33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
     if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
     for (std::size_t i = 0; i < 26; ++i)
-        if (letters[i] == c) return letter_scan[i];
+        if (static_cast<unsigned char>(letters[i]) == c) return letter_scan[i];
     if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + (c - '1'));
     switch (c) {
     case '0':
@@ -386,7 +386,7 @@ bool key_decoder::next_escape(std::vector<uint8_t> &codes, bool at_timeout) {
         if (size == 2) return at_timeout ? alt_key() : false;
         return next_control_sequence(codes, at_timeout);
     }
-    if (seq::is_string_introducer(second)) {
+    if (seq::is_string_introducer(buffer_[1])) {
         if (size == 2) return at_timeout ? alt_key() : false;
         // DCS, APC, OSC, PM or SOS string: only a terminal's reply, up to ST
         // or BEL. What breaks it off ends it as a broken reply.

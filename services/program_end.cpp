@@ -91,6 +91,7 @@ void halt_program(int status) {
     if (!flush_output() && status == 0) runtime_error(err_write_failed);
     terminal_drain_replies();
     terminal_restore();
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): only the main thread ends the program this way
     std::exit(status);
 }
 

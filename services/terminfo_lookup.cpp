@@ -43,6 +43,7 @@ std::vector<std::string> terminfo_lookup(const char *term, const std::vector<con
     std::size_t i = 0;
     for (const char *cap : caps) {
         char *value = tigetstr(cap);
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): tigetstr's own mark of a non-string capability
         if (value != nullptr && value != reinterpret_cast<char *>(-1))
             result[i] = without_padding(value);
         ++i;

@@ -45,6 +45,13 @@ std::string escaped(std::string_view bytes) {
     return out;
 }
 
+// The pane's name as the environment gave it, escaped: it goes back to the
+// terminal.
+std::string pane_name() {
+    const std::string &pane = graphics::tmux_pane_id();
+    return pane.empty() ? "(no pane)" : escaped(pane);
+}
+
 void line(const std::string &text) {
     services::write_text(text);
     services::write_line();
@@ -76,8 +83,7 @@ void tmux_lines(const graphics::adapter &found) {
         option = "(no such option: tmux before 3.3 passes every wrapped string)";
     else
         option = "(tmux did not answer)";
-    line("tmux pane " + escaped(graphics::tmux_pane_id().c_str()) +
-         ": allow-passthrough as found " + option +
+    line("tmux pane " + pane_name() + ": allow-passthrough as found " + option +
          (o.changed ? ", turned on for the graphics screen" : ""));
     line(std::string("passthrough allowed for the asking: ") +
          (r.passthrough ? "yes"
@@ -147,7 +153,7 @@ int main() {
         if (pane == graphics::tmux_pane_check::ours)
             tmux_lines(found);
         else if (pane != graphics::tmux_pane_check::none)
-            line("tmux pane " + escaped(graphics::tmux_pane_id().c_str()) +
+            line("tmux pane " + pane_name() +
                  ": not this terminal's (TMUX inherited, or tmux could not be asked)");
         // Replies still on their way are shown as they come, up to twice
         // the long deadline after the queries: they count for the next
@@ -155,7 +161,7 @@ int main() {
         if (services::replies_outstanding() > 0) {
             line("waiting for late replies");
             services::flush_output();
-            services::replies_await(sent_at_ms + 2 * graphics::long_deadline_ms);
+            services::replies_await(sent_at_ms + 2LL * graphics::long_deadline_ms);
         }
     }
     services::halt_program(0);

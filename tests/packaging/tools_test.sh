@@ -45,6 +45,9 @@ tools=(
     "test convert-im6.q16"
     "test setarch"        # make test-tsan
     "test clang++-14"     # make fuzz
+    "test clang-format-14" # make format-check, make format
+    "test clang-tidy-14"  # make lint
+    "test git"            # ... the files git tracks
 )
 
 # Package name -> "Depends Pre-Depends" and virtual name -> providers, of
