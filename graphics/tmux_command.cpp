@@ -62,7 +62,7 @@ std::string search_path() {
         ::sigaction(sig, &dfl, nullptr); // SIGKILL and SIGSTOP just refuse
     sigset_t none;
     sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
     child_standard_files(out_fd);
     ::execve(path, argv, environ);
     _exit(127);

@@ -246,7 +246,7 @@ char seven_bit_form(char c) {
     const unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 0x80 || byte > 0x9f) return 0;
     const char second = static_cast<char>(byte - 0x40);
-    return second == '[' || seq::is_string_introducer(second) ? second : 0;
+    return second == '[' || seq::is_string_introducer(second) ? second : '\0';
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -93,11 +94,11 @@ void terminal_enter_raw() {
     t.c_cc[VTIME] = 0;
     state.raw_settings = t;
     if (::tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) state.raw = 1;
-    if (state.thread_fd.load() < 0 && stdout_is_terminal()) {
-        if (const char *name = ::ttyname(STDOUT_FILENO)) {
-            const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) state.thread_fd.store(fd);
-        }
+    char name[PATH_MAX];
+    if (state.thread_fd.load() < 0 && stdout_is_terminal() &&
+        ::ttyname_r(STDOUT_FILENO, name, sizeof name) == 0) {
+        const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) state.thread_fd.store(fd);
     }
 }
 
@@ -255,6 +256,7 @@ written_as write_until(const char *data, std::size_t size, long long deadline_ms
 // True when all was written. Async-signal-safe.
 bool write_ending(bool string_open, const char *leave, std::size_t leave_size,
                   long long deadline_ms) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): one ioctl, async-signal-safe; an ending runs once
     ::tcflow(STDOUT_FILENO, TCOON);
     for (bool dropped = false;; dropped = true) {
         // After the drop nothing is left to wait for but the terminal itself.
