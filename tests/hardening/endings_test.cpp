@@ -112,73 +112,60 @@ TEST(OddsumEndings, DuringALongDrawing) {
         }
 }
 
-// The terminal stops reading in the middle of a large image, so the program
-// blocks inside the DCS or APC string; a signal then must close the string
-// (CAN, ST), end a kitty transfer in chunks, delete the image and leave.
-TEST(GraphicsEndings, ImageCutOffByASignalIsClosed) {
-    for (const terminal_kind &t : pixel_terminals)
-        for (int sig : {SIGTERM, SIGINT}) {
-            [&] {
-                SCOPED_TRACE(std::string(t.name) + ", signal " + std::to_string(sig));
-                player_setup s = oddsum_on(t.reply);
-                s.argv = {GRAPHICS_STOP_PROBE, "key", "noise"};
-                s.xpixel = 1600; // random dots this many are far more than the
-                s.ypixel = 960;  // terminal's buffer holds
-                terminal_player p(s);
-                // Reading stops before the image comes, so that it cannot all
-                // be read away before the signal.
-                ASSERT_TRUE(p.wait_for("drawn", 20000)) << p.output();
-                p.pause_reading(true);
-                p.pump(500);
-                ::kill(p.pid(), sig);
-                const int status = p.wait_exit(10000);
-                if (sig == SIGINT) {
-                    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
-                } else {
-                    ASSERT_TRUE(test_support::ended_as(status, -1, sig));
-                }
-                EXPECT_NE(p.output().find(image_start(t.reply)), std::string::npos);
-                EXPECT_EQ(p.output().find("ready"), std::string::npos)
-                    << "the image was not cut off where the test meant";
-                expect_terminal_sound(p);
-            }();
-        }
+// The graphics probe on a terminal of `t`'s kind, showing an image of
+// random dots far larger than the terminal's buffer holds.
+player_setup large_image_on(const terminal_kind &t) {
+    player_setup s = oddsum_on(t.reply);
+    s.argv = {GRAPHICS_STOP_PROBE, "key", "noise"};
+    s.xpixel = 1600;
+    s.ypixel = 960;
+    return s;
 }
 
-// The terminal reads nothing for seconds (a stalled link, a terminal whose
-// output is held) while a large image is being shown, and a signal comes:
-// the ending neither waits behind the showing thread's write nor gives its
-// own bytes up. The program ends while the terminal still reads nothing,
-// and once it reads again what it gets leaves it sound: what it had not
-// read was dropped to make room, and the ending's bytes cancel whatever
-// the cut left open.
-TEST(GraphicsEndings, EndingWhileTheTerminalReadsNothingLeavesItSound) {
+// The terminal stops reading once the drawing is done, before the image
+// comes, so that it cannot all be read away: the program blocks in the
+// middle of the image's DCS or APC string.
+void show_large_image_to_a_terminal_that_stops_reading(terminal_player &p) {
+    ASSERT_TRUE(p.wait_for("drawn", 20000)) << p.output();
+    p.pause_reading(true);
+    p.pump(500);
+}
+
+// A signal comes while the program is blocked inside the image string: the
+// ending must close the string (CAN, ST), end a kitty transfer in chunks,
+// delete the image and leave. The terminal reads again either at once, or
+// only after the program has ended (a stalled link, output held for
+// seconds): then the ending neither waits behind the showing thread's write
+// nor gives its own bytes up; it drops what the terminal has not read, to
+// make room, and its bytes cancel whatever the cut left open, so the
+// terminal is sound whenever it reads again.
+TEST(GraphicsEndings, ImageCutOffByASignalIsClosed) {
     for (const terminal_kind &t : pixel_terminals)
-        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-            [&] {
-                SCOPED_TRACE(std::string(t.name) + ", signal " + std::to_string(sig));
-                player_setup s = oddsum_on(t.reply);
-                s.argv = {GRAPHICS_STOP_PROBE, "key", "noise"};
-                s.xpixel = 1600; // an image far larger than the terminal's buffer
-                s.ypixel = 960;
-                terminal_player p(s);
-                ASSERT_TRUE(p.wait_for("drawn", 20000)) << p.output();
-                p.pause_reading(true);
-                p.pump(500);
-                ::kill(p.pid(), sig);
-                const bool ended = test_support::wait_until([&] { return !p.running(); }, 4000, 50,
-                                                            [&](int ms) { p.pump(ms); });
-                EXPECT_TRUE(ended) << "the ending waited for the terminal to read";
-                const int status = p.wait_exit(10000);
-                if (sig == SIGINT) {
-                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
-                } else {
-                    EXPECT_TRUE(test_support::ended_as(status, -1, sig));
-                }
-                EXPECT_NE(p.output().find(image_start(t.reply)), std::string::npos);
-                expect_terminal_sound(p);
-            }();
-        }
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            for (bool reads_after_the_end : {false, true}) {
+                [&] {
+                    SCOPED_TRACE(std::string(t.name) + ", signal " + std::to_string(sig) +
+                                 (reads_after_the_end ? ", reading after the end" : ""));
+                    terminal_player p(large_image_on(t));
+                    show_large_image_to_a_terminal_that_stops_reading(p);
+                    ::kill(p.pid(), sig);
+                    if (reads_after_the_end) {
+                        const bool ended = test_support::wait_until(
+                            [&] { return !p.running(); }, 4000, 50, [&](int ms) { p.pump(ms); });
+                        EXPECT_TRUE(ended) << "the ending waited for the terminal to read";
+                    }
+                    const int status = p.wait_exit(10000);
+                    if (sig == SIGINT) {
+                        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+                    } else {
+                        ASSERT_TRUE(test_support::ended_as(status, -1, sig));
+                    }
+                    EXPECT_NE(p.output().find(image_start(t.reply)), std::string::npos);
+                    EXPECT_EQ(p.output().find("ready"), std::string::npos)
+                        << "the image was not cut off where the test meant";
+                    expect_terminal_sound(p);
+                }();
+            }
 }
 
 // A continuation (SIGCONT) that comes while an ending is under way, once the
@@ -204,14 +191,8 @@ TEST(GraphicsEndings, EndingOfAStoppedJobOnABlockedTerminalIsBounded) {
     for (const terminal_kind &t : pixel_terminals) {
         [&] {
             SCOPED_TRACE(t.name);
-            player_setup s = oddsum_on(t.reply);
-            s.argv = {GRAPHICS_STOP_PROBE, "key", "noise"};
-            s.xpixel = 1600; // an image far larger than the terminal's buffer
-            s.ypixel = 960;
-            terminal_player p(s);
-            ASSERT_TRUE(p.wait_for("drawn", 20000)) << p.output();
-            p.pause_reading(true);
-            p.pump(500);
+            terminal_player p(large_image_on(t));
+            show_large_image_to_a_terminal_that_stops_reading(p);
             ::kill(p.pid(), SIGSTOP);
             ::kill(p.pid(), SIGTERM);
             ::kill(p.pid(), SIGCONT);
