@@ -1,5 +1,6 @@
 // Detection of the display adapter: what the terminal on standard output can
-// show, asked with one write of queries (DA1 last). The replies are read
+// show, asked with a write of queries (DA1 last; the kitty query in a second
+// write the first time, once the terminal has named itself). The replies are read
 // through the console's input whenever they come: in time for this drawing,
 // or late, for the next one.
 #pragma once

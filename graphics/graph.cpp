@@ -1,7 +1,9 @@
 // The operations of graph.h over the program's one open screen. The
 // globals here are this file's alone: the open screen value, the drawing's
 // frame, the showing's memory, the current position and the result code.
-// Everything below this file gets what it needs as parameters.
+// The drivers and the showing get the open screen as a parameter; the
+// showing thread and the tmux watch keep copies of their own while they run
+// (show_thread.cpp, tmux_watch.cpp).
 #include "graphics/graph.h"
 
 #include <new>

@@ -1,7 +1,9 @@
 // The way out to the terminal: what a driver's showing makes (plain image
 // strings placed at cells of the program's own screen, and text) turned into
-// the bytes that are written. The drivers know nothing of tmux; this is the
-// one place that does.
+// the bytes that are written. This is the one place that wraps and places
+// images for tmux; of the drivers, only kitty's placeholder mode looks at
+// whether the screen goes through tmux (its cells stay where tmux keeps
+// them).
 //
 // On a terminal of its own an image is placed by a cursor move and sent as it
 // is. Inside tmux an image goes through tmux's passthrough to the terminal

@@ -9,6 +9,7 @@
 #include "oddsum/panels.h"
 #include "oddsum/plotter_state.h"
 #include "oddsum/texts.h"
+#include "oddsum/whole_key.h"
 #include "services/console.h"
 #include "services/fpservices.h"
 
@@ -82,12 +83,7 @@ void read_x_max() {
 // Waits for a key; a key without a character code is judged by its second
 // code. "Q" or "q" ends the program with the screen as it is.
 void key_step() {
-    uint8_t key = services::read_key();
-    services::check_io();
-    if (key == 0) {
-        key = services::read_key();
-        services::check_io();
-    }
+    const uint8_t key = read_whole_key();
     if (key == 'Q' || key == 'q') services::halt_program(0);
 }
 

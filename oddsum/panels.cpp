@@ -11,6 +11,7 @@
 #include "oddsum/texts.h"
 #include "oddsum/timer.h"
 #include "oddsum/wave_sums.h"
+#include "oddsum/whole_key.h"
 #include "services/console.h"
 
 namespace {
@@ -73,14 +74,9 @@ void draw_panels() {
     graphics::rectangle(0, y_offset, max_x, static_cast<int16_t>(half_y + y_offset));
     fast_time = draw_curve(wave_sum_387, static_cast<int16_t>(y_offset + half_y));
 
-    // Any key ends the drawing; a key without a character code sends a
-    // second code, which is taken too.
-    const uint8_t key = services::read_key();
-    services::check_io();
-    if (key == 0) {
-        services::read_key();
-        services::check_io();
-    }
+    // Any key ends the drawing, a key without a character code with both
+    // its codes; the key itself is not looked at.
+    read_whole_key();
 
     graphics::closegraph();
 }
