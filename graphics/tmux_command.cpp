@@ -99,6 +99,17 @@ bool tmux_unresponsive() {
     return runner.unresponsive.load();
 }
 
+bool reap_by(pid_t pid, long long deadline_ns, int *status) {
+    for (;;) {
+        const pid_t done = ::waitpid(pid, status, WNOHANG);
+        if (done == pid) return true;
+        if (done < 0 && errno != EINTR) return false;
+        if (services::monotonic_ns() >= deadline_ns) return false;
+        timespec pause{0, 2'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 int run_bounded(const char *path, char *const argv[], char *out, std::size_t capacity,
                 std::size_t *size, int deadline_ms) {
     const long long end_ns = services::monotonic_ns() + deadline_ms * 1'000'000LL;
@@ -140,18 +151,7 @@ int run_bounded(const char *path, char *const argv[], char *out, std::size_t cap
 
     // Its end, until the deadline.
     int status = 0;
-    pid_t done = 0;
-    while (in_time) {
-        done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR)) break;
-        if (left_ms(end_ns) == 0) {
-            in_time = false;
-            break;
-        }
-        timespec pause{0, 2'000'000};
-        ::nanosleep(&pause, nullptr);
-    }
-    if (!in_time || done != pid) {
+    if (!in_time || !reap_by(pid, end_ns, &status)) {
         ::kill(-pid, SIGKILL);
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <sys/types.h>
 
 namespace graphics {
 
@@ -46,6 +47,12 @@ constexpr int run_overdue = -2; // still running at the deadline: killed
 // clock_gettime): the tmux guardian uses it after a fork, too.
 int run_bounded(const char *path, char *const argv[], char *out, std::size_t capacity,
                 std::size_t *size, int deadline_ms);
+
+// Waits until `pid`, a child of this process, has ended, or until
+// `deadline_ns` on the monotonic clock has passed. True when it ended and
+// was reaped, its wait status in `*status` (which may be null).
+// Async-signal-safe (waitpid, nanosleep, clock_gettime).
+bool reap_by(pid_t pid, long long deadline_ns, int *status);
 
 // In a child between fork and exec: /dev/null on standard input, output and
 // errors, but standard output on `stdout_fd` when it is one (>= 0). Only

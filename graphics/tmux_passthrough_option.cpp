@@ -351,14 +351,10 @@ void tmux_passthrough_restore() {
     answer_fd = -1;
     // The option is back once the guardian has ended. Its tmux command has
     // a deadline, so it ends; should it take longer still, it is left to end
-    // by itself (init reaps it) rather than hold up the program.
+    // by itself rather than hold up the program (a child not waited for, it
+    // stays a zombie until this program ends).
     if (guardian_pid > 0) {
-        const long long end_ns = services::monotonic_ns() + guardian_end_ms * 1'000'000LL;
-        while (::waitpid(guardian_pid, nullptr, WNOHANG) == 0 &&
-               services::monotonic_ns() < end_ns) {
-            timespec pause{0, 2'000'000};
-            ::nanosleep(&pause, nullptr);
-        }
+        reap_by(guardian_pid, services::monotonic_ns() + guardian_end_ms * 1'000'000LL, nullptr);
         guardian_pid = -1;
     }
 }
