@@ -14,7 +14,7 @@
 #include "bench/sinks.h"
 #include "bench/stdout_drain.h"
 #include "bench/two_panel_plot.h"
-#include "graphics/encode_kitty.h"
+#include "graphics/encode/kitty.h"
 #include "graphics/given_adapter.h"
 #include "graphics/graph.h"
 #include "graphics/show_thread.h"

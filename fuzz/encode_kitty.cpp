@@ -6,7 +6,7 @@
 #include <zlib.h>
 
 #include "fuzz/fuzz_check.h"
-#include "graphics/encode_kitty.h"
+#include "graphics/encode/kitty.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "graphics/encode_sixel.h"
+#include "graphics/encode/sixel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     fuzz::input_reader in{data, size};

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "graphics/encode_ascii.h"
-#include "graphics/encode_braille.h"
+#include "graphics/encode/ascii.h"
+#include "graphics/encode/braille.h"
 
 namespace {
 

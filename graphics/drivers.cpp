@@ -6,13 +6,13 @@
 #include <cctype>
 #include <string>
 
-#include "graphics/encode_ascii.h"
-#include "graphics/encode_braille.h"
-#include "graphics/encode_kitty.h"
-#include "graphics/encode_sixel.h"
+#include "graphics/encode/ascii.h"
+#include "graphics/encode/braille.h"
+#include "graphics/encode/kitty.h"
+#include "graphics/encode/kitty_placeholders.h"
+#include "graphics/encode/sixel.h"
+#include "graphics/encode/text_cells.h"
 #include "graphics/graph_codes.h"
-#include "graphics/kitty_placeholders.h"
-#include "graphics/text_cells.h"
 #include "services/terminal_sequences.h"
 
 namespace graphics {

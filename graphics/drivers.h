@@ -3,9 +3,9 @@
 // and what it sends when the graphics screen is left. A driver makes plain
 // bytes placed on the program's own screen (screen_output.h); how they reach
 // the terminal, inside tmux too, is not its business. A new driver is an
-// encoder file (encode_*.cpp), its number in graph_codes.h, a row with its
+// encoder file (encode/*.cpp), its number in graph_codes.h, a row with its
 // functions in the table (drivers.cpp), and a branch in the detection's choice
-// (detect_choice.cpp); a new kind of placement, which the way out has to
+// (detect/choice.cpp); a new kind of placement, which the way out has to
 // translate for tmux, is an image_place more in screen_output.h.
 #pragma once
 

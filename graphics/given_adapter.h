@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "graphics/detect.h"
+#include "graphics/detect/detect.h"
 
 namespace graphics {
 

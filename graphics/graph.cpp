@@ -3,13 +3,13 @@
 // frame, the showing's memory, the current position and the result code.
 // The drivers and the showing get the open screen as a parameter; the
 // showing thread and the tmux watch keep copies of their own while they run
-// (show_thread.cpp, tmux_watch.cpp).
+// (show_thread.cpp, tmux/watch.cpp).
 #include "graphics/graph.h"
 
 #include <new>
 #include <string>
 
-#include "graphics/detect.h"
+#include "graphics/detect/detect.h"
 #include "graphics/drivers.h"
 #include "graphics/error_messages.h"
 #include "graphics/given_adapter.h"
@@ -17,9 +17,9 @@
 #include "graphics/present.h"
 #include "graphics/reshow.h"
 #include "graphics/show_thread.h"
-#include "graphics/tmux_command.h"
-#include "graphics/tmux_passthrough_option.h"
-#include "graphics/tmux_watch.h"
+#include "graphics/tmux/command.h"
+#include "graphics/tmux/passthrough_option.h"
+#include "graphics/tmux/watch.h"
 #include "services/console.h"
 #include "services/terminal.h"
 #include "services/terminal_sequences.h"

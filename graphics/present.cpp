@@ -8,7 +8,7 @@
 #include <string>
 
 #include "graphics/graph_codes.h"
-#include "graphics/tmux_show.h"
+#include "graphics/tmux/pane_view.h"
 #include "services/console.h"
 #include "services/terminal.h"
 #include "services/terminal_sequences.h"

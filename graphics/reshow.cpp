@@ -1,6 +1,6 @@
 #include "graphics/reshow.h"
 
-#include "graphics/tmux_passthrough_option.h"
+#include "graphics/tmux/passthrough_option.h"
 #include "services/console.h"
 #include "services/terminal.h"
 #include "services/terminal_sequences.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "graphics/open_screen.h"
-#include "graphics/tmux_passthrough.h"
+#include "graphics/tmux/passthrough.h"
 
 namespace graphics {
 

@@ -1,7 +1,7 @@
 // The terminal protocol's sequences and numbers that the programs send or
 // read: the queries of the detection, the graphics screen's entry and exit,
 // and the constants of the image formats. (The key sequences are in the key
-// decoder's table, the kitty placeholders' id in kitty_placeholders.h.)
+// decoder's table, the kitty placeholders' id in encode/kitty_placeholders.h.)
 #pragma once
 
 #include <string>

@@ -12,11 +12,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "graphics/detect.h"
-#include "graphics/detect_tmux.h"
+#include "graphics/detect/detect.h"
 #include "graphics/drivers.h"
 #include "graphics/graph.h"
-#include "graphics/tmux_pane.h"
+#include "graphics/tmux/outer_detect.h"
+#include "graphics/tmux/pane.h"
 #include "services/console.h"
 #include "services/terminal_replies.h"
 #include "services/terminal_sequences.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "graphics/tmux_passthrough_option.h"
+#include "graphics/tmux/passthrough_option.h"
 
 int main(int argc, char **argv) {
     const char *mode = argc > 1 ? argv[1] : "restore";

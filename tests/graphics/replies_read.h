@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/detect_replies.h"
-#include "graphics/reply_router.h"
+#include "graphics/detect/replies.h"
+#include "graphics/detect/reply_router.h"
 #include "services/key_decoder.h"
 
 namespace replies_read {

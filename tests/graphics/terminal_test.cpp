@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fake_terminal.h"
-#include "graphics/encode_kitty.h"
+#include "graphics/encode/kitty.h"
 #include "graphics/graph.h"
 #include "open_detected.h"
 #include "services/console.h"

@@ -1,0 +1,181 @@
+// The detection run: the terminal's facts, the GRAPHICS_DRIVER override, one
+// write of queries, and the wait for the DA1 reply. Replies are read through
+// the console's input and handed, through the reply router, to this file
+// whenever they come; what the latest answer to each query told is kept for
+// the rest of the run, so that replies that come after the deadline still
+// count for the next drawing.
+#include "graphics/detect/detect.h"
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "graphics/drivers.h"
+#include "graphics/graph_codes.h"
+#include "graphics/tmux/outer_detect.h"
+#include "graphics/tmux/passthrough_option.h"
+#include "graphics/tmux/presence.h"
+#include "services/console.h"
+#include "services/terminal.h"
+
+namespace graphics {
+
+namespace {
+
+// What this run has learned about the terminal.
+struct terminal_memory {
+    bool silent = false;       // a detection got no reply at all: the short deadline
+    bool version_tmux = false; // an XTVERSION reply named tmux
+    reply_round latest;        // the latest answer to each query asked
+};
+
+terminal_memory memory;
+
+// A round of replies to the detection's queries, whenever it completes: its
+// answers replace those known.
+void take_round(const reply_round &round) {
+    memory.latest.update(round);
+    if (round.told().tmux) memory.version_tmux = true;
+}
+
+// What tells whether a multiplexer is between: the environment, and what
+// the terminal's XTVERSION replies said.
+multiplexer_signs signs_now(const char *term) {
+    multiplexer_signs signs = environment_signs(term);
+    const terminal_replies known = memory.latest.told();
+    signs.version_tmux = memory.version_tmux;
+    signs.version_other = known.named && !known.tmux;
+    return signs;
+}
+
+// The terminal has answered XTVERSION's round (with a name or without).
+bool identified() {
+    return (memory.latest.asked & query_bit(query::version)) != 0;
+}
+
+bool names_utf8(const char *s) {
+    return s != nullptr && (strcasestr(s, "UTF-8") != nullptr || strcasestr(s, "UTF8") != nullptr);
+}
+
+terminal_facts read_facts() {
+    terminal_facts facts;
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        facts.cols = ws.ws_col;
+        facts.rows = ws.ws_row;
+        facts.xpixel = ws.ws_xpixel;
+        facts.ypixel = ws.ws_ypixel;
+    } else {
+        facts.cols = 80;
+        facts.rows = 24;
+    }
+    facts.utf8 = locale_is_utf8();
+    return facts;
+}
+
+// One write of queries, DA1 last, and the wait for the DA1 reply. True when
+// every DA1 reply to come has come.
+bool ask(query_set plan) {
+    const unsigned long before = replies_taken();
+    const bool answered = ask_terminal(query_bytes(plan), {plan}, take_round,
+                                       memory.silent ? short_deadline_ms : long_deadline_ms);
+    if (!answered && replies_taken() == before) memory.silent = true;
+    return answered;
+}
+
+} // namespace
+
+bool locale_is_utf8() {
+    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (loc != static_cast<locale_t>(nullptr)) {
+        const bool utf8 = names_utf8(nl_langinfo_l(CODESET, loc));
+        freelocale(loc);
+        if (utf8) return true;
+    }
+    // The locale may not be installed; the environment still says what the
+    // terminal was set up for. The first one set decides.
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char *v = std::getenv(name);
+        if (v != nullptr && *v != '\0') return names_utf8(v);
+    }
+    return false;
+}
+
+driver_request driver_override() {
+    driver_request request;
+    const char *value = std::getenv("GRAPHICS_DRIVER");
+    if (value == nullptr || *value == '\0') return request;
+    // The drivers are built in, so there is no driver file to be missing: a
+    // name that is not one of theirs is taken as no choice at all.
+    const driver_row *row = find_driver_by_name(value);
+    request.driver = row != nullptr ? row->id : int16_t{0};
+    request.ignored = row == nullptr;
+    return request;
+}
+
+int16_t detect_adapter(adapter &found) {
+    const int16_t forced = driver_override().driver;
+
+    if (!services::stdout_is_terminal()) return grNotDetected;
+    const char *term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return grNotDetected;
+
+    const terminal_facts facts = read_facts();
+    // Kitty graphics chosen by GRAPHICS_DRIVER where a multiplexer that
+    // this program cannot pass through may be between it and the terminal
+    // (a tmux not to be asked, a tmux over ssh, GNU screen) would become
+    // that multiplexer's title: text cells instead.
+    auto unless_multiplexer = [&] {
+        return forced == driver_kitty && judge_multiplexer(signs_now(term)).possible ? int16_t{0}
+                                                                                     : forced;
+    };
+    // Text drivers need no answers; and replies could not be read from
+    // anything but a terminal.
+    if (forced == driver_braille || forced == driver_ascii || !services::stdin_is_terminal()) {
+        found = choose_adapter(facts, terminal_knowledge{}, unless_multiplexer());
+        return grOk;
+    }
+
+    services::terminal_enter_raw();
+    const multiplexer_verdict verdict = judge_multiplexer(signs_now(term));
+    // In a tmux pane, tmux and the terminal around it are asked apart.
+    if (verdict.tmux_pane) {
+        found = choose_adapter(facts, detect_in_tmux(facts), forced);
+        if (!found.through_tmux) tmux_passthrough_restore();
+        if (found.through_tmux && found.driver == driver_kitty) tmux_passthrough_kitty_shown();
+        return grOk;
+    }
+    query_context context;
+    context.term = term;
+    // Until the terminal has named itself, a multiplexer known to be there
+    // rules the kitty query out (else it waits for the naming, below);
+    // after that, one that may be there does.
+    context.multiplexer = identified() ? verdict.possible : verdict.known;
+    context.size_known = plausible_pixel_size(facts.xpixel, facts.ypixel, facts.cols, facts.rows);
+    context.forced = forced;
+    const query_set plan = plan_queries(context);
+    const query_set kitty = query_bit(query::kitty);
+    if ((plan & kitty) != 0 && !identified()) {
+        // The first time, the terminal names itself before the kitty query
+        // goes out: tmux takes an APC string as its pane's title, and TMUX
+        // and TERM do not always say that tmux is there (ssh from a pane
+        // with another TERM).
+        if (ask(plan & ~kitty) && !judge_multiplexer(signs_now(term)).possible) ask(kitty);
+    } else {
+        ask(plan);
+    }
+    // Fresh replies, or what the latest complete rounds said.
+    terminal_knowledge known;
+    known.asked = true;
+    known.terminal = memory.latest.told();
+    found = choose_adapter(facts, known, unless_multiplexer());
+    return grOk;
+}
+
+} // namespace graphics

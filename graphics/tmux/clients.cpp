@@ -1,0 +1,76 @@
+// Writing to the terminals of tmux's clients, around tmux.
+#include "graphics/tmux/clients.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+#include "graphics/tmux/command.h"
+#include "graphics/tmux/pane.h"
+#include "services/monotonic_clock.h"
+
+namespace graphics {
+
+namespace {
+
+// A client whose terminal is itself a multiplexer (tmux in tmux, tmux in
+// GNU screen) takes an APC string as a title: it gets nothing.
+bool multiplexer_termname(const char *name) {
+    return std::strncmp(name, "tmux", 4) == 0 || std::strncmp(name, "screen", 6) == 0;
+}
+
+} // namespace
+
+void write_to_tty(const char *tty, std::string_view bytes) {
+    const int fd = ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    const long long end_ns = services::monotonic_ns() + client_write_deadline_ms * 1'000'000LL;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) break;
+        const long long left_ns = end_ns - services::monotonic_ns();
+        if (left_ns <= 0) break;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, static_cast<int>(left_ns / 1'000'000) + 1) <= 0) break;
+    }
+    ::close(fd);
+}
+
+void write_to_image_clients(const char *list, std::size_t size, std::string_view bytes) {
+    char line[512];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i <= size; ++i) {
+        if (i < size && list[i] != '\n') {
+            if (n + 1 < sizeof line) line[n++] = list[i];
+            continue;
+        }
+        line[n] = '\0';
+        n = 0;
+        // "xterm-kitty /dev/pts/3": the terminal's kind, a blank, its path.
+        const char *blank = std::strchr(line, ' ');
+        if (blank == nullptr || multiplexer_termname(line)) continue;
+        const char *tty = blank + 1;
+        if (std::strncmp(tty, "/dev/", 5) != 0) continue;
+        write_to_tty(tty, bytes);
+    }
+}
+
+void write_to_tmux_clients(std::string_view bytes) {
+    const std::string &pane = tmux_pane_id();
+    std::string clients;
+    if (pane.empty() ||
+        !run_tmux({"list-clients", "-t", pane.c_str(), "-F", tmux_client_format}, clients))
+        return;
+    write_to_image_clients(clients.data(), clients.size(), bytes);
+}
+
+} // namespace graphics

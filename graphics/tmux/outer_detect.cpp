@@ -1,0 +1,180 @@
+// Detection inside tmux: what tmux's client tells, the questions through
+// passthrough, and what is kept of the answers.
+#include "graphics/tmux/outer_detect.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "graphics/detect/reply_router.h"
+#include "graphics/encode/kitty.h"
+#include "graphics/encode/kitty_placeholders.h"
+#include "graphics/tmux/pane.h"
+#include "graphics/tmux/passthrough.h"
+#include "services/terminal_sequences.h"
+
+namespace graphics {
+
+namespace {
+
+// The outer terminal's replies take the way through tmux twice; a slow link
+// makes that longer still.
+constexpr int reply_deadline_ms = long_deadline_ms;
+
+tmux_detection_record record;
+
+// A number from tmux's output, 0 when there is none.
+int number_or_zero(const std::string &text) {
+    int n = 0;
+    return std::sscanf(text.c_str(), "%d", &n) == 1 && n > 0 ? n : 0;
+}
+
+// The fields of one line that tmux printed with tabs between them.
+std::vector<std::string> tab_fields(const std::string &line) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab - from));
+        if (tab == std::string::npos) return fields;
+        from = tab + 1;
+    }
+}
+
+} // namespace
+
+bool tmux_pane_active_on_attached_client() {
+    const char *pane = tmux_pane_id().empty() ? nullptr : tmux_pane_id().c_str();
+    std::string out;
+    if (pane == nullptr || !run_tmux({"display", "-p", "-t", pane,
+                                      "#{pane_active}\t#{window_active}\t#{session_attached}"},
+                                     out))
+        return false;
+    const std::vector<std::string> f = tab_fields(out);
+    return f.size() == 3 && f[0] == "1" && f[1] == "1" && number_or_zero(f[2]) > 0;
+}
+
+tmux_client_facts tmux_client_of_pane() {
+    tmux_client_facts client;
+    const char *pane = tmux_pane_id().empty() ? nullptr : tmux_pane_id().c_str();
+    // One format: the four fields, tab-separated.
+    static constexpr char fields[] = "#{client_termname}\t#{client_termfeatures}\t"
+                                     "#{client_cell_width}\t#{client_cell_height}";
+    std::string out;
+    if (pane == nullptr || !run_tmux({"display", "-p", "-t", pane, fields}, out)) return client;
+    const std::vector<std::string> f = tab_fields(out);
+    if (f.size() != 4) return client;
+    client.termname = f[0];
+    client.features = f[1];
+    client.cell_width = number_or_zero(f[2]);
+    client.cell_height = number_or_zero(f[3]);
+    return client;
+}
+
+bool names_multiplexer(std::string_view termname) {
+    return termname.substr(0, 4) == "tmux" || termname.substr(0, 6) == "screen";
+}
+
+terminal_replies told_by_client(const tmux_client_facts &client) {
+    terminal_replies r;
+    r.kitty = client.termname == "xterm-kitty";
+    r.sixel = comma_list_has(client.features, "sixel");
+    r.da1 = r.kitty || r.sixel;
+    r.cell_width = client.cell_width;
+    r.cell_height = client.cell_height;
+    return r;
+}
+
+std::string tmux_query_bytes(bool ask_outer) {
+    std::string q = query_bytes(tmux_own_queries);
+    if (ask_outer) q += query_bytes(outer_queries, tmux_wrap);
+    return q;
+}
+
+namespace {
+
+// The rounds of the write in progress: tmux's own, then the outer
+// terminal's. Rounds of an earlier write that come late are not this
+// one's.
+unsigned asking = 0;
+std::vector<reply_round> rounds;
+
+void take_round(const reply_round &round) {
+    if (round.write == asking) rounds.push_back(round);
+}
+
+// What the outer terminal told through passthrough in this run, kept: it
+// is asked once, not at every opening of the graphics screen.
+terminal_replies learned;
+bool outer_learned = false;
+
+} // namespace
+
+terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
+    record = tmux_detection_record{};
+    // A tmux or GNU screen around this tmux would take the passthrough
+    // strings for its own pane's title: nothing goes through to it.
+    const tmux_client_facts client = tmux_client_of_pane();
+    const bool multiplexer_around = names_multiplexer(client.termname);
+    const terminal_replies told = told_by_client(client);
+    const bool cells_told = told.cell_width > 0 && told.cell_height > 0;
+    const bool pane_pixels =
+        plausible_pixel_size(facts.xpixel, facts.ypixel, facts.cols, facts.rows);
+    // No client attached to the session, no terminal around tmux: nothing to
+    // pass through. A kitty image left by a program killed outright is
+    // deleted for it.
+    const bool passthrough =
+        !multiplexer_around && tmux_client_attached() &&
+        tmux_passthrough_enable(tmux_wrap(kitty_delete(services::seq::kitty_image_id)) +
+                                tmux_wrap(kitty_delete(kitty_placeholder_image_id)));
+    record.passthrough = passthrough;
+    record.option = tmux_passthrough_found();
+    // The outer terminal is asked only where nothing else tells, and only
+    // from the pane its replies come back to.
+    bool ask_outer = false;
+    if (!passthrough) {
+        record.outer = multiplexer_around ? "not asked: the client is a multiplexer"
+                                          : "not asked: no passthrough";
+    } else if (outer_learned) {
+        record.outer = "told earlier in this run";
+    } else if (told.da1 && (cells_told || pane_pixels)) {
+        record.outer = "told by tmux (client_termname, client_termfeatures)";
+    } else if (tmux_pane_active_on_attached_client()) {
+        record.outer = "asked through passthrough";
+        ask_outer = true;
+    } else {
+        record.outer = "not asked: the pane is not the active one on an attached client";
+    }
+
+    record.sent = tmux_query_bytes(ask_outer);
+    rounds.clear();
+    if (ask_outer)
+        ask_terminal(record.sent, {tmux_own_queries, outer_queries}, take_round, reply_deadline_ms,
+                     &asking);
+    else
+        ask_terminal(record.sent, {tmux_own_queries}, take_round, reply_deadline_ms, &asking);
+    asking = 0;
+
+    terminal_knowledge known;
+    known.in_tmux = true;
+    known.asked = true;
+    known.passthrough = passthrough;
+    if (!rounds.empty()) known.tmux_sixel = rounds[0].told().sixel;
+    if (ask_outer && rounds.size() > 1) {
+        learned = rounds[1].told();
+        outer_learned = true;
+        known.terminal = learned;
+    } else if (!ask_outer && outer_learned) {
+        known.terminal = learned;
+    } else if (!ask_outer && passthrough) {
+        known.terminal = told;
+    }
+    if (known.tmux_sixel) known.client_sixel = comma_list_has(client.features, "sixel");
+    return known;
+}
+
+const tmux_detection_record &last_tmux_detection() {
+    return record;
+}
+
+} // namespace graphics

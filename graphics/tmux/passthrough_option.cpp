@@ -1,0 +1,382 @@
+#include "graphics/tmux/passthrough_option.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <initializer_list>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "graphics/detect/replies.h"
+#include "graphics/detect/reply_router.h"
+#include "graphics/encode/kitty.h"
+#include "graphics/encode/kitty_placeholders.h"
+#include "graphics/tmux/clients.h"
+#include "graphics/tmux/pane.h"
+#include "graphics/tmux/presence.h"
+#include "services/console.h"
+#include "services/monotonic_clock.h"
+#include "services/output_buffer.h"
+#include "services/terminal.h"
+#include "services/terminal_replies.h"
+#include "services/terminal_sequences.h"
+
+namespace graphics {
+
+namespace {
+
+tmux_passthrough_state found;
+
+// The guardian: its pid and the write end of its pipe (-1: none).
+pid_t guardian_pid = -1;
+int guardian_fd = -1;
+
+// After the program died, the guardian waits this long before it restores
+// the option, so that tmux has handled the last bytes the program wrote
+// (the deletion of a kitty image goes through passthrough).
+constexpr long grace_ns = 300'000'000;
+
+bool passthrough_allowed(const std::string &value) {
+    return value == "on" || value == "all";
+}
+
+// Everything the guardian needs, prepared before the fork: the child only
+// reads it (after a fork of a program with threads only async-signal-safe
+// calls are allowed, so no allocation there).
+struct guardian_plan {
+    std::string path;                    // tmux
+    std::vector<char *> restore_argv;    // puts the option back as found (empty: leave it)
+    std::vector<char *> on_argv;         // turns it on again after a stop
+    std::vector<char *> clients_argv;    // lists the session's clients' terminals
+    std::string pane_tty;                // the program's pane
+    std::string death_bytes;             // for the pane's terminal after a death
+    std::string client_death_bytes;      // for the clients' terminals, straight
+    std::string clients_at_start;        // the clients' terminals when it started
+    std::vector<std::string> argv_store; // the strings the argv point into
+};
+
+guardian_plan plan;
+
+// The guardian's commands on its pipe; it answers "stop" and "continue"
+// with a byte on its answer pipe once tmux has done them.
+constexpr char command_restore = 'r';    // put the option back, then end
+constexpr char command_stop = 's';       // put the option back while stopped
+constexpr char command_continue = 'c';   // on again
+constexpr char command_kitty = 'k';      // the outer terminal shows kitty images
+constexpr int guardian_answer_ms = 2000; // the longest a stop waits for it
+static_assert(guardian_answer_ms > tmux_deadline_ms, "the guardian's tmux ends before");
+// The longest the program waits for the guardian to end after telling it to
+// restore: its tmux command's deadline, and some time to start it.
+constexpr int guardian_end_ms = tmux_deadline_ms + 500;
+// The guardian's process name (at most 15 characters).
+constexpr char guardian_name[] = "tmux-passguard";
+
+// Runs tmux with `argv` in the guardian, within the deadline of every tmux
+// command. Async-signal-safe.
+void guardian_run(char *const argv[]) {
+    run_bounded(plan.path.c_str(), argv, nullptr, 0, nullptr, tmux_deadline_ms);
+}
+
+// The program died: a kitty image it showed is deleted on the terminals of
+// the session's clients directly, also where its pane is gone with it
+// (kill-pane) and nothing written to the pane reaches them.
+void delete_on_clients() {
+    static char clients[4096];
+    std::size_t size = 0;
+    if (plan.clients_argv.empty() ||
+        run_bounded(plan.path.c_str(), plan.clients_argv.data(), clients, sizeof clients, &size,
+                    tmux_deadline_ms) != 0)
+        size = 0;
+    // The session is gone too: its clients as they were at the start.
+    if (size == 0)
+        write_to_image_clients(plan.clients_at_start.data(), plan.clients_at_start.size(),
+                               plan.client_death_bytes);
+    else
+        write_to_image_clients(clients, size, plan.client_death_bytes);
+}
+
+// The guardian's life, in the child after fork: no terminal, no signals
+// from it, nothing of the program but its pipes. It follows the program's
+// commands until told to restore, or until the pipe closes because the
+// program died in any way (even by SIGKILL); then it cleans up what it can
+// and becomes the tmux command that restores the option (if that was
+// changed).
+[[noreturn]] void guardian_main(int read_fd, int answer_fd) {
+    ::setsid(); // out of the terminal's session: no Ctrl+C, no hang-up
+    // A name of its own: `pkill -x oddsum` ends the program, and the
+    // guardian then puts the option back.
+    ::prctl(PR_SET_NAME, guardian_name, 0, 0, 0);
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
+        ::sigaction(sig, &sa, nullptr);
+    sa.sa_handler = SIG_DFL;
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE, SIGCONT, SIGCHLD, SIGWINCH})
+        ::sigaction(sig, &sa, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the forked guardian has one thread
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    child_standard_files(-1);
+    for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd)
+        if (fd != read_fd && fd != answer_fd) ::close(fd);
+
+    bool kitty = false;
+    for (;;) {
+        char c = 0;
+        const ssize_t n = ::read(read_fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 1 && c == command_restore) break;
+        if (n == 1 && c == command_kitty) {
+            kitty = true;
+            continue;
+        }
+        if (n == 1 && (c == command_stop || c == command_continue)) {
+            char *const *argv = c == command_stop ? plan.restore_argv.data() : plan.on_argv.data();
+            if (!plan.restore_argv.empty()) guardian_run(argv);
+            services::write_all(answer_fd, &c, 1);
+            continue;
+        }
+        if (n == 1) continue;
+        // The program is gone: what it could not undo goes to its pane
+        // (after all it wrote, in order), then tmux gets time to hand it on.
+        if (!plan.pane_tty.empty() && !plan.death_bytes.empty())
+            write_to_tty(plan.pane_tty.c_str(), plan.death_bytes);
+        timespec grace{0, grace_ns};
+        while (::nanosleep(&grace, &grace) != 0 && errno == EINTR) {
+        }
+        if (kitty) delete_on_clients();
+        break;
+    }
+    if (!plan.restore_argv.empty()) guardian_run(plan.restore_argv.data());
+    _exit(0);
+}
+
+} // namespace
+
+tmux_passthrough_state tmux_passthrough_read() {
+    tmux_passthrough_state state;
+    if (!inside_tmux()) return state;
+    const char *pane = tmux_pane_id().c_str();
+    state.inside = true;
+    if (!run_tmux({"show", "-pAv", "-t", pane, "allow-passthrough"}, state.effective)) {
+        state.effective.clear();
+        return state;
+    }
+    state.readable = true;
+    run_tmux({"show", "-pv", "-t", pane, "allow-passthrough"}, state.own);
+    return state;
+}
+
+namespace {
+
+// The guardian's answer pipe (read end), and whether it changed the option
+// (so that a stop puts it back): read by the signal handlers.
+volatile sig_atomic_t answer_fd = -1;
+volatile sig_atomic_t guardian_command_fd = -1;
+volatile sig_atomic_t option_changed = 0;
+
+// Sends `command` to the guardian and waits for its answer: the option is
+// as told once this returns. Async-signal-safe.
+void guardian_command(char command) {
+    const int to = guardian_command_fd, from = answer_fd;
+    if (to < 0 || from < 0 || option_changed == 0) return;
+    while (::write(to, &command, 1) < 0 && errno == EINTR) {
+    }
+    pollfd p{from, POLLIN, 0};
+    int waited = 0;
+    while (waited < guardian_answer_ms) {
+        const int r = ::poll(&p, 1, 50);
+        if (r > 0) {
+            char c;
+            if (::read(from, &c, 1) == 1 && c == command) return;
+            if (r > 0 && (p.revents & (POLLHUP | POLLERR)) != 0) return;
+        }
+        waited += 50;
+    }
+}
+
+// Ctrl+Z: the leave sequence (a kitty image deleted through passthrough
+// among it) must reach the outer terminal before passthrough goes off.
+// tmux answers a DA1 itself once it has handled all that came before, so
+// the reply is waited for (raw mode is still on: it is not echoed, and it
+// goes to no one else), then the guardian puts the option back.
+// Async-signal-safe.
+void passthrough_off_while_stopped() {
+    if (guardian_command_fd < 0 || option_changed == 0) return;
+    if (services::terminal_in_raw_mode()) {
+        services::write_all(STDOUT_FILENO, services::seq::da1_query,
+                            sizeof services::seq::da1_query - 1);
+        // The reply; anything before it is dropped with it.
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        services::da1_scanner scan;
+        for (int waited = 0; waited < 1000;) {
+            const int r = ::poll(&p, 1, 50);
+            if (r <= 0) {
+                waited += 50;
+                continue;
+            }
+            char bytes[64];
+            const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+            if (n <= 0) break;
+            bool done = false;
+            for (ssize_t i = 0; i < n && !done; ++i)
+                done = scan.feed(bytes[i]);
+            if (done) break;
+        }
+    }
+    guardian_command(command_stop);
+}
+
+// The continuation: passthrough on again before the frame is shown again.
+void passthrough_on_again() {
+    guardian_command(command_continue);
+}
+
+// One of the guardian's tmux commands: `args` into `argv`, ended by a null
+// pointer; the strings are kept in plan.argv_store, which `argv` points
+// into.
+void add_argv(std::vector<char *> &argv, std::initializer_list<const char *> args) {
+    for (const char *a : args) {
+        plan.argv_store.emplace_back(a);
+        argv.push_back(plan.argv_store.back().data());
+    }
+    argv.push_back(nullptr);
+}
+
+} // namespace
+
+bool tmux_passthrough_enable(std::string_view on_death) {
+    if (guardian_fd >= 0) return true; // still on from the last time
+    found = tmux_passthrough_read();
+    if (!found.inside) return false;
+    // Before 3.3 every pane passed wrapped strings through.
+    if (!found.readable) return true;
+    const char *pane = tmux_pane_id().c_str();
+    const bool change = !passthrough_allowed(found.effective);
+
+    // The guardian's plan, prepared before the fork: the child only reads
+    // it. It is started also when the option is on already, to delete what
+    // the program leaves on the outer terminal should it die.
+    plan = guardian_plan{};
+    plan.argv_store.reserve(32); // the argv point into these strings
+    plan.path = tmux_path();
+    const std::string own = found.own;
+    if (change) {
+        // The way back: "set -p" with the pane's own value, or "set -pu"
+        // when it had none of its own.
+        if (own.empty())
+            add_argv(plan.restore_argv, {"tmux", "set", "-pu", "-t", pane, "allow-passthrough"});
+        else
+            add_argv(plan.restore_argv,
+                     {"tmux", "set", "-p", "-t", pane, "allow-passthrough", own.c_str()});
+        add_argv(plan.on_argv, {"tmux", "set", "-p", "-t", pane, "allow-passthrough", "on"});
+    }
+    std::string session;
+    if (run_tmux({"display", "-p", "-t", pane, "#{session_id}"}, session) && !session.empty()) {
+        add_argv(plan.clients_argv,
+                 {"tmux", "list-clients", "-t", session.c_str(), "-F", tmux_client_format});
+        run_tmux({"list-clients", "-t", session.c_str(), "-F", tmux_client_format},
+                 plan.clients_at_start);
+    }
+    char tty[PATH_MAX];
+    plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";
+    plan.death_bytes = on_death;
+    plan.client_death_bytes =
+        kitty_delete(services::seq::kitty_image_id) + kitty_delete(kitty_placeholder_image_id);
+
+    int fds[2], answer[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    if (::pipe2(answer, O_CLOEXEC) != 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        for (int fd : {fds[0], fds[1], answer[0], answer[1]})
+            ::close(fd);
+        return false;
+    }
+    if (pid == 0) {
+        ::close(fds[1]);
+        ::close(answer[0]);
+        guardian_main(fds[0], answer[1]);
+    }
+    ::close(fds[0]);
+    ::close(answer[1]);
+    guardian_pid = pid;
+    guardian_fd = fds[1];
+    answer_fd = answer[0];
+    guardian_command_fd = fds[1];
+    option_changed = change ? 1 : 0;
+    found.changed = change;
+    services::terminal_set_job_hooks(passthrough_off_while_stopped, passthrough_on_again);
+    if (!change) return true;
+
+    std::string ignored;
+    if (!run_tmux({"set", "-p", "-t", pane, "allow-passthrough", "on"}, ignored)) {
+        tmux_passthrough_restore();
+        return false;
+    }
+    return true;
+}
+
+void tmux_passthrough_kitty_shown() {
+    if (guardian_fd < 0) return;
+    const char c = command_kitty;
+    while (::write(guardian_fd, &c, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void tmux_passthrough_restore() {
+    found.changed = false;
+    if (guardian_fd < 0) return;
+    services::terminal_set_job_hooks(nullptr, nullptr);
+    guardian_command_fd = -1;
+    option_changed = 0;
+    const char restore = command_restore;
+    while (::write(guardian_fd, &restore, 1) < 0 && errno == EINTR) {
+    }
+    ::close(guardian_fd);
+    guardian_fd = -1;
+    if (answer_fd >= 0) ::close(answer_fd);
+    answer_fd = -1;
+    // The option is back once the guardian has ended. Its tmux command has
+    // a deadline, so it ends; should it take longer still, it is left to end
+    // by itself rather than hold up the program (a child not waited for, it
+    // stays a zombie until this program ends).
+    if (guardian_pid > 0) {
+        reap_by(guardian_pid, services::monotonic_ns() + guardian_end_ms * 1'000'000LL, nullptr);
+        guardian_pid = -1;
+    }
+}
+
+void tmux_wait_for_output() {
+    if (!services::stdin_is_terminal()) return;
+    // tmux answers a plain DA1 itself, in order with what came before it.
+    constexpr int wait_ms = 1000;
+    ask_terminal(query_bytes(0), {0}, nullptr, wait_ms);
+}
+
+bool tmux_client_attached() {
+    const char *pane = tmux_pane_id().c_str();
+    std::string attached;
+    if (pane == nullptr ||
+        !run_tmux({"display", "-p", "-t", pane, "#{session_attached}"}, attached))
+        return false;
+    return !attached.empty() && attached != "0";
+}
+
+const tmux_passthrough_state &tmux_passthrough_found() {
+    return found;
+}
+
+} // namespace graphics
