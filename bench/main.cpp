@@ -29,6 +29,9 @@
 
 namespace {
 
+// Passes each way of ODDSUM's panels inside tmux and outside it.
+constexpr int tmux_panel_passes = 5;
+
 bool has_flag(int argc, char **argv, const char *prefix) {
     for (int k = 1; k < argc; ++k)
         if (std::strncmp(argv[k], prefix, std::strlen(prefix)) == 0) return true;
@@ -93,8 +96,18 @@ int machine_code_only() {
 
 } // namespace
 
+// With --tmux-panels, only ODDSUM's panels inside tmux and outside it.
+int tmux_panels_only() {
+    outside_figures outside;
+    std::cerr << "ODDSUM's panels inside tmux and outside it ...\n";
+    outside.tmux_panels = time_panels_in_tmux(ODDSUM_PATH, tmux_panel_passes, 32765);
+    std::cout << tmux_panels_report(outside) << std::flush;
+    return outside.tmux_panels.ran ? 0 : 1;
+}
+
 int main(int argc, char **argv) {
     if (argc == 2 && std::strcmp(argv[1], "--machine-code") == 0) return machine_code_only();
+    if (argc == 2 && std::strcmp(argv[1], "--tmux-panels") == 0) return tmux_panels_only();
     // The programs' own start-up: the x87 environment the sines run under.
     services::runtime_start();
     services::fp_start();
@@ -123,6 +136,10 @@ int main(int argc, char **argv) {
     // filter, only when it names them.
     if (!filtered || has_filter_for(argc, argv, "showing"))
         outside.showing = time_showing_in_rounds(15, 7);
+    if (!filtered || has_filter_for(argc, argv, "tmux_panels")) {
+        std::cerr << "ODDSUM's panels inside tmux and outside it ...\n";
+        outside.tmux_panels = time_panels_in_tmux(ODDSUM_PATH, tmux_panel_passes, 32765);
+    }
     {
         std::cerr << "SINBENCH as a process, and its bare loops ...\n";
         outside.sinbench = time_program_against_bare_loops(SINBENCH_PATH, 25);

@@ -747,6 +747,61 @@ std::string showing_section(const outside_figures &o) {
            markdown(showing_thread_table(one_processor, o));
 }
 
+// The median of the ratios inside / outside, pass by pass, of `panel`.
+double tmux_ratio(const tmux_panels_timing &t, double panel_times::*panel) {
+    std::vector<double> r;
+    for (std::size_t k = 0; k < t.inside.size() && k < t.outside.size(); ++k)
+        if (t.outside[k].*panel > 0) r.push_back(t.inside[k].*panel / t.outside[k].*panel);
+    return r.empty() ? 0 : median(r);
+}
+
+judgement tmux_panels_goal(const outside_figures &o) {
+    judgement j;
+    if (!o.tmux_panels.ran) {
+        j.missing.push_back("panels inside tmux");
+        return j;
+    }
+    for (double panel_times::*p : {&panel_times::library, &panel_times::fsin})
+        j.met = j.met && tmux_ratio(o.tmux_panels, p) <= 1.02;
+    return j;
+}
+
+std::string tmux_panels_section(const outside_figures &o) {
+    const tmux_panels_timing &t = o.tmux_panels;
+    std::string out = "### 8. ODDSUM's panels inside tmux and outside it\n\n";
+    if (!t.ran) return out + "Not measured: " + t.how + ".\n";
+    auto column = [&](const std::vector<panel_times> &ts, double panel_times::*p) {
+        std::vector<double> v;
+        for (const panel_times &x : ts)
+            v.push_back(x.*p);
+        return median(v);
+    };
+    out += "The real ODDSUM at order " + std::to_string(t.order) +
+           " on one pseudo-terminal that answers as a kitty terminal of 100 x 40 cells, run on "
+           "it directly and inside a tmux whose client is that terminal, in turn, " +
+           std::to_string(t.inside.size()) +
+           " passes each way. The times are the program's own report (medians); the ratio is "
+           "the median of the passes' inside / outside. CPU seconds and bytes are those from "
+           "the key that starts the drawing to the report (medians).\n\n";
+    table tab;
+    tab.head = {"panel", "outside (s)", "inside tmux (s)", "inside / outside", "goal"};
+    for (auto [name, p] : {std::pair{"runtime library", &panel_times::library},
+                           std::pair{"FSIN", &panel_times::fsin}}) {
+        const double r = tmux_ratio(t, p);
+        tab.rows.push_back({name, fixed(column(t.outside, p), 2), fixed(column(t.inside, p), 2),
+                            fixed(r, 4), r <= 1.02 ? "met" : "**missed**"});
+    }
+    out += markdown(tab);
+    table cpu;
+    cpu.head = {"", "ODDSUM CPU (s)", "tmux server CPU (s)", "bytes to the terminal"};
+    cpu.rows.push_back({"outside", fixed(median(t.program_cpu_outside), 2), "-",
+                        std::to_string(static_cast<long long>(median(t.bytes_outside)))});
+    cpu.rows.push_back({"inside tmux", fixed(median(t.program_cpu), 2),
+                        fixed(median(t.server_cpu), 2),
+                        std::to_string(static_cast<long long>(median(t.bytes_inside)))});
+    return out + "\n" + markdown(cpu);
+}
+
 std::string check(bool ok) {
     return ok ? "yes" : "**no**";
 }
@@ -850,6 +905,7 @@ const goal goals[] = {
          j.add(lib_387_goal(one_processor, o));
          return j;
      }},
+    {"8", "ODDSUM's panels inside tmux within 2 % of the same outside it", tmux_panels_goal},
 };
 
 } // namespace
@@ -863,6 +919,7 @@ std::string report(const outside_figures &o, bool full) {
     tables += process_section(o) + "\n";
     tables += detection_section(o) + "\n";
     tables += showing_section(o) + "\n";
+    tables += tmux_panels_section(o) + "\n";
 
     table summary_table{{"goal", "result"}, {}};
     for (const goal &g : goals)
@@ -892,6 +949,10 @@ std::string report(const outside_figures &o, bool full) {
            "few percent of noise.\n\n";
     doc += summary + tables + machine_code_section(o);
     return doc;
+}
+
+std::string tmux_panels_report(const outside_figures &o) {
+    return tmux_panels_section(o);
 }
 
 std::string with_machine_code_of_this_build(const std::string &doc, const outside_figures &o) {

@@ -9,6 +9,7 @@
 #include "bench/machine_code.h"
 #include "bench/process_timing.h"
 #include "bench/showing_rounds.h"
+#include "bench/tmux_panels.h"
 
 // What run-benchmarks measured besides the Google Benchmark figures.
 struct outside_figures {
@@ -21,11 +22,15 @@ struct outside_figures {
     // The benchmarks' own loops: each must still hold its sine.
     disassembly bench_x_sin, bench_s_sin, bench_library_sine, bare_fsin, bare_sinl;
     std::vector<showing_case_times> showing; // one panel with and without the showing
+    tmux_panels_timing tmux_panels;          // ODDSUM's panels inside tmux and outside it
 };
 
 // The tables alone (for the terminal); with `full`, the whole document:
 // machine, date, command, tables and the machine-code excerpts.
 std::string report(const outside_figures &outside, bool full);
+
+// The section of ODDSUM's panels inside tmux and outside it alone.
+std::string tmux_panels_report(const outside_figures &outside);
 
 // The document `doc` with its machine-code section (from "### Machine code"
 // to the end) made anew from `outside`'s disassemblies, saying that it was
