@@ -1,0 +1,163 @@
+// ODDSUM in one of two panes of a private tmux whose client is on a played
+// kitty terminal, with a tmux on PATH that records each of its runs before
+// it runs the real one. Showing costs no tmux run (the watch tells the
+// showing where the pane is), switching the active pane back and forth
+// shows nothing again, and no client of the watch outlives the program.
+#include "tests/hardening/programs.h"
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/private_tmux.h"
+
+namespace hardening {
+namespace {
+
+// The runs recorded so far, one line each: the arguments.
+std::string runs_of(const std::string &file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::size_t lines_of(const std::string &text) {
+    std::size_t n = 0;
+    for (char c : text)
+        if (c == '\n') ++n;
+    return n;
+}
+
+std::size_t count_of(const std::string &text, const std::string &what, std::size_t from) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what, from); at != std::string::npos;
+         at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The clients of the server in control mode.
+std::size_t control_clients(const test_support::private_tmux &server) {
+    return count_of(server.run("list-clients -F '#{client_control_mode}'"), "1", 0);
+}
+
+struct two_panes {
+    test_support::private_tmux server;
+    std::string runs = server.file("tmux-runs");
+    std::string pid_file = server.file("oddsum.pid");
+
+    // A tmux on PATH that notes its arguments and runs the real one.
+    player_setup setup() {
+        const std::string bin = server.folder() + "/bin";
+        ::mkdir(bin.c_str(), 0700);
+        std::ofstream wrapper(bin + "/tmux");
+        wrapper << "#!/bin/sh\necho \"$*\" >> " << runs << "\nexec /usr/bin/tmux \"$@\"\n";
+        wrapper.close();
+        ::chmod((bin + "/tmux").c_str(), 0700);
+        player_setup s = oddsum_on(kitty_reply);
+        const std::string pane = "trap true INT QUIT TERM HUP; PATH=" + bin +
+                                 ":$PATH sh -c 'echo $$ > " + pid_file + "; exec " + ODDSUM_BIN +
+                                 "'; exec sleep 600";
+        s.argv = {"/usr/bin/tmux", "-S", server.socket(), "-f", "/dev/null", "new-session", pane};
+        s.secondary_reply = "\x1b[>41;379;0c";
+        return s;
+    }
+
+    pid_t program() const {
+        pid_t pid = 0;
+        if (std::FILE *f = std::fopen(pid_file.c_str(), "r")) {
+            if (std::fscanf(f, "%d", &pid) != 1) pid = 0;
+            std::fclose(f);
+        }
+        return pid;
+    }
+};
+
+} // namespace
+
+TEST(OddsumInTmuxWatch, ShowingRunsNoTmuxAndSwitchingPanesShowsNothingAgain) {
+    two_panes t;
+    terminal_player p(t.setup());
+    ASSERT_TRUE(p.wait_for(order_prompt, 10000)) << p.output();
+    // A neighbour pane, there before the picture.
+    t.server.run("split-window -d -h -t %0 'exec sleep 600'");
+    ASSERT_TRUE(enter_values(p, "601", "25")) << p.output();
+    std::size_t at = p.output().size();
+    const std::size_t runs_before = lines_of(runs_of(t.runs));
+    p.type(" ");
+    ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000, at)) << "no image through tmux";
+    p.pump(3000);
+    // The drawing's showings asked tmux nothing: the runs are the watch's
+    // start (the session's id, the view) and a look after its first
+    // notifications, no more.
+    const std::string drawing_runs = runs_of(t.runs);
+    EXPECT_LE(lines_of(drawing_runs) - runs_before, 6u) << drawing_runs;
+    EXPECT_EQ(control_clients(t.server), 1u) << "the watch listens to tmux";
+    // The control client is not the pane's client: the pane's session
+    // counts one client on a terminal.
+    EXPECT_EQ(count_of(t.server.run("list-clients -F '#{?client_control_mode,,x}'"), "x", 0), 1u);
+
+    // Ten times the other pane active and back.
+    at = p.output().size();
+    for (int i = 0; i < 10; ++i) {
+        t.server.run("select-pane -t %1");
+        p.pump(250);
+        t.server.run("select-pane -t %0");
+        p.pump(250);
+    }
+    p.pump(2000);
+    const std::string after = p.output().substr(at);
+    EXPECT_EQ(count_of(after, image_start(kitty_reply), 0), 0u) << "the picture shown again";
+    EXPECT_EQ(count_of(after, "a=d", 0), 0u) << "the picture deleted";
+
+    // A real change still shows it again: the pane zoomed.
+    at = p.output().size();
+    t.server.run("resize-pane -Z -t %0");
+    EXPECT_TRUE(p.wait_for(image_start(kitty_reply), 10000, at)) << "not shown after a zoom";
+
+    const pid_t pid = t.program();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGTERM);
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        p.pump(100);
+        gone = ::kill(pid, 0) != 0 && control_clients(t.server) == 0;
+    }
+    EXPECT_TRUE(gone) << "running: " << (::kill(pid, 0) == 0)
+                      << ", control clients: " << control_clients(t.server);
+    t.server.run("kill-server");
+    p.wait_exit(10000);
+}
+
+// Every ending takes the watch's control client with it, also SIGKILL,
+// which no handler sees.
+TEST(OddsumInTmuxWatch, NoControlClientOutlivesTheProgram) {
+    for (const int sig : {SIGINT, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        two_panes t;
+        terminal_player p(t.setup());
+        ASSERT_TRUE(enter_values(p, "601", "25")) << p.output();
+        const std::size_t at = p.output().size();
+        p.type(" ");
+        ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000, at)) << "no image through tmux";
+        p.pump(500);
+        EXPECT_EQ(control_clients(t.server), 1u);
+        const pid_t pid = t.program();
+        ASSERT_GT(pid, 0);
+        ::kill(pid, sig);
+        bool gone = false;
+        for (int i = 0; i < 100 && !gone; ++i) {
+            p.pump(100);
+            gone = ::kill(pid, 0) != 0 && control_clients(t.server) == 0;
+        }
+        EXPECT_TRUE(gone) << "running: " << (::kill(pid, 0) == 0)
+                          << ", control clients: " << control_clients(t.server);
+        t.server.run("kill-server");
+        p.wait_exit(10000);
+    }
+}
+
+} // namespace hardening
