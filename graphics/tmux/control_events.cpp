@@ -11,10 +11,10 @@ namespace {
 // pane or window, a client attached, detached or moved to another session,
 // copy mode, windows that closed, and the subscription to the view itself.
 constexpr std::string_view change_notifications[] = {
-    "%layout-change",         "%window-pane-changed",   "%session-window-changed",
-    "%client-session-changed", "%client-detached",       "%pane-mode-changed",
-    "%session-changed",       "%sessions-changed",      "%window-close",
-    "%unlinked-window-close", "%subscription-changed",
+    "%layout-change",          "%window-pane-changed",  "%session-window-changed",
+    "%client-session-changed", "%client-detached",      "%pane-mode-changed",
+    "%session-changed",        "%sessions-changed",     "%window-close",
+    "%unlinked-window-close",  "%subscription-changed",
 };
 
 bool word_is(std::string_view text, std::string_view word) {

@@ -100,17 +100,41 @@ TEST(OddsumInTmuxWatch, ShowingRunsNoTmuxAndSwitchingPanesShowsNothingAgain) {
     // counts one client on a terminal.
     EXPECT_EQ(count_of(t.server.run("list-clients -F '#{?client_control_mode,,x}'"), "x", 0), 1u);
 
-    // Ten times the other pane active and back.
-    at = p.output().size();
-    for (int i = 0; i < 10; ++i) {
-        t.server.run("select-pane -t %1");
-        p.pump(250);
-        t.server.run("select-pane -t %0");
-        p.pump(250);
+    // A second terminal attached to the session; in each terminal in turn
+    // the other pane made the active one (prefix o), ten times: the user
+    // types in one pane and then the other.
+    player_setup second = oddsum_on(kitty_reply);
+    second.argv = {"/usr/bin/tmux", "-S", t.server.socket(), "-f", "/dev/null", "attach"};
+    second.secondary_reply = "\x1b[>41;379;0c";
+    terminal_player q(second);
+    for (int i = 0;
+         i < 30 && count_of(t.server.run("list-clients -F '#{client_control_mode}'"), "0", 0) < 2;
+         ++i) {
+        p.pump(100);
+        q.pump(100);
     }
-    p.pump(2000);
-    const std::string after = p.output().substr(at);
+    // Its arrival shows the picture there too: a new terminal needs it.
+    EXPECT_TRUE(q.wait_for(image_start(kitty_reply), 10000)) << "not shown to the second";
+    p.pump(1000);
+    q.pump(1000);
+    at = p.output().size();
+    const std::size_t at_second = q.output().size();
+    bool switched = false;
+    for (int i = 0; i < 10; ++i) {
+        p.type("\x02o");
+        p.pump(250);
+        q.pump(250);
+        if (i == 0) switched = t.server.run("display -p -t %1 '#{pane_active}'") == "1";
+        q.type("\x02o");
+        p.pump(250);
+        q.pump(250);
+    }
+    EXPECT_TRUE(switched) << "the keys did not make the other pane the active one";
+    p.pump(1500);
+    q.pump(1500);
+    const std::string after = p.output().substr(at), after_second = q.output().substr(at_second);
     EXPECT_EQ(count_of(after, image_start(kitty_reply), 0), 0u) << "the picture shown again";
+    EXPECT_EQ(count_of(after_second, image_start(kitty_reply), 0), 0u) << "shown again there";
     EXPECT_EQ(count_of(after, "a=d", 0), 0u) << "the picture deleted";
 
     // A real change still shows it again: the pane zoomed.

@@ -54,8 +54,8 @@ TEST(TmuxControlEvents, LinesAcrossReadsAndRepliesSkipped) {
     graphics::control_reader replies;
     EXPECT_FALSE(replies.feed("%begin 1797276735 274 0\n%layout-change @0 x\n").look);
     EXPECT_FALSE(replies.feed("%exit\n%end 1797276735 274 0\n").ended);
-    EXPECT_TRUE(replies.feed("%begin 1 2 1\nbad\n%error 1 2 1\n%client-detached /dev/pts/3\n")
-                    .look);
+    EXPECT_TRUE(
+        replies.feed("%begin 1 2 1\nbad\n%error 1 2 1\n%client-detached /dev/pts/3\n").look);
     // CR LF line ends read the same.
     graphics::control_reader crlf;
     EXPECT_TRUE(crlf.feed("%exit\r\n").ended);
