@@ -6,6 +6,7 @@
 #include "tests/hardening/programs.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -141,6 +142,21 @@ TEST(OddsumInTmuxWatch, ShowingRunsNoTmuxAndSwitchingPanesShowsNothingAgain) {
     at = p.output().size();
     t.server.run("resize-pane -Z -t %0");
     EXPECT_TRUE(p.wait_for(image_start(kitty_reply), 10000, at)) << "not shown after a zoom";
+
+    // Its control client gone, the watch still sees the next change (it asks
+    // tmux once a second then).
+    const std::string listener =
+        t.server.run("list-clients -F '#{?client_control_mode,#{client_pid},}'");
+    const pid_t listener_pid =
+        static_cast<pid_t>(std::atol(listener.c_str() + listener.find_first_not_of('\n', 0)));
+    ASSERT_GT(listener_pid, 0) << listener;
+    ::kill(listener_pid, SIGKILL);
+    for (int i = 0; i < 50 && control_clients(t.server) > 0; ++i)
+        p.pump(100);
+    EXPECT_EQ(control_clients(t.server), 0u);
+    at = p.output().size();
+    t.server.run("resize-pane -Z -t %0");
+    EXPECT_TRUE(p.wait_for(image_start(kitty_reply), 10000, at)) << "not shown without events";
 
     const pid_t pid = t.program();
     ASSERT_GT(pid, 0);
