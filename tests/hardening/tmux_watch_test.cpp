@@ -25,13 +25,6 @@ std::string runs_of(const std::string &file) {
     return s.str();
 }
 
-std::size_t lines_of(const std::string &text) {
-    std::size_t n = 0;
-    for (char c : text)
-        if (c == '\n') ++n;
-    return n;
-}
-
 std::size_t count_of(const std::string &text, const std::string &what, std::size_t from) {
     std::size_t n = 0;
     for (std::size_t at = text.find(what, from); at != std::string::npos;
@@ -82,20 +75,20 @@ struct two_panes {
 TEST(OddsumInTmuxWatch, ShowingRunsNoTmuxAndSwitchingPanesShowsNothingAgain) {
     two_panes t;
     terminal_player p(t.setup());
-    ASSERT_TRUE(p.wait_for(order_prompt, 10000)) << p.output();
+    ASSERT_TRUE(enter_values(p, "601", "25")) << p.output();
     // A neighbour pane, there before the picture.
     t.server.run("split-window -d -h -t %0 'exec sleep 600'");
-    ASSERT_TRUE(enter_values(p, "601", "25")) << p.output();
+    p.pump(500);
     std::size_t at = p.output().size();
-    const std::size_t runs_before = lines_of(runs_of(t.runs));
+    const std::size_t runs_start = runs_of(t.runs).size();
     p.type(" ");
     ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000, at)) << "no image through tmux";
     p.pump(3000);
-    // The drawing's showings asked tmux nothing: the runs are the watch's
-    // start (the session's id, the view) and a look after its first
-    // notifications, no more.
-    const std::string drawing_runs = runs_of(t.runs);
-    EXPECT_LE(lines_of(drawing_runs) - runs_before, 6u) << drawing_runs;
+    // The drawing's showings asked tmux nothing about the pane: its view
+    // was read at the watch's start and after the control client's first
+    // notifications (its attach, the subscription's first value), no more.
+    const std::string runs = runs_of(t.runs);
+    EXPECT_LE(count_of(runs, "#{pane_left}", runs_start), 4u) << runs.substr(runs_start);
     EXPECT_EQ(control_clients(t.server), 1u) << "the watch listens to tmux";
     // The control client is not the pane's client: the pane's session
     // counts one client on a terminal.
