@@ -5,12 +5,12 @@
 
 namespace graphics {
 
-bool start_signal_free_thread(pthread_t &thread, void *(*loop)(void *)) {
+bool start_signal_free_thread(pthread_t &thread, void *(*loop)(void *), void *context) {
     // The new thread inherits the blocked set.
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    const bool started = pthread_create(&thread, nullptr, loop, nullptr) == 0;
+    const bool started = pthread_create(&thread, nullptr, loop, context) == 0;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     return started;
 }

@@ -57,10 +57,11 @@ const frame *fitted_to_pane(const open_screen &screen, const frame &from, frame 
 std::string take_changes(const open_screen &screen, frame &drawing, showing &s) {
     if (s.taken.width != drawing.width || s.taken.height != drawing.height) return {};
     const bool through_tmux = screen.output.through_tmux;
-    // Through tmux: where the pane is now, found for this showing.
+    // Through tmux: where the pane is now, as the tmux watch saw it last (no
+    // tmux run per showing).
     tmux_pane_view view;
     if (through_tmux) {
-        view = read_tmux_pane_view();
+        view = latest_pane_view();
         if (view.known && !view.visible) return {};
     }
     frame_take_changes(drawing, s.taken);

@@ -108,7 +108,7 @@ void show_thread_start(const open_screen &screen, frame &drawing, showing &s) {
     control.stop = false;
     control.write_failed = false;
     control.alone = one_processor();
-    control.running = start_signal_free_thread(control.thread, show_loop);
+    control.running = start_signal_free_thread(control.thread, show_loop, nullptr);
 }
 
 bool show_thread_stop() {

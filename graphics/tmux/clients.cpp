@@ -64,6 +64,22 @@ void write_to_image_clients(const char *list, std::size_t size, std::string_view
     }
 }
 
+int tmux_terminal_clients(const char *target) {
+    std::string modes;
+    if (target == nullptr || *target == '\0' ||
+        !run_tmux({"list-clients", "-t", target, "-F", "#{client_control_mode}"}, modes))
+        return -1;
+    int count = 0;
+    std::size_t from = 0;
+    while (from < modes.size()) {
+        std::size_t end = modes.find('\n', from);
+        if (end == std::string::npos) end = modes.size();
+        if (modes.compare(from, end - from, "0") == 0) ++count;
+        from = end + 1;
+    }
+    return count;
+}
+
 void write_to_tmux_clients(std::string_view bytes) {
     const std::string &pane = tmux_pane_id();
     std::string clients;

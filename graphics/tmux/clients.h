@@ -10,8 +10,15 @@
 
 namespace graphics {
 
-// The `tmux list-clients -F` format whose lines write_to_image_clients reads.
-constexpr char tmux_client_format[] = "#{client_termname} #{client_tty}";
+// The `tmux list-clients -F` format whose lines write_to_image_clients reads:
+// an empty line for a client in control mode (the tmux watch's own, or a
+// terminal's tmux integration), which has no terminal of its own to write to.
+constexpr char tmux_client_format[] = "#{?client_control_mode,,#{client_termname} #{client_tty}}";
+
+// How many clients that show the session of `target` (a pane or a session)
+// on a terminal are attached: control-mode clients do not count (tmux's
+// #{session_attached} counts them). -1 when tmux did not answer.
+int tmux_terminal_clients(const char *target);
 
 // How long a client's terminal may take to accept the bytes before it is
 // given up: a client that does not read (a stuck ssh, a stopped terminal)

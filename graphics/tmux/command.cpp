@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -51,9 +52,10 @@ std::string search_path() {
 // In the child between fork and exec: its own process group (so that the
 // whole group can be killed at the deadline), the signals as a new program
 // expects them (the parent's thread may block them all), /dev/null on
-// standard input and errors, standard output on `out_fd` or /dev/null.
-// Only async-signal-safe calls.
-[[noreturn]] void exec_child(const char *path, char *const argv[], int out_fd) {
+// standard input and errors, standard output on `out_fd` or /dev/null;
+// standard input on `in_fd` when it is one (>= 0). Only async-signal-safe
+// calls.
+[[noreturn]] void exec_child(const char *path, char *const argv[], int out_fd, int in_fd = -1) {
     ::setpgid(0, 0);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -64,6 +66,7 @@ std::string search_path() {
     sigemptyset(&none);
     ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
     child_standard_files(out_fd);
+    if (in_fd >= 0) ::dup2(in_fd, STDIN_FILENO);
     ::execve(path, argv, environ);
     _exit(127);
 }
@@ -161,6 +164,50 @@ int run_bounded(const char *path, char *const argv[], char *out, std::size_t cap
     // Children it left in its group (a script's background job) go with it.
     ::kill(-pid, SIGKILL);
     return WIFEXITED(status) ? WEXITSTATUS(status) : run_failed;
+}
+
+pid_t start_piped(const char *path, char *const argv[], int *to_fd, int *from_fd) {
+    int in[2] = {-1, -1}, out[2] = {-1, -1};
+    if (::pipe2(in, O_CLOEXEC) != 0) return -1;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return -1;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Killed with the thread that started it; a parent already gone
+        // before this took effect is caught by the look after it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) _exit(127);
+        exec_child(path, argv, out[1], in[0]);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    if (pid < 0) {
+        ::close(in[1]);
+        ::close(out[0]);
+        return -1;
+    }
+    ::setpgid(pid, pid);
+    *to_fd = in[1];
+    *from_fd = out[0];
+    return pid;
+}
+
+void end_piped(pid_t pid, int to_fd, int from_fd, int grace_ms, int deadline_ms) {
+    const long long now = services::monotonic_ns();
+    if (to_fd >= 0) ::close(to_fd);
+    if (from_fd >= 0) ::close(from_fd);
+    if (pid <= 0) return;
+    if (!reap_by(pid, now + grace_ms * 1'000'000LL, nullptr)) {
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+        if (!reap_by(pid, now + deadline_ms * 1'000'000LL, nullptr)) return;
+    }
+    // Whatever it left in its group goes with it.
+    ::kill(-pid, SIGKILL);
 }
 
 bool run_tmux(std::initializer_list<const char *> args, std::string &output) {

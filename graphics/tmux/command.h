@@ -48,6 +48,22 @@ constexpr int run_overdue = -2; // still running at the deadline: killed
 int run_bounded(const char *path, char *const argv[], char *out, std::size_t capacity,
                 std::size_t *size, int deadline_ms);
 
+// Starts the program `path` with `argv` (ended by a null pointer) in a
+// process group of its own, its standard input the read end of a pipe whose
+// write end goes to `*to_fd`, its standard output the write end of one whose
+// read end goes to `*from_fd` (both close-on-exec), its errors on
+// /dev/null. It is killed (SIGKILL) when the thread that started it ends,
+// and so when this process ends in any way. Returns its pid, -1 when it
+// could not be started.
+pid_t start_piped(const char *path, char *const argv[], int *to_fd, int *from_fd);
+
+// Ends what start_piped started: its input closed (a program that ends at
+// the end of its input may go by itself within `grace_ms`), then its whole
+// group killed, and it is reaped, waiting no longer than `deadline_ms` in
+// all; one that still has not ended then (a process stuck in the kernel)
+// is left to its SIGKILL.
+void end_piped(pid_t pid, int to_fd, int from_fd, int grace_ms, int deadline_ms);
+
 // Waits until `pid`, a child of this process, has ended, or until
 // `deadline_ns` on the monotonic clock has passed. True when it ended and
 // was reaped, its wait status in `*status` (which may be null).

@@ -9,6 +9,7 @@
 #include "graphics/detect/reply_router.h"
 #include "graphics/encode/kitty.h"
 #include "graphics/encode/kitty_placeholders.h"
+#include "graphics/tmux/clients.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/passthrough.h"
 #include "services/terminal_sequences.h"
@@ -46,28 +47,41 @@ std::vector<std::string> tab_fields(const std::string &line) {
 bool tmux_pane_active_on_attached_client() {
     const char *pane = tmux_pane_id().empty() ? nullptr : tmux_pane_id().c_str();
     std::string out;
-    if (pane == nullptr || !run_tmux({"display", "-p", "-t", pane,
-                                      "#{pane_active}\t#{window_active}\t#{session_attached}"},
-                                     out))
+    if (pane == nullptr ||
+        !run_tmux({"display", "-p", "-t", pane, "#{pane_active}\t#{window_active}"}, out))
         return false;
     const std::vector<std::string> f = tab_fields(out);
-    return f.size() == 3 && f[0] == "1" && f[1] == "1" && number_or_zero(f[2]) > 0;
+    return f.size() == 2 && f[0] == "1" && f[1] == "1" && tmux_terminal_clients(pane) > 0;
 }
 
 tmux_client_facts tmux_client_of_pane() {
     tmux_client_facts client;
     const char *pane = tmux_pane_id().empty() ? nullptr : tmux_pane_id().c_str();
-    // One format: the four fields, tab-separated.
-    static constexpr char fields[] = "#{client_termname}\t#{client_termfeatures}\t"
-                                     "#{client_cell_width}\t#{client_cell_height}";
+    // A line per client on a terminal (a control-mode client gives an empty
+    // one): its last activity and the four facts, tab-separated. The client
+    // active last is the one that shows the pane, as tmux itself chooses.
+    static constexpr char fields[] =
+        "#{?client_control_mode,,#{client_activity}\t#{client_termname}\t"
+        "#{client_termfeatures}\t#{client_cell_width}\t#{client_cell_height}}";
     std::string out;
-    if (pane == nullptr || !run_tmux({"display", "-p", "-t", pane, fields}, out)) return client;
-    const std::vector<std::string> f = tab_fields(out);
-    if (f.size() != 4) return client;
-    client.termname = f[0];
-    client.features = f[1];
-    client.cell_width = number_or_zero(f[2]);
-    client.cell_height = number_or_zero(f[3]);
+    if (pane == nullptr || !run_tmux({"list-clients", "-t", pane, "-F", fields}, out))
+        return client;
+    long long latest = -1;
+    std::size_t from = 0;
+    while (from < out.size()) {
+        std::size_t end = out.find('\n', from);
+        if (end == std::string::npos) end = out.size();
+        const std::vector<std::string> f = tab_fields(out.substr(from, end - from));
+        from = end + 1;
+        if (f.size() != 5) continue;
+        const long long activity = std::atoll(f[0].c_str());
+        if (activity <= latest) continue;
+        latest = activity;
+        client.termname = f[1];
+        client.features = f[2];
+        client.cell_width = number_or_zero(f[3]);
+        client.cell_height = number_or_zero(f[4]);
+    }
     return client;
 }
 

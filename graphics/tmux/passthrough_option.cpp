@@ -367,12 +367,9 @@ void tmux_wait_for_output() {
 }
 
 bool tmux_client_attached() {
-    const char *pane = tmux_pane_id().c_str();
-    std::string attached;
-    if (pane == nullptr ||
-        !run_tmux({"display", "-p", "-t", pane, "#{session_attached}"}, attached))
-        return false;
-    return !attached.empty() && attached != "0";
+    // A control-mode client (the tmux watch's own among them) is no
+    // terminal around tmux.
+    return tmux_terminal_clients(tmux_pane_id().c_str()) > 0;
 }
 
 const tmux_passthrough_state &tmux_passthrough_found() {

@@ -2,98 +2,179 @@
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <string>
 #include <unistd.h>
 
 #include "graphics/background_thread.h"
 #include "graphics/drivers.h"
 #include "graphics/screen_output.h"
 #include "graphics/tmux/clients.h"
+#include "graphics/tmux/command.h"
+#include "graphics/tmux/control_events.h"
 #include "graphics/tmux/outer_detect.h"
+#include "graphics/tmux/pane.h"
 #include "graphics/tmux/pane_view.h"
-#include "services/monotonic_clock.h"
 
 namespace graphics {
 
 namespace {
 
-// How often tmux is asked: a few times a second, so that a picture lost in
-// a redraw comes back soon; once a second on one processor, where each
-// question is time taken from the drawing.
-constexpr long long look_every_ns = 300'000'000;
-constexpr long long look_alone_ns = 1'000'000'000;
+// Without the control client: the view read once a second, so that a
+// picture lost in a redraw still comes back.
+constexpr int look_without_events_ms = 1000;
+// With it: a look now and then all the same, in case a change came with no
+// notification at all.
+constexpr int look_anyway_ms = 30'000;
+// The control client's end: its input closed, it goes by itself at once;
+// killed when it has not.
+constexpr int client_grace_ms = 100;
+constexpr int client_deadline_ms = 500;
 
-struct watch_control {
-    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-    pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
+// The watch's state, passed to its thread as the context. The main thread
+// sets it up before the thread starts and touches it again only after the
+// join; meanwhile it is the thread's (the main thread only writes to
+// wake[1]).
+struct watch_state {
     pthread_t thread{};
-    bool running = false; // main thread only
-    bool stop = false;    // under lock
-    long long every_ns = look_every_ns;
-    open_screen screen; // the thread's own copy, set before it starts
+    bool running = false;   // main thread only
+    int wake[2] = {-1, -1}; // a byte written to wake[1] ends the thread
+    open_screen screen;     // the thread's own copy of the open screen
+    tmux_pane_view last;    // the view the showing was last told of
+    // The control client: `tmux -C attach-session` in a process group of its
+    // own, its input a pipe kept open (control mode ends at the end of its
+    // input), its notifications read from `from_client`. pid -1 when it is
+    // not running.
+    pid_t client = -1;
+    int to_client = -1, from_client = -1;
+    control_reader reader; // its output, line by line
 };
 
-watch_control control;
+watch_state watch;
 
 // The pane went out of sight: tmux passes nothing on from it now, so what
 // the driver sends when the screen is left (a kitty image's deletion: the
 // terminal keeps the image over whatever tmux draws there) goes to the
 // clients' terminals directly. A sixel image is part of the cells and goes
 // with tmux's redraw; kitty's placeholders are cells too.
-void pane_hidden() {
-    if (control.screen.kitty_placeholders) return;
-    const std::string bytes =
-        output_bytes(screen_output{}, control.screen.row->leave(control.screen));
+void pane_hidden(const watch_state &w) {
+    if (w.screen.kitty_placeholders) return;
+    const std::string bytes = output_bytes(screen_output{}, w.screen.row->leave(w.screen));
     if (!bytes.empty()) write_to_tmux_clients(bytes);
 }
 
-void *watch_loop(void *) {
-    tmux_pane_view last = read_tmux_pane_view();
-    pthread_mutex_lock(&control.lock);
-    for (;;) {
-        const long long at = services::monotonic_ns() + control.every_ns;
-        const timespec ts{static_cast<time_t>(at / 1'000'000'000),
-                          static_cast<long>(at % 1'000'000'000)};
-        while (!control.stop)
-            if (pthread_cond_clockwait(&control.wake, &control.lock, CLOCK_MONOTONIC, &ts) ==
-                ETIMEDOUT)
-                break;
-        if (control.stop) break;
-        pthread_mutex_unlock(&control.lock);
-        const tmux_pane_view now = read_tmux_pane_view();
-        if (now.known && !(now == last)) {
-            if (last.visible && !now.visible) pane_hidden();
-            // Shown again, moved or resized: the main flow shows the whole
-            // frame again, as after a resize of the window.
-            if (now.visible) ::kill(::getpid(), SIGWINCH);
-            last = now;
-        }
-        pthread_mutex_lock(&control.lock);
+// Reads the view once, publishes it for the showing, and acts on a change.
+void look(watch_state &w) {
+    const tmux_pane_view now = read_tmux_pane_view();
+    if (!now.known) return;
+    publish_pane_view(now);
+    if (now == w.last) return;
+    if (w.last.visible && !now.visible) pane_hidden(w);
+    // Shown again, moved or resized: the main flow shows the whole frame
+    // again, as after a resize of the window.
+    if (now.visible) ::kill(::getpid(), SIGWINCH);
+    w.last = now;
+}
+
+void end_client(watch_state &w) {
+    if (w.client < 0) return;
+    end_piped(w.client, w.to_client, w.from_client, client_grace_ms, client_deadline_ms);
+    w.client = -1;
+    w.to_client = -1;
+    w.from_client = -1;
+}
+
+// Starts the control client on the pane's session: read-only, of no weight
+// in the window's size (ignore-size) and without the panes' output
+// (no-output), subscribed to the pane's view. Its session is named by id:
+// a pane as the target would make that pane the active one.
+void start_client(watch_state &w) {
+    const std::string &pane = tmux_pane_id();
+    std::string session;
+    if (pane.empty() || tmux_path().empty() ||
+        !run_tmux({"display", "-p", "-t", pane.c_str(), "#{session_id}"}, session) ||
+        session.empty())
+        return;
+    const char *argv[] = {"tmux",
+                          "-C",
+                          "attach-session",
+                          "-t",
+                          session.c_str(),
+                          "-f",
+                          "ignore-size,no-output,read-only",
+                          nullptr};
+    w.client = start_piped(tmux_path().c_str(), const_cast<char *const *>(argv), &w.to_client,
+                           &w.from_client);
+    if (w.client < 0) return;
+    // tmux reads its input as it comes: a short command never blocks, and a
+    // tmux that stopped reading costs nothing here.
+    ::fcntl(w.to_client, F_SETFL, ::fcntl(w.to_client, F_GETFL) | O_NONBLOCK);
+    const std::string subscribe = pane_view_subscription(pane);
+    if (::write(w.to_client, subscribe.data(), subscribe.size()) < 0) {
+        // Without the subscription the notifications still come.
     }
-    pthread_mutex_unlock(&control.lock);
+}
+
+void *watch_loop(void *context) {
+    watch_state &w = *static_cast<watch_state *>(context);
+    start_client(w);
+    for (;;) {
+        pollfd p[2] = {{w.wake[0], POLLIN, 0}, {w.from_client, POLLIN, 0}};
+        const bool listening = w.client >= 0;
+        const int ready =
+            ::poll(p, listening ? 2 : 1, listening ? look_anyway_ms : look_without_events_ms);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) break;
+        if (ready == 0) {
+            look(w);
+            continue;
+        }
+        char bytes[4096];
+        const ssize_t n = ::read(w.from_client, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR) continue;
+        const control_news news =
+            n > 0 ? w.reader.feed(std::string_view(bytes, static_cast<std::size_t>(n)))
+                  : control_news{false, true};
+        // Gone (its server ended, the session closed, it was killed): the
+        // view is read once a second from now on.
+        if (news.ended) end_client(w);
+        if (news.look || news.ended) look(w);
+    }
+    end_client(w);
     return nullptr;
 }
 
 } // namespace
 
 void tmux_watch_start(const open_screen &screen) {
-    if (control.running || screen.row == nullptr || !screen.output.through_tmux || !inside_tmux())
+    if (watch.running || screen.row == nullptr || !screen.output.through_tmux || !inside_tmux())
         return;
-    control.screen = screen;
-    control.stop = false;
-    control.every_ns = one_processor() ? look_alone_ns : look_every_ns;
-    control.running = start_signal_free_thread(control.thread, watch_loop);
+    watch.screen = screen;
+    // The view at the first showing, and the one changes are measured from.
+    watch.last = latest_pane_view();
+    watch.reader = control_reader();
+    if (::pipe2(watch.wake, O_CLOEXEC) != 0) return;
+    watch.running = start_signal_free_thread(watch.thread, watch_loop, &watch);
+    if (!watch.running) {
+        ::close(watch.wake[0]);
+        ::close(watch.wake[1]);
+        watch.wake[0] = watch.wake[1] = -1;
+    }
 }
 
 void tmux_watch_stop() {
-    if (!control.running) return;
-    pthread_mutex_lock(&control.lock);
-    control.stop = true;
-    pthread_cond_signal(&control.wake);
-    pthread_mutex_unlock(&control.lock);
-    pthread_join(control.thread, nullptr);
-    control.running = false;
+    forget_pane_view();
+    if (!watch.running) return;
+    const char stop = 1;
+    while (::write(watch.wake[1], &stop, 1) < 0 && errno == EINTR) {
+    }
+    pthread_join(watch.thread, nullptr);
+    ::close(watch.wake[0]);
+    ::close(watch.wake[1]);
+    watch.wake[0] = watch.wake[1] = -1;
+    watch.running = false;
 }
 
 } // namespace graphics

@@ -327,9 +327,12 @@ TEST(TmuxPassthrough, KittyUnicodePlaceholdersOnAFakeTerminal) {
     EXPECT_EQ(outside_passthrough(run.written).find("\x1b_"), std::string::npos);
 }
 
-// How tmux shows the pane, from `tmux display -p tmux_pane_view_format`:
-// where its top left is on the client's terminal (a status line at the top
-// moves it down by its lines) and whether it is visible there.
+// How tmux shows the pane, from `tmux display -p tmux_pane_view_format`
+// followed by `tmux list-clients -F tmux_view_client_format`: where its top
+// left is on the client's terminal (a status line at the top moves it down
+// by its lines), whether it is visible there, and which terminal client
+// attached last; a client in control mode (the watch's own, a terminal's
+// tmux integration) shows nothing and is not counted.
 TEST(TmuxPaneView, PlaceAndVisibilityFromTmuxsAnswer) {
     struct {
         const char *text;
@@ -338,18 +341,31 @@ TEST(TmuxPaneView, PlaceAndVisibilityFromTmuxsAnswer) {
         bool visible;
         long client;
     } cases[] = {
-        // left top width height attached window_active in_mode zoomed
-        // pane_active status position client_pid
-        {"0 0 80 23 1 1 0 0 1 on bottom 4242", true, 0, 0, 80, 23, true, 4242},
-        {"41 0 39 23 1 1 0 0 0 on bottom 4242", true, 0, 41, 39, 23, true, 4242},
-        {"0 0 80 23 1 1 0 0 1 on top 7", true, 1, 0, 80, 23, true, 7},
-        {"0 12 80 11 1 1 0 0 1 3 top 7", true, 15, 0, 80, 11, true, 7},
-        {"0 0 80 24 1 1 0 0 1 off top 7", true, 0, 0, 80, 24, true, 7},
-        {"0 0 80 23 0 1 0 0 1 on bottom ", true, 0, 0, 80, 23, false, 0},  // detached
-        {"0 0 80 23 1 0 0 0 1 on bottom 7", true, 0, 0, 80, 23, false, 7}, // other window
-        {"0 0 80 23 1 1 1 0 1 on bottom 7", true, 0, 0, 80, 23, false, 7}, // copy mode
-        {"0 0 80 23 1 1 0 1 0 on bottom 7", true, 0, 0, 80, 23, false, 7}, // another zoomed
-        {"0 0 80 23 1 1 0 1 1 on bottom 7", true, 0, 0, 80, 23, true, 7},  // itself zoomed
+        // left top width height window_active in_mode zoomed pane_active
+        // status position, then per client: control_mode created pid
+        {"0 0 80 23 1 0 0 1 on bottom\n0 1797276734 4242", true, 0, 0, 80, 23, true, 4242},
+        {"41 0 39 23 1 0 0 0 on bottom\n0 1797276734 4242", true, 0, 41, 39, 23, true, 4242},
+        {"0 0 80 23 1 0 0 1 on top\n0 1797276734 7", true, 1, 0, 80, 23, true, 7},
+        {"0 12 80 11 1 0 0 1 3 top\n0 1797276734 7", true, 15, 0, 80, 11, true, 7},
+        {"0 0 80 24 1 0 0 1 off top\n0 1797276734 7", true, 0, 0, 80, 24, true, 7},
+        {"0 0 80 23 1 0 0 1 on bottom", true, 0, 0, 80, 23, false, 0}, // detached
+        {"0 0 80 23 0 0 0 1 on bottom\n0 1797276734 7", true, 0, 0, 80, 23, false,
+         7}, // other window
+        {"0 0 80 23 1 1 0 1 on bottom\n0 1797276734 7", true, 0, 0, 80, 23, false, 7}, // copy mode
+        {"0 0 80 23 1 0 1 0 on bottom\n0 1797276734 7", true, 0, 0, 80, 23, false,
+         7}, // another zoomed
+        {"0 0 80 23 1 0 1 1 on bottom\n0 1797276734 7", true, 0, 0, 80, 23, true,
+         7}, // itself zoomed
+        // Only a control client: nobody sees the pane.
+        {"0 0 80 23 1 0 0 1 on bottom\n1 1797276735 9000", true, 0, 0, 80, 23, false, 0},
+        // A control client attached after the terminal's: the terminal's.
+        {"0 0 80 23 1 0 0 1 on bottom\n0 1797276734 4242\n1 1797276735 9000\n", true, 0, 0, 80, 23,
+         true, 4242},
+        // Two terminals: the one attached last, whichever comes first.
+        {"0 0 80 23 1 0 0 1 on bottom\n0 1797276799 51\n0 1797276734 50", true, 0, 0, 80, 23, true,
+         51},
+        {"0 0 80 23 1 0 0 1 on bottom\n0 1797276734 50\n0 1797276799 51", true, 0, 0, 80, 23, true,
+         51},
         {"", false, 0, 0, 0, 0, false, 0},
         {"no server running", false, 0, 0, 0, 0, false, 0},
     };
