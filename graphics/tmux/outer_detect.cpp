@@ -125,8 +125,8 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     // deleted for it.
     const bool passthrough =
         !multiplexer_around && tmux_client_attached() &&
-        tmux_passthrough_enable(tmux_wrap(kitty_delete(services::seq::kitty_image_id)) +
-                                tmux_wrap(kitty_delete(kitty_placeholder_image_id)));
+        tmux_passthrough_enable(tmux_wrap(kitty_delete(kitty_image_id())) +
+                                tmux_wrap(kitty_delete(kitty_placeholder_image_id())));
     record.passthrough = passthrough;
     record.option = tmux_passthrough_found();
     // The outer terminal is asked only where nothing else tells, and only

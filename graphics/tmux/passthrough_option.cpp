@@ -290,7 +290,7 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";
     plan.death_bytes = on_death;
     plan.client_death_bytes =
-        kitty_delete(services::seq::kitty_image_id) + kitty_delete(kitty_placeholder_image_id);
+        kitty_delete(kitty_image_id()) + kitty_delete(kitty_placeholder_image_id());
 
     int fds[2], answer[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;

@@ -259,16 +259,24 @@ TEST(OddsumInTmux, KittyImageGoneWhenThePaneIsHiddenOrKilled) {
         EXPECT_TRUE(p.wait_for("\x1b_Ga=T", 10000, at)) << "not shown again on its window";
         EXPECT_EQ(replay_terminal(p.output()).kitty_images, 1);
 
-        if (std::string(e.kill) == "SIGKILL") {
-            const std::string pid = j.pane_command("list-panes -t 0 -F '#{pane_pid}'");
-            ASSERT_FALSE(pid.empty());
-            // The job of the pane's bash: its only child.
-            test_support::run_command("pkill -KILL -P " + pid);
-        } else {
+        // The program: the job of the pane's bash, its only child. Its image
+        // has the program's process id for its id, and so has the deletion.
+        const std::string shell = j.pane_command("list-panes -t 0 -F '#{pane_pid}'");
+        ASSERT_FALSE(shell.empty());
+        std::string program = test_support::run_command("pgrep -P " + shell).out;
+        while (!program.empty() && program.back() == '\n')
+            program.pop_back();
+        ASSERT_FALSE(program.empty());
+        EXPECT_NE(p.output().find("\x1b_Ga=T,f=100,i=" + program + ","), std::string::npos);
+        at = p.output().size();
+        if (std::string(e.kill) == "SIGKILL")
+            test_support::run_command("kill -KILL " + program);
+        else
             j.pane_command(e.kill);
-        }
         EXPECT_TRUE(pump_until(p, [&] { return replay_terminal(p.output()).kitty_images == 0; }))
             << "a kitty image left in the terminal around tmux";
+        EXPECT_NE(p.output().find("\x1b_Ga=d,d=I,i=" + program + ",", at), std::string::npos)
+            << "the deletion names another image";
         j.server.run("kill-server");
         p.wait_exit(10000);
         const terminal_state outside = replay_terminal(p.output());

@@ -262,9 +262,12 @@ TEST(TmuxPassthrough, ShownAndLeftThroughTmuxOnAFakeTerminal) {
         EXPECT_EQ(run.report, std::to_string(driver));
         // Placed inside the passthrough (outside tmux here the pane is at the
         // top left): kitty at the top, sixel at the text row of its line.
+        // A kitty image's id is the process id of the program that shows it.
+        const std::string id = std::to_string(run.pid);
         const std::string image = driver == graphics::driver_kitty
                                       ? "\x1bPtmux;\x1b\x1b"
-                                        "7\x1b\x1b[1;1H\x1b\x1b_Ga=T,f=100,i=7301,q=2,C=1,m=0;"
+                                        "7\x1b\x1b[1;1H\x1b\x1b_Ga=T,f=100,i=" +
+                                            id + ",q=2,C=1,m=0;"
                                       : "\x1bPtmux;\x1b\x1b"
                                         "7\x1b\x1b[3;1H\x1b\x1bP0;0;0q\"1;1;160;";
         const std::size_t shown = run.written.find(image);
@@ -275,7 +278,7 @@ TEST(TmuxPassthrough, ShownAndLeftThroughTmuxOnAFakeTerminal) {
         EXPECT_EQ(plain.find("\x1b_"), std::string::npos) << testing::PrintToString(plain);
         EXPECT_EQ(plain.find("\x1bP"), std::string::npos) << testing::PrintToString(plain);
         EXPECT_EQ(plain.rfind(enter, 0), 0u) << testing::PrintToString(plain);
-        const std::string del = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=7301,q=2\x1b\x1b\\\x1b\\";
+        const std::string del = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=" + id + ",q=2\x1b\x1b\\\x1b\\";
         const std::string tail =
             "<shown>" + (driver == graphics::driver_kitty ? del : "") + leave + "\x1b[H\x1b[2J";
         EXPECT_EQ(run.written.substr(run.written.size() - tail.size()), tail);
@@ -293,18 +296,39 @@ TEST(TmuxPassthrough, KittyUnicodePlaceholdersOnAFakeTerminal) {
     const fake_terminal_run run = run_on_fake_terminal(
         setup, [] { return fixed_through_tmux(graphics::driver_kitty, true); });
     EXPECT_EQ(run.report, "1");
-    const std::string image = "\x1bPtmux;\x1b\x1b_Ga=T,f=100,i=73,q=2,U=1,c=16,r=5,m=0;";
+    // The image's id follows from the process id: its low byte (1 to 255) is
+    // the cells' colour, its high byte the third mark of each row's first
+    // cell.
+    struct placeholder_image {
+        long low, high;
+        std::string id, image;
+    };
+    const auto of_run = [](long pid) {
+        placeholder_image p{pid % 255 + 1, pid / 255 % 256, "", ""};
+        p.id = std::to_string(p.high * (1L << 24) + p.low);
+        p.image = "\x1bPtmux;\x1b\x1b_Ga=T,f=100,i=" + p.id + ",q=2,U=1,c=16,r=5,m=0;";
+        return p;
+    };
+    const placeholder_image first = of_run(run.pid);
+    const std::string &image = first.image;
+    const long low = first.low, high = first.high;
+    const std::string &id = first.id;
     const std::size_t shown = run.written.find(image);
     ASSERT_NE(shown, std::string::npos) << testing::PrintToString(run.written);
     const std::string cell = "\xf4\x8e\xbb\xae"; // U+10EEEE
-    std::string cells;
-    for (int r = 0; r < 5; ++r) {
-        cells += "\x1b[" + std::to_string(r + 1) + ";1H\x1b[38;5;73m" + cell +
-                 graphics::utf8(graphics::kitty_placeholder_marks[r]) + "\xcc\x85"; // U+0305: 0
-        for (int c = 1; c < 16; ++c)
-            cells += cell;
-    }
-    cells += "\x1b[39m";
+    const auto cells_of = [&cell](long low, long high) {
+        std::string cells;
+        for (int r = 0; r < 5; ++r) {
+            cells += "\x1b[" + std::to_string(r + 1) + ";1H\x1b[38;5;" + std::to_string(low) + "m" +
+                     cell + graphics::utf8(graphics::kitty_placeholder_marks[r]) +
+                     "\xcc\x85" // U+0305: column 0
+                     + graphics::utf8(graphics::kitty_placeholder_marks[high]);
+            for (int c = 1; c < 16; ++c)
+                cells += cell;
+        }
+        return cells + "\x1b[39m";
+    };
+    const std::string cells = cells_of(low, high);
     const std::size_t at = run.written.find(cells, shown);
     ASSERT_NE(at, std::string::npos) << testing::PrintToString(run.written);
     EXPECT_EQ(run.written.find(cells, at + 1), std::string::npos) << "the cells are sent once";
@@ -315,14 +339,15 @@ TEST(TmuxPassthrough, KittyUnicodePlaceholdersOnAFakeTerminal) {
         setup, [] { return fixed_through_tmux(graphics::driver_kitty, true, true); });
     const std::size_t cleared = again.written.find("<again>");
     ASSERT_NE(cleared, std::string::npos);
-    const std::size_t image_again = again.written.find(image, cleared);
+    const placeholder_image second = of_run(again.pid);
+    const std::size_t image_again = again.written.find(second.image, cleared);
     ASSERT_NE(image_again, std::string::npos) << testing::PrintToString(again.written);
-    EXPECT_NE(again.written.find(cells, image_again), std::string::npos)
+    EXPECT_NE(again.written.find(cells_of(second.low, second.high), image_again), std::string::npos)
         << testing::PrintToString(again.written.substr(cleared));
     // Rows 1 and 2 are numbered by the protocol's second and third marks.
     EXPECT_EQ(graphics::utf8(graphics::kitty_placeholder_marks[1]), "\xcc\x8d"); // U+030D
     EXPECT_EQ(graphics::utf8(graphics::kitty_placeholder_marks[2]), "\xcc\x8e"); // U+030E
-    const std::string del = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=73,q=2\x1b\x1b\\\x1b\\";
+    const std::string del = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=" + id + ",q=2\x1b\x1b\\\x1b\\";
     EXPECT_NE(run.written.find(del, at), std::string::npos);
     EXPECT_EQ(outside_passthrough(run.written).find("\x1b_"), std::string::npos);
 }
