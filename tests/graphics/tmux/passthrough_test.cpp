@@ -352,9 +352,13 @@ TEST(TmuxPassthrough, KittyUnicodePlaceholdersOnAFakeTerminal) {
     EXPECT_EQ(outside_passthrough(run.written).find("\x1b_"), std::string::npos);
 }
 
-// How tmux shows the pane, from `tmux display -p tmux_pane_view_format`:
-// where its top left is on the client's terminal (a status line at the top
-// moves it down by its lines) and whether it is visible there.
+// How tmux shows the pane, from the lines of `tmux list-clients -F
+// tmux_pane_view_format(pane)`, one per client: "pid control width height
+// status position|" and, where the client's window holds the pane, "left
+// top width height in_mode zoomed active". Where its top left is on the
+// client's terminal (a status line at the top moves it down by its lines),
+// whether a client shows it, and the part of it every such client has room
+// for.
 TEST(TmuxPaneView, PlaceAndVisibilityFromTmuxsAnswer) {
     struct {
         const char *text;
@@ -363,19 +367,31 @@ TEST(TmuxPaneView, PlaceAndVisibilityFromTmuxsAnswer) {
         bool visible;
         long client;
     } cases[] = {
-        // left top width height attached window_active in_mode zoomed
-        // pane_active status position client_pid
-        {"0 0 80 23 1 1 0 0 1 on bottom 4242", true, 0, 0, 80, 23, true, 4242},
-        {"41 0 39 23 1 1 0 0 0 on bottom 4242", true, 0, 41, 39, 23, true, 4242},
-        {"0 0 80 23 1 1 0 0 1 on top 7", true, 1, 0, 80, 23, true, 7},
-        {"0 12 80 11 1 1 0 0 1 3 top 7", true, 15, 0, 80, 11, true, 7},
-        {"0 0 80 24 1 1 0 0 1 off top 7", true, 0, 0, 80, 24, true, 7},
-        {"0 0 80 23 0 1 0 0 1 on bottom ", true, 0, 0, 80, 23, false, 0},  // detached
-        {"0 0 80 23 1 0 0 0 1 on bottom 7", true, 0, 0, 80, 23, false, 7}, // other window
-        {"0 0 80 23 1 1 1 0 1 on bottom 7", true, 0, 0, 80, 23, false, 7}, // copy mode
-        {"0 0 80 23 1 1 0 1 0 on bottom 7", true, 0, 0, 80, 23, false, 7}, // another zoomed
-        {"0 0 80 23 1 1 0 1 1 on bottom 7", true, 0, 0, 80, 23, true, 7},  // itself zoomed
-        {"", false, 0, 0, 0, 0, false, 0},
+        {"4242 0 80 24 on bottom|0 0 80 23 0 0 1", true, 0, 0, 80, 23, true, 4242},
+        {"4242 0 80 24 on bottom|41 0 39 23 0 0 0", true, 0, 41, 39, 23, true, 4242},
+        {"7 0 80 24 on top|0 0 80 23 0 0 1", true, 1, 0, 80, 23, true, 7},
+        {"7 0 80 26 3 top|0 12 80 11 0 0 1", true, 15, 0, 80, 11, true, 7},
+        {"7 0 80 24 off top|0 0 80 24 0 0 1", true, 0, 0, 80, 24, true, 7},
+        {"", true, 0, 0, 0, 0, false, 0},                                     // no client
+        {"7 0 80 24 on bottom|", true, 0, 0, 0, 0, false, 0},                 // other window
+        {"7 0 80 24 on bottom|0 0 80 23 1 0 1", true, 0, 0, 0, 0, false, 0},  // copy mode
+        {"7 0 80 24 on bottom|0 0 80 23 0 1 0", true, 0, 0, 0, 0, false, 0},  // another zoomed
+        {"7 0 80 24 on bottom|0 0 80 23 0 1 1", true, 0, 0, 80, 23, true, 7}, // itself zoomed
+        {"7 1 80 24 on bottom|0 0 80 23 0 0 1", true, 0, 0, 0, 0, false, 0},  // control mode
+        // Grouped sessions: the client of the session tmux names for the
+        // pane shows another window, a client of another session of the
+        // group shows the pane.
+        {"7 0 80 24 on bottom|\n9 0 80 24 on top|0 0 80 23 0 0 1\n", true, 1, 0, 80, 23, true, 9},
+        // A larger client used last sized the window: the smaller one has
+        // room for 90 x 19 cells of the pane (the larger's first).
+        {"6 0 120 40 on bottom|0 0 120 39 0 0 1\n5 0 90 20 on bottom|0 0 120 39 0 0 1", true, 0, 0,
+         90, 19, true, 6 * 1000003L + 5},
+        {"5 0 90 20 on top|0 0 120 19 0 0 0\n6 0 120 40 on bottom|0 0 120 19 0 0 0", true, 1, 0, 90,
+         19, true, 5 * 1000003L + 6},
+        // The right pane of a wide window: on the smaller client only its
+        // first 10 columns; a pane beyond a client's right edge has none.
+        {"5 0 110 40 on bottom|100 0 20 39 0 0 1", true, 0, 100, 10, 39, true, 5},
+        {"5 0 90 40 on bottom|100 0 20 39 0 0 1", true, 0, 100, 0, 39, true, 5},
         {"no server running", false, 0, 0, 0, 0, false, 0},
     };
     for (const auto &c : cases) {
