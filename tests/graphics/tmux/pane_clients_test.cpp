@@ -120,7 +120,8 @@ struct grouped_sessions {
                            count &&
                        !list.empty();
             },
-            10000, 100, [&](int ms) {
+            10000, 100,
+            [&](int ms) {
                 if (on_a) on_a->pump(ms / 2);
                 if (on_b) on_b->pump(ms / 2);
             });
