@@ -61,18 +61,17 @@ driver_bytes kitty_bytes(const open_screen &screen, const frame &f, shown_state 
     if (screen.output.through_tmux && screen.kitty_placeholders) {
         const std::string placement =
             "U=1,c=" + std::to_string(screen.cols) + ",r=" + std::to_string(screen.rows);
-        out.images.push_back({encode_kitty(f, kitty_placeholder_image_id, placement),
+        out.images.push_back({encode_kitty(f, kitty_placeholder_image_id(), placement),
                               image_place::by_keys, 0, true});
         // The cells that show it stay on the screen: tmux keeps them.
         if (!shown.placeholders_written) {
             out.text =
-                kitty_placeholder_cells(kitty_placeholder_image_id, screen.cols, screen.rows);
+                kitty_placeholder_cells(kitty_placeholder_image_id(), screen.cols, screen.rows);
             shown.placeholders_written = true;
         }
         return out;
     }
-    out.images.push_back(
-        {encode_kitty(f, services::seq::kitty_image_id), image_place::home, 0, true});
+    out.images.push_back({encode_kitty(f, kitty_image_id()), image_place::home, 0, true});
     return out;
 }
 
@@ -146,9 +145,9 @@ driver_bytes end_nothing() {
 
 driver_bytes leave_kitty(const open_screen &screen) {
     driver_bytes out;
-    out.images.push_back({kitty_delete(screen.kitty_placeholders ? kitty_placeholder_image_id
-                                                                 : services::seq::kitty_image_id),
-                          image_place::by_keys, 0, false});
+    out.images.push_back(
+        {kitty_delete(screen.kitty_placeholders ? kitty_placeholder_image_id() : kitty_image_id()),
+         image_place::by_keys, 0, false});
     return out;
 }
 

@@ -88,11 +88,10 @@ constexpr int sixel_band = 6;
 // ones in colour register 0) and grid 0.
 constexpr char sixel_start[] = "\x1bP0;0;0q";
 
-// Kitty: the id of the one image the graphics screen shows, and the last,
-// empty chunk of a transfer: a transfer cut off between or inside its chunks
-// is ended with it, so that the terminal waits for no more (q=2: no reply,
-// also where no transfer was open).
-constexpr unsigned kitty_image_id = 7301;
+// Kitty: the last, empty chunk of a transfer: a transfer cut off between or
+// inside its chunks is ended with it, so that the terminal waits for no more
+// (q=2: no reply, also where no transfer was open). (The image's id is the
+// run's own: graphics/encode/kitty_placeholders.h.)
 constexpr char kitty_transfer_end[] = "\x1b_Gq=2,m=0;\x1b\\";
 // The start of every kitty graphics command: APC G.
 constexpr char kitty_command[] = "\x1b_G";

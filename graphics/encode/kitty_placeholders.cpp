@@ -2,6 +2,8 @@
 #include "graphics/encode/utf8.h"
 #include "services/terminal_sequences.h"
 
+#include <unistd.h>
+
 namespace graphics {
 
 // From the protocol's list of row and column diacritics (combining marks of
@@ -37,14 +39,33 @@ constexpr uint32_t placeholder = 0x10EEEE;
 
 } // namespace
 
-std::string kitty_placeholder_cells(uint8_t id, int cols, int rows) {
+uint32_t kitty_image_id_of(long pid) {
+    return static_cast<uint32_t>(pid);
+}
+
+uint32_t kitty_placeholder_id_of(long pid) {
+    const auto n = static_cast<uint32_t>(pid);
+    return (n / 255 % 256) << 24 | (n % 255 + 1);
+}
+
+uint32_t kitty_image_id() {
+    return kitty_image_id_of(::getpid());
+}
+
+uint32_t kitty_placeholder_image_id() {
+    return kitty_placeholder_id_of(::getpid());
+}
+
+std::string kitty_placeholder_cells(uint32_t id, int cols, int rows) {
     const std::string cell = utf8(placeholder);
     std::string out;
     out.reserve(static_cast<std::size_t>(cols) * rows * cell.size() +
                 static_cast<std::size_t>(rows) * 24);
     for (int r = 0; r < rows && r < kitty_placeholder_numbers; ++r) {
-        out += services::seq::cursor_position(r + 1, 1) + services::seq::foreground_256(id);
-        out += cell + utf8(kitty_placeholder_marks[r]) + utf8(kitty_placeholder_marks[0]);
+        out += services::seq::cursor_position(r + 1, 1) +
+               services::seq::foreground_256(static_cast<int>(id & 0xff));
+        out += cell + utf8(kitty_placeholder_marks[r]) + utf8(kitty_placeholder_marks[0]) +
+               utf8(kitty_placeholder_marks[id >> 24]);
         for (int c = 1; c < cols; ++c)
             out += cell;
     }

@@ -22,7 +22,31 @@ bool multiplexer_termname(const char *name) {
     return std::strncmp(name, "tmux", 4) == 0 || std::strncmp(name, "screen", 6) == 0;
 }
 
+bool pane_id(std::string_view pane) {
+    if (pane.size() < 2 || pane[0] != '%') return false;
+    for (const char c : pane.substr(1))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 } // namespace
+
+std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts) {
+    if (!pane_id(pane)) return {};
+    // The panes of the client's window, and of those the one asked about.
+    return "#{P:#{?#{==:#{pane_id}," + std::string(pane) + "}," + std::string(facts) + ",}}";
+}
+
+std::string tmux_pane_client_condition(std::string_view pane) {
+    if (!pane_id(pane)) return {};
+    // Every window of the client's session, and every pane of those.
+    return "#{W:" + tmux_shown_pane_format(pane, "1") + "}";
+}
+
+std::string tmux_pane_clients_format(std::string_view pane) {
+    if (!pane_id(pane)) return {};
+    return "#{?" + tmux_pane_client_condition(pane) + "," + tmux_client_format + ",}";
+}
 
 void write_to_tty(const char *tty, std::string_view bytes) {
     const int fd = ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
@@ -81,11 +105,9 @@ int tmux_terminal_clients(const char *target) {
 }
 
 void write_to_tmux_clients(std::string_view bytes) {
-    const std::string &pane = tmux_pane_id();
+    const std::string format = tmux_pane_clients_format(tmux_pane_id());
     std::string clients;
-    if (pane.empty() ||
-        !run_tmux({"list-clients", "-t", pane.c_str(), "-F", tmux_client_format}, clients))
-        return;
+    if (format.empty() || !run_tmux({"list-clients", "-F", format.c_str()}, clients)) return;
     write_to_image_clients(clients.data(), clients.size(), bytes);
 }
 

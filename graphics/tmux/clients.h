@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace graphics {
@@ -19,6 +20,23 @@ constexpr char tmux_client_format[] = "#{?client_control_mode,,#{client_termname
 // on a terminal are attached: control-mode clients do not count (tmux's
 // #{session_attached} counts them). -1 when tmux did not answer.
 int tmux_terminal_clients(const char *target);
+
+// The clients of a pane are those of every session that holds the pane's
+// window: the sessions of a group share their windows, and tmux names only
+// one of them for the pane (the one used last), whatever the others show.
+// These formats go to `tmux list-clients -F` (every client of the server)
+// with the pane's id ("%3") in them; they are "" when `pane` is not a pane
+// id ("%" and digits: nothing else is put into a format).
+//
+// Not empty exactly for a client whose session holds the pane's window (the
+// window shown, or one keystroke away).
+std::string tmux_pane_client_condition(std::string_view pane);
+// For a client whose window on the screen holds the pane, `facts` (a format
+// of the pane: #{pane_active}, #{pane_width}...); empty for the others.
+std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts);
+// The lines of tmux_client_format for the clients of the pane; the other
+// clients give empty lines.
+std::string tmux_pane_clients_format(std::string_view pane);
 
 // How long a client's terminal may take to accept the bytes before it is
 // given up: a client that does not read (a stuck ssh, a stopped terminal)
@@ -36,7 +54,8 @@ void write_to_tty(const char *tty, std::string_view bytes);
 // The terminal is opened without blocking. Async-signal-safe.
 void write_to_image_clients(const char *list, std::size_t size, std::string_view bytes);
 
-// The same for the clients of the pane's session, asked of tmux now.
+// The same for the clients of the pane (tmux_pane_client_condition), asked
+// of tmux now.
 void write_to_tmux_clients(std::string_view bytes);
 
 } // namespace graphics

@@ -68,9 +68,15 @@ control_news control_reader::feed(std::string_view bytes) {
 }
 
 std::string pane_view_subscription(const std::string &pane) {
+    // What of the pane and its window tmux may change without a
+    // notification of its own (the status line's lines and place among
+    // them), evaluated for the pane.
+    constexpr char pane_facts[] =
+        "#{pane_left} #{pane_top} #{pane_width} #{pane_height} #{window_active} #{pane_in_mode} "
+        "#{window_zoomed_flag} #{pane_active} #{status} #{status-position}";
     // name:what:format, quoted as one word (the format has blanks and no
     // quote).
-    return "refresh-client -B 'pane-view:" + pane + ":" + tmux_pane_view_format + "'\n";
+    return "refresh-client -B 'pane-view:" + pane + ":" + pane_facts + "'\n";
 }
 
 } // namespace graphics

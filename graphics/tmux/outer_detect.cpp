@@ -44,14 +44,41 @@ std::vector<std::string> tab_fields(const std::string &line) {
 
 } // namespace
 
-bool tmux_pane_active_on_attached_client() {
-    const char *pane = tmux_pane_id().empty() ? nullptr : tmux_pane_id().c_str();
+std::string tmux_pane_clients_line_format(std::string_view pane) {
+    const std::string condition = tmux_pane_client_condition(pane);
+    if (condition.empty()) return {};
+    // "termname<tab>active": active is the pane's #{pane_active} where the
+    // client's window holds it, empty elsewhere. A control-mode client (the
+    // watch's own among them) has no terminal: an empty line.
+    return "#{?client_control_mode,,#{?" + condition + ",#{client_termname}\t" +
+           tmux_shown_pane_format(pane, "#{pane_active}") + ",}}";
+}
+
+tmux_pane_clients parse_tmux_pane_clients(std::string_view text) {
+    tmux_pane_clients clients;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) end = text.size();
+        const std::vector<std::string> f = tab_fields(std::string(text.substr(from, end - from)));
+        from = end + 1;
+        if (f.size() != 2) continue; // a client of another window's sessions
+        ++clients.count;
+        if (names_multiplexer(f[0])) clients.multiplexer = true;
+        if (f[1] == "1") clients.active_shown = true;
+    }
+    return clients;
+}
+
+tmux_pane_clients tmux_clients_of_pane() {
+    const std::string format = tmux_pane_clients_line_format(tmux_pane_id());
     std::string out;
-    if (pane == nullptr ||
-        !run_tmux({"display", "-p", "-t", pane, "#{pane_active}\t#{window_active}"}, out))
-        return false;
-    const std::vector<std::string> f = tab_fields(out);
-    return f.size() == 2 && f[0] == "1" && f[1] == "1" && tmux_terminal_clients(pane) > 0;
+    if (format.empty() || !run_tmux({"list-clients", "-F", format.c_str()}, out)) return {};
+    return parse_tmux_pane_clients(out);
+}
+
+bool tmux_pane_active_on_attached_client() {
+    return tmux_clients_of_pane().active_shown;
 }
 
 tmux_client_facts tmux_client_of_pane() {
@@ -128,8 +155,11 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     record = tmux_detection_record{};
     // A tmux or GNU screen around this tmux would take the passthrough
     // strings for its own pane's title: nothing goes through to it.
+    // Every client of the pane counts, not only the one tmux names for it:
+    // tmux hands passthrough on to each that shows the pane's window.
     const tmux_client_facts client = tmux_client_of_pane();
-    const bool multiplexer_around = names_multiplexer(client.termname);
+    const tmux_pane_clients clients = tmux_clients_of_pane();
+    const bool multiplexer_around = names_multiplexer(client.termname) || clients.multiplexer;
     const terminal_replies told = told_by_client(client);
     const bool cells_told = told.cell_width > 0 && told.cell_height > 0;
     const bool pane_pixels =
@@ -138,9 +168,9 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     // pass through. A kitty image left by a program killed outright is
     // deleted for it.
     const bool passthrough =
-        !multiplexer_around && tmux_client_attached() &&
-        tmux_passthrough_enable(tmux_wrap(kitty_delete(services::seq::kitty_image_id)) +
-                                tmux_wrap(kitty_delete(kitty_placeholder_image_id)));
+        !multiplexer_around && clients.count > 0 &&
+        tmux_passthrough_enable(tmux_wrap(kitty_delete(kitty_image_id())) +
+                                tmux_wrap(kitty_delete(kitty_placeholder_image_id())));
     record.passthrough = passthrough;
     record.option = tmux_passthrough_found();
     // The outer terminal is asked only where nothing else tells, and only
@@ -153,7 +183,7 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
         record.outer = "told earlier in this run";
     } else if (told.da1 && (cells_told || pane_pixels)) {
         record.outer = "told by tmux (client_termname, client_termfeatures)";
-    } else if (tmux_pane_active_on_attached_client()) {
+    } else if (clients.active_shown) {
         record.outer = "asked through passthrough";
         ask_outer = true;
     } else {

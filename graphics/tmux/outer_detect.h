@@ -23,13 +23,25 @@ constexpr query_set tmux_own_queries = query_bit(query::version);
 constexpr query_set outer_queries = query_bit(query::version) | query_bit(query::kitty) |
                                     query_bit(query::sixel_limit) | query_bit(query::cell_size);
 
-// True when the pane of TMUX_PANE is the active pane of its window, that
-// window is the one its session shows, and a client is attached to the
-// session: what the terminal around tmux sends (replies to queries
-// included) comes to this pane and to no other.
+// The clients of the pane (those of every session that holds its window, as
+// tmux/clients.h has them), as one `tmux list-clients` tells.
+struct tmux_pane_clients {
+    int count = 0;             // clients of the pane
+    bool multiplexer = false;  // one of them is itself tmux or GNU screen
+    bool active_shown = false; // one shows the pane's window, the pane active in it
+};
+tmux_pane_clients tmux_clients_of_pane();
+// The same from the lines of tmux_pane_clients_line_format(pane).
+std::string tmux_pane_clients_line_format(std::string_view pane);
+tmux_pane_clients parse_tmux_pane_clients(std::string_view text);
+
+// True when the pane of TMUX_PANE is the active pane of its window and a
+// client shows that window: what the terminal around tmux sends (replies
+// to queries included) comes to this pane and to no other.
 bool tmux_pane_active_on_attached_client();
 
-// What tmux knows of the client terminal that shows the pane's session.
+// What tmux knows of the client terminal that shows the pane's session (the
+// one tmux names for the pane).
 struct tmux_client_facts {
     std::string termname; // #{client_termname}, e.g. "xterm-kitty"
     std::string features; // #{client_termfeatures}, e.g. "256,RGB,sixel,title"

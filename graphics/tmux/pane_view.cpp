@@ -1,3 +1,5 @@
+// Where and whether tmux shows the program's pane: every client of the
+// server is asked about in one `tmux list-clients`.
 #include "graphics/tmux/pane_view.h"
 
 #include <algorithm>
@@ -6,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "graphics/tmux/clients.h"
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/pane.h"
 
@@ -23,67 +26,78 @@ struct published_view {
 
 published_view published;
 
-// Counts the clients of the lines after the pane's (one per client:
-// control mode, creation time, pid) into `v`.
-void read_clients(const std::string &lines, tmux_pane_view &v, int &attached) {
-    long long latest = -1;
-    std::size_t from = 0;
-    while (from < lines.size()) {
-        std::size_t end = lines.find('\n', from);
-        if (end == std::string::npos) end = lines.size();
-        const std::string line = lines.substr(from, end - from);
-        from = end + 1;
-        int control = 1;
-        long long created = 0;
-        long pid = 0;
-        if (std::sscanf(line.c_str(), "%d %lld %ld", &control, &created, &pid) != 3 || control != 0)
-            continue;
-        ++attached;
-        if (created > latest || (created == latest && pid > v.client)) {
-            latest = created;
-            v.client = pid;
-        }
-    }
+// The lines a status line takes: "on" is one, "2" to "5" that many.
+int status_lines(const std::string &status) {
+    if (status == "off") return 0;
+    if (status == "on") return 1;
+    return std::max(0, std::atoi(status.c_str()));
 }
 
 } // namespace
 
+std::string tmux_pane_view_format(std::string_view pane) {
+    const std::string facts = tmux_shown_pane_format(
+        pane, "#{pane_left} #{pane_top} #{pane_width} #{pane_height} #{pane_in_mode} "
+              "#{window_zoomed_flag} #{pane_active}");
+    if (facts.empty()) return {};
+    return "#{client_pid} #{client_control_mode} #{client_width} #{client_height} #{status} "
+           "#{status-position}|" +
+           facts;
+}
+
 tmux_pane_view parse_tmux_pane_view(std::string_view text) {
     tmux_pane_view v;
-    int left = 0, top = 0, cols = 0, rows = 0, window_active = 0, in_mode = 0, zoomed = 0,
-        pane_active = 0;
-    char status[16] = {}, position[16] = {};
-    const std::string s(text);
-    const std::size_t line_end = s.find('\n');
-    const std::string pane_line = s.substr(0, line_end);
-    if (std::sscanf(pane_line.c_str(), "%d %d %d %d %d %d %d %d %15s %15s", &left, &top, &cols,
-                    &rows, &window_active, &in_mode, &zoomed, &pane_active, status, position) != 10)
-        return v;
-    int attached = 0;
-    if (line_end != std::string::npos) read_clients(s.substr(line_end + 1), v, attached);
+    bool first = true;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string line(text.substr(from, end - from));
+        from = end + 1;
+        if (line.empty()) continue;
+        long pid = 0;
+        int control = 0, width = 0, height = 0;
+        char status[16] = {}, position[16] = {};
+        const std::size_t bar = line.find('|');
+        if (bar == std::string::npos ||
+            std::sscanf(line.substr(0, bar).c_str(), "%ld %d %d %d %15s %15s", &pid, &control,
+                        &width, &height, status, position) != 6)
+            return {};
+        // A control-mode client has no terminal of its own; a client whose
+        // window does not hold the pane does not show it.
+        int left = 0, top = 0, cols = 0, rows = 0, in_mode = 0, zoomed = 0, active = 0;
+        if (control != 0 || std::sscanf(line.c_str() + bar + 1, "%d %d %d %d %d %d %d", &left, &top,
+                                        &cols, &rows, &in_mode, &zoomed, &active) != 7)
+            continue;
+        if (in_mode != 0 || (zoomed != 0 && active == 0)) continue;
+        const int lines = status_lines(status);
+        const bool top_status = std::string(position) == "top";
+        // The rows of the client's terminal that show the window.
+        const int window_rows = height - lines;
+        const int shown_cols = std::max(0, std::min(cols, width - left));
+        const int shown_rows = std::max(0, std::min(rows, window_rows - top));
+        if (first) {
+            v.origin.col = left;
+            v.origin.row = top + (top_status ? lines : 0);
+            v.cols = shown_cols;
+            v.rows = shown_rows;
+        } else {
+            v.cols = std::min(v.cols, shown_cols);
+            v.rows = std::min(v.rows, shown_rows);
+        }
+        v.visible = true;
+        v.client = static_cast<long>(static_cast<unsigned long>(v.client) * 1'000'003UL +
+                                     static_cast<unsigned long>(pid));
+        first = false;
+    }
     v.known = true;
-    v.origin.col = left;
-    v.origin.row = top;
-    // A status line at the top pushes the window down by its lines: "on"
-    // is one, "2" to "5" that many.
-    const std::string st = status, pos = position;
-    if (pos == "top" && st != "off")
-        v.origin.row += st == "on" ? 1 : std::max(0, std::atoi(status));
-    v.cols = cols;
-    v.rows = rows;
-    v.visible = attached > 0 && window_active == 1 && in_mode == 0 && (zoomed == 0 || pane_active);
     return v;
 }
 
 tmux_pane_view read_tmux_pane_view() {
-    const std::string &pane = tmux_pane_id();
+    const std::string format = tmux_pane_view_format(tmux_pane_id());
     std::string text;
-    // One run, two commands: the pane's line, then its session's clients.
-    if (pane.empty() ||
-        !run_tmux({"display", "-p", "-t", pane.c_str(), tmux_pane_view_format, ";", "list-clients",
-                   "-t", pane.c_str(), "-F", tmux_view_client_format},
-                  text))
-        return {};
+    if (format.empty() || !run_tmux({"list-clients", "-F", format.c_str()}, text)) return {};
     return parse_tmux_pane_view(text);
 }
 

@@ -4,6 +4,7 @@
 // keeps the latest view: tmux/watch.h.)
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "graphics/screen_output.h"
@@ -11,33 +12,32 @@
 namespace graphics {
 
 // Where and whether tmux shows the program's pane ($TMUX_PANE), as one
-// tmux command tells it.
+// `tmux list-clients` tells it: each client of the server that has the
+// pane's window on its screen, whichever session of a group it is attached
+// to (tmux names only the one used last for the pane).
 struct tmux_pane_view {
-    bool known = false;     // tmux answered
-    outer_origin origin;    // the pane's top left on the client's terminal
-    int cols = 0, rows = 0; // the pane's size in cells
-    // The pane is on the screen of an attached client: its session has a
-    // client that is not in control mode, its window is the one shown, no
-    // other pane of the window is zoomed over it, and it shows its own
-    // screen (not copy mode, whose text an image would cover).
+    bool known = false;  // tmux answered
+    outer_origin origin; // the pane's top left on the (first) showing client's terminal
+    // The part of the pane in cells that every showing client has on its
+    // screen: the pane's size, less what a smaller client (the window sized
+    // for a larger one) has not room for beside its status line.
+    int cols = 0, rows = 0;
+    // The pane is on the screen of a client: its window is the one the
+    // client shows, no other pane of the window is zoomed over it, and it
+    // shows its own screen (not copy mode, whose text an image would cover).
     bool visible = false;
-    // The pid of the session's client attached last (control-mode clients,
-    // the watch's own among them, left out): another after a detach and
-    // reattach, which redraws the pane as blank as a resize does, or when a
-    // second terminal attaches, which needs the picture too.
+    // The clients that show it, as one number that changes when one comes
+    // or goes: a client attached anew has the pane redrawn as blank as a
+    // resize does.
     long client = 0;
     bool operator==(const tmux_pane_view &) const = default;
 };
 
-// The pane's line: `tmux display -p tmux_pane_view_format`.
-constexpr char tmux_pane_view_format[] =
-    "#{pane_left} #{pane_top} #{pane_width} #{pane_height} #{window_active} #{pane_in_mode} "
-    "#{window_zoomed_flag} #{pane_active} #{status} #{status-position}";
-// A line per client of the pane's session: `tmux list-clients -F
-// tmux_view_client_format`. A control-mode client shows nothing.
-constexpr char tmux_view_client_format[] = "#{client_control_mode} #{client_created} #{client_pid}";
-
-// The view from the pane's line followed by the clients' lines.
+// The `tmux list-clients -F` format of the view of pane `pane` ("%3"): per
+// client its pid, control mode, size and status line, and where its window
+// holds the pane, the pane's place and state. "" when `pane` is no pane id.
+std::string tmux_pane_view_format(std::string_view pane);
+// The view from the lines that format gives.
 tmux_pane_view parse_tmux_pane_view(std::string_view text);
 
 // Asks tmux for the view of $TMUX_PANE (one tmux run). Unknown (and not

@@ -84,8 +84,8 @@ void guardian_run(char *const argv[]) {
 }
 
 // The program died: a kitty image it showed is deleted on the terminals of
-// the session's clients directly, also where its pane is gone with it
-// (kill-pane) and nothing written to the pane reaches them.
+// the pane's clients (of every session that holds its window) directly, also where its pane is gone
+// with it (kill-pane) and nothing written to the pane reaches them.
 void delete_on_clients() {
     static char clients[4096];
     std::size_t size = 0;
@@ -93,8 +93,12 @@ void delete_on_clients() {
         run_bounded(plan.path.c_str(), plan.clients_argv.data(), clients, sizeof clients, &size,
                     tmux_deadline_ms) != 0)
         size = 0;
-    // The session is gone too: its clients as they were at the start.
-    if (size == 0)
+    // The pane's window is gone too (tmux lists no client of it, only empty
+    // lines): its clients as they were at the start.
+    bool listed = false;
+    for (std::size_t i = 0; i < size && !listed; ++i)
+        listed = clients[i] != '\n';
+    if (!listed)
         write_to_image_clients(plan.clients_at_start.data(), plan.clients_at_start.size(),
                                plan.client_death_bytes);
     else
@@ -279,18 +283,17 @@ bool tmux_passthrough_enable(std::string_view on_death) {
                      {"tmux", "set", "-p", "-t", pane, "allow-passthrough", own.c_str()});
         add_argv(plan.on_argv, {"tmux", "set", "-p", "-t", pane, "allow-passthrough", "on"});
     }
-    std::string session;
-    if (run_tmux({"display", "-p", "-t", pane, "#{session_id}"}, session) && !session.empty()) {
-        add_argv(plan.clients_argv,
-                 {"tmux", "list-clients", "-t", session.c_str(), "-F", tmux_client_format});
-        run_tmux({"list-clients", "-t", session.c_str(), "-F", tmux_client_format},
-                 plan.clients_at_start);
+    // The clients of every session that holds the pane's window.
+    const std::string clients_format = tmux_pane_clients_format(tmux_pane_id());
+    if (!clients_format.empty()) {
+        add_argv(plan.clients_argv, {"tmux", "list-clients", "-F", clients_format.c_str()});
+        run_tmux({"list-clients", "-F", clients_format.c_str()}, plan.clients_at_start);
     }
     char tty[PATH_MAX];
     plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";
     plan.death_bytes = on_death;
     plan.client_death_bytes =
-        kitty_delete(services::seq::kitty_image_id) + kitty_delete(kitty_placeholder_image_id);
+        kitty_delete(kitty_image_id()) + kitty_delete(kitty_placeholder_image_id());
 
     int fds[2], answer[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -367,9 +370,13 @@ void tmux_wait_for_output() {
 }
 
 bool tmux_client_attached() {
-    // A control-mode client (the tmux watch's own among them) is no
-    // terminal around tmux.
-    return tmux_terminal_clients(tmux_pane_id().c_str()) > 0;
+    // Any session that holds the pane's window (the sessions of a group);
+    // a control-mode client (the tmux watch's own among them) gives an
+    // empty line.
+    const std::string format = tmux_pane_clients_format(tmux_pane_id());
+    std::string clients;
+    if (format.empty() || !run_tmux({"list-clients", "-F", format.c_str()}, clients)) return false;
+    return clients.find_first_not_of('\n') != std::string::npos;
 }
 
 const tmux_passthrough_state &tmux_passthrough_found() {

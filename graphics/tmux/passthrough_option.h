@@ -45,8 +45,9 @@ bool tmux_passthrough_enable(std::string_view on_death = {});
 // (also when the pane is gone with the program, e.g. by kill-pane).
 void tmux_passthrough_kitty_shown();
 
-// A client on a terminal (not a control-mode one) shows the pane's session:
-// there is a terminal around tmux.
+// A client on a terminal (not a control-mode one) is attached to a session
+// that holds the pane's window (any of its group): there is a terminal
+// around tmux.
 bool tmux_client_attached();
 
 // Puts the option back if this program changed it, and returns once tmux

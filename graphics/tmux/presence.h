@@ -15,9 +15,17 @@ enum class tmux_pane_check {
     none,    // TMUX or TMUX_PANE not set
     ours,    // the pane is this terminal
     foreign, // tmux runs, and the pane is another terminal
-    unknown, // tmux could not be asked (not on PATH, its server gone)
+    unknown, // tmux could not be asked (not on PATH, hung), its server may run
+    gone,    // TMUX names a server that is not there: no tmux is between
 };
 tmux_pane_check check_tmux_pane();
+
+// True when the tmux server of the TMUX value `tmux` (its socket's path is
+// the first comma-separated field) is not there: the socket is missing or
+// refuses connections. A server that runs, however slow, and a socket that
+// cannot be tried (a path too long) do not count. One connect() that does
+// not wait.
+bool tmux_server_gone(const char *tmux);
 
 // The facts the decision is made from.
 struct multiplexer_signs {

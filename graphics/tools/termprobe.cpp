@@ -152,6 +152,9 @@ int main() {
         const graphics::tmux_pane_check pane = graphics::check_tmux_pane();
         if (pane == graphics::tmux_pane_check::ours)
             tmux_lines(found);
+        else if (pane == graphics::tmux_pane_check::gone)
+            line("tmux pane " + pane_name() +
+                 ": TMUX names a tmux server that is gone; detected as outside tmux");
         else if (pane != graphics::tmux_pane_check::none)
             line("tmux pane " + pane_name() +
                  ": not this terminal's (TMUX inherited, or tmux could not be asked)");

@@ -5,6 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -67,6 +72,7 @@ fake_terminal_run run_on_fake_terminal(const fake_terminal_setup &setup,
 
     {
         test_support::terminal_player p(player);
+        run.pid = p.pid();
         if (setup.type_after != nullptr && p.wait_for(setup.type_after, give_up_ms))
             p.type(setup.typed);
         const int status = p.wait_exit(give_up_ms);
@@ -76,4 +82,38 @@ fake_terminal_run run_on_fake_terminal(const fake_terminal_setup &setup,
     run.report = read_whole(report);
     std::fclose(report);
     return run;
+}
+
+live_tmux_socket::live_tmux_socket() {
+    char folder[] = "/tmp/live-tmux-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) throw std::runtime_error("mkdtemp");
+    folder_ = folder;
+    path_ = folder_ + "/default";
+    variable_ = path_ + ",1,0";
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path_.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(fd_, 16) != 0 || ::pipe2(stop_, O_CLOEXEC) != 0)
+        throw std::runtime_error("no listening socket");
+    thread_ = std::thread([this] {
+        for (;;) {
+            pollfd p[2] = {{fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0) continue;
+            if (p[1].revents != 0) return;
+            const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) ::close(client);
+        }
+    });
+}
+
+live_tmux_socket::~live_tmux_socket() {
+    const char stop = 's';
+    if (::write(stop_[1], &stop, 1) != 1) std::abort();
+    thread_.join();
+    for (int fd : {fd_, stop_[0], stop_[1]})
+        ::close(fd);
+    ::unlink(path_.c_str());
+    ::rmdir(folder_.c_str());
 }

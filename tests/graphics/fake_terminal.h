@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <thread>
 
 struct fake_terminal_setup {
     int cols = 80, rows = 24;    // the window size the child sees
@@ -34,9 +35,30 @@ struct fake_terminal_run {
     std::string written; // every byte the child wrote to standard output
     std::string report;  // what the child's action returned
     int status = -1;     // the child's exit status
+    long pid = 0;        // the child's process id
 };
 
 // Runs `action` in a child process on the fake terminal and returns what it
 // wrote and reported.
 fake_terminal_run run_on_fake_terminal(const fake_terminal_setup &setup,
                                        const std::function<std::string()> &action);
+
+// A unix socket where a tmux server's would be, for TMUX: it takes every
+// connection and closes it at once, as a server that runs but does not
+// answer (a tmux client asking it fails at once). The socket and its folder
+// go with the object.
+class live_tmux_socket {
+  public:
+    live_tmux_socket();
+    ~live_tmux_socket();
+    live_tmux_socket(const live_tmux_socket &) = delete;
+    live_tmux_socket &operator=(const live_tmux_socket &) = delete;
+    // A TMUX value naming the socket ("path,pid,session").
+    const std::string &tmux_variable() const { return variable_; }
+
+  private:
+    std::string folder_, path_, variable_;
+    int fd_ = -1;
+    int stop_[2] = {-1, -1}; // written to end the accepting thread
+    std::thread thread_;
+};

@@ -26,7 +26,10 @@ const std::string kitty_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 const std::string enter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[40;97m\x1b[2J\x1b[H";
 const std::string leave = "\x1b[0m\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
 const std::string blank = "\x1b[H\x1b[2J";
-const std::string kitty_delete = "\x1b_Ga=d,d=I,i=7301,q=2\x1b\\";
+// A kitty image's id is the process id of the program that shows it.
+std::string kitty_delete(long pid) {
+    return "\x1b_Ga=d,d=I,i=" + std::to_string(pid) + ",q=2\x1b\\";
+}
 
 // What a text driver's first showing writes before the cells of the
 // drawing: every cell of the cols x rows screen blank, row by row.
@@ -103,13 +106,14 @@ TEST(GraphicsScreen, KittyDeletesItsImageOnLeaving) {
     // The PNG's first 24 bytes (signature, IHDR with 800 x 480) are the first
     // 32 base64 characters.
     const std::string png_start("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x03\x20\0\0\x01\xe0", 24);
-    const std::string keys = "<drawn>\x1b[H\x1b_Ga=T,f=100,i=7301,q=2,C=1,m=";
+    const std::string keys =
+        "<drawn>\x1b[H\x1b_Ga=T,f=100,i=" + std::to_string(run.pid) + ",q=2,C=1,m=";
     const std::size_t shown = run.written.find(keys);
     ASSERT_NE(shown, std::string::npos);
     EXPECT_EQ(
         run.written.substr(shown + keys.size() + 2, 32),
         graphics::base64_encode(reinterpret_cast<const unsigned char *>(png_start.data()), 24));
-    const std::string tail = "<shown><again>" + kitty_delete + leave + blank + "<closed>";
+    const std::string tail = "<shown><again>" + kitty_delete(run.pid) + leave + blank + "<closed>";
     EXPECT_EQ(run.written.substr(run.written.size() - tail.size()), tail);
 }
 
@@ -140,7 +144,7 @@ TEST(GraphicsScreen, LeaveSequenceIsInForceWhileOpen) {
     });
     const std::size_t open = run.written.find("<open>");
     ASSERT_NE(open, std::string::npos);
-    EXPECT_EQ(run.written.substr(open), "<open>" + kitty_delete + leave);
+    EXPECT_EQ(run.written.substr(open), "<open>" + kitty_delete(run.pid) + leave);
 }
 
 TEST(GraphicsScreen, LongDrawingShowsAsItGrowsShortOneDoesNot) {

@@ -45,9 +45,11 @@ TEST(Termprobe, ShowsQueriesRepliesAndTheChoice) {
     hostile.reply = "\x1b]0;pwned\x07\x1b_Gi=31;OK\x1b\\\x1b[?62;22c";
     fake_terminal_setup silent;
     // TMUX_PANE is printed on the tmux line too: escaped there as well.
+    // (TMUX names a server that runs but does not answer.)
+    const live_tmux_socket server;
     fake_terminal_setup hostile_pane = late_sixel;
     hostile_pane.reply_delay_ms = 0;
-    hostile_pane.tmux = "/nonexistent/tmux-test/socket,1,0";
+    hostile_pane.tmux = server.tmux_variable().c_str();
     hostile_pane.tmux_pane = "%0\x1b]0;pwned\x07";
     fake_terminal_setup bad_driver;
     bad_driver.graphics_driver = "vga";

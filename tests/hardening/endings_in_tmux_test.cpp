@@ -259,22 +259,87 @@ TEST(OddsumInTmux, KittyImageGoneWhenThePaneIsHiddenOrKilled) {
         EXPECT_TRUE(p.wait_for("\x1b_Ga=T", 10000, at)) << "not shown again on its window";
         EXPECT_EQ(replay_terminal(p.output()).kitty_images, 1);
 
-        if (std::string(e.kill) == "SIGKILL") {
-            const std::string pid = j.pane_command("list-panes -t 0 -F '#{pane_pid}'");
-            ASSERT_FALSE(pid.empty());
-            // The job of the pane's bash: its only child.
-            test_support::run_command("pkill -KILL -P " + pid);
-        } else {
+        // The program: the job of the pane's bash, its only child. Its image
+        // has the program's process id for its id, and so has the deletion.
+        const std::string shell = j.pane_command("list-panes -t 0 -F '#{pane_pid}'");
+        ASSERT_FALSE(shell.empty());
+        std::string program = test_support::run_command("pgrep -P " + shell).out;
+        while (!program.empty() && program.back() == '\n')
+            program.pop_back();
+        ASSERT_FALSE(program.empty());
+        EXPECT_NE(p.output().find("\x1b_Ga=T,f=100,i=" + program + ","), std::string::npos);
+        at = p.output().size();
+        if (std::string(e.kill) == "SIGKILL")
+            test_support::run_command("kill -KILL " + program);
+        else
             j.pane_command(e.kill);
-        }
         EXPECT_TRUE(pump_until(p, [&] { return replay_terminal(p.output()).kitty_images == 0; }))
             << "a kitty image left in the terminal around tmux";
+        EXPECT_NE(p.output().find("\x1b_Ga=d,d=I,i=" + program + ",", at), std::string::npos)
+            << "the deletion names another image";
         j.server.run("kill-server");
         p.wait_exit(10000);
         const terminal_state outside = replay_terminal(p.output());
         EXPECT_EQ(outside.kitty_images, 0);
         EXPECT_FALSE(outside.kitty_transfer_open);
     }
+}
+
+} // namespace hardening
+
+namespace hardening {
+namespace {
+
+// The process id of the program that the bash of `pane` runs (its only
+// child), "" when there is none.
+std::string job_of_pane(kitty_job &j, const std::string &pane) {
+    const std::string shell = j.pane_command("display -p -t " + pane + " '#{pane_pid}'");
+    if (shell.empty()) return {};
+    std::string program = test_support::run_command("pgrep -P " + shell).out;
+    while (!program.empty() && program.back() == '\n')
+        program.pop_back();
+    return program;
+}
+
+} // namespace
+
+// Two ODDSUMs in two panes of one window on the kitty terminal: each
+// picture has an id of its own (its program's process id), so that the
+// second does not replace the first, and the first program's ending
+// deletes its own picture and leaves the other's.
+TEST(OddsumInTmux, TwoProgramsInOneWindowKeepTheirOwnPictures) {
+    kitty_job j;
+    ASSERT_TRUE(start_kitty_job(j, "")) << j.player->output();
+    terminal_player &p = *j.player;
+    j.pane_command("split-window -v -t %0 \"PS1='two$ ' exec /bin/bash --norc --noprofile -i\"");
+    ASSERT_TRUE(p.wait_for("two$", 10000));
+    std::size_t at = p.output().size();
+    p.type(std::string(ODDSUM_BIN) + "\r");
+    ASSERT_TRUE(enter_values(p, "601", "25", at));
+    at = p.output().size();
+    p.type(" ");
+    ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000, at)) << "no second picture";
+    p.pump(500);
+    const std::string first = job_of_pane(j, "%0"), second = job_of_pane(j, "%1");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    const auto shown = [&](const std::string &id, std::size_t from) {
+        return p.output().find("\x1b_Ga=T,f=100,i=" + id + ",", from) != std::string::npos;
+    };
+    EXPECT_TRUE(shown(first, 0));
+    EXPECT_TRUE(shown(second, at));
+
+    at = p.output().size();
+    test_support::run_command("kill -TERM " + first);
+    const std::string first_deleted = "\x1b_Ga=d,d=I,i=" + first + ",";
+    EXPECT_TRUE(pump_until(p, [&] {
+        return p.output().find(first_deleted, at) != std::string::npos;
+    })) << "the first picture left";
+    p.pump(1000);
+    EXPECT_EQ(p.output().find("\x1b_Ga=d,d=I,i=" + second + ",", at), std::string::npos)
+        << "the second picture deleted with the first program";
+    j.server.run("kill-server");
+    p.wait_exit(10000);
 }
 
 } // namespace hardening

@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "fake_terminal.h"
@@ -258,11 +261,13 @@ TEST(DetectOnFakeTerminal, GraphicsDriverOverrules) {
 // Inside tmux the kitty query (an APC string, which tmux takes as the pane's
 // title) is never sent; tmux's own DA1 lists no sixel, so braille is drawn.
 TEST(DetectOnFakeTerminal, InsideTmuxNoApcIsSent) {
+    // TMUX names a server that runs (a socket that takes connections).
+    const live_tmux_socket server;
     fake_terminal_setup by_variable;
     by_variable.lc_all = "C.UTF-8";
     by_variable.xpixel = 800;
     by_variable.ypixel = 480;
-    by_variable.tmux = "/tmp/tmux-0/default,1234,0";
+    by_variable.tmux = server.tmux_variable().c_str();
     by_variable.reply = "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c";
     fake_terminal_setup by_term = by_variable;
     by_term.tmux = nullptr;
@@ -287,10 +292,12 @@ TEST(DetectOnFakeTerminal, InsideTmuxNoApcIsSent) {
 
 // GRAPHICS_DRIVER=KITTY where a multiplexer is between the program and the
 // terminal and no passthrough can carry the image: TERM names tmux or
-// screen (no TMUX: over ssh, or GNU screen), or TMUX names a pane that tmux
-// cannot be asked about (not on PATH, its server gone). A kitty image
-// would become the multiplexer's title: text cells, and no APC at all.
+// screen (no TMUX: over ssh, or GNU screen), or TMUX names a pane of a
+// server that runs but cannot be asked about it (here it takes the
+// connection and says nothing). A kitty image would become the
+// multiplexer's title: text cells, and no APC at all.
 TEST(DetectOnFakeTerminal, ForcedKittyNeverGoesPlainlyToAMultiplexer) {
+    const live_tmux_socket server;
     fake_terminal_setup by_term;
     by_term.lc_all = "C.UTF-8";
     by_term.xpixel = 800;
@@ -301,16 +308,63 @@ TEST(DetectOnFakeTerminal, ForcedKittyNeverGoesPlainlyToAMultiplexer) {
     fake_terminal_setup by_screen = by_term;
     by_screen.term = "screen";
     by_screen.reply = "\x1b[?1;2c";
-    fake_terminal_setup by_dead_server = by_term;
-    by_dead_server.term = "xterm";
-    by_dead_server.tmux = "/nonexistent/tmux-test/socket,1,0";
-    by_dead_server.tmux_pane = "%0";
-    for (const fake_terminal_setup &setup : {by_term, by_screen, by_dead_server}) {
+    fake_terminal_setup by_silent_server = by_term;
+    by_silent_server.term = "xterm";
+    by_silent_server.tmux = server.tmux_variable().c_str();
+    by_silent_server.tmux_pane = "%0";
+    by_silent_server.reply = "\x1b[?1;2c";
+    for (const fake_terminal_setup &setup : {by_term, by_screen, by_silent_server}) {
         const fake_terminal_run run = run_on_fake_terminal(setup, open_and_report);
         EXPECT_EQ(run.written.find("\x1b_"), std::string::npos)
             << setup.term << ": " << testing::PrintToString(run.written);
         EXPECT_EQ(without_time(run.report), "3 159 95 0") << setup.term;
     }
+}
+
+// TMUX left from a tmux server that is gone (its socket missing, or a file
+// that takes no connection): no tmux is between, and a kitty terminal gets
+// the kitty query and draws kitty images, chosen or forced; with
+// TMUX_PANE and without.
+TEST(DetectOnFakeTerminal, TmuxOfAServerThatIsGoneIsNoMultiplexer) {
+    char folder[] = "/tmp/gone-tmux-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string stale = std::string(folder) + "/default"; // a socket file, no server
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        stale.copy(address.sun_path, sizeof address.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        ::close(fd); // bound, never listened: connections are refused
+    }
+    const std::string refused = stale + ",4242,0";
+    fake_terminal_setup kitty;
+    kitty.lc_all = "C.UTF-8";
+    kitty.xpixel = 800;
+    kitty.ypixel = 480;
+    kitty.reply = "\x1bP>|kitty(0.26.5)\x1b\\\x1b_Gi=31;OK\x1b\\\x1b[?62;c";
+    struct gone_case {
+        const char *name, *tmux, *pane, *driver;
+    } cases[] = {
+        {"missing socket, pane", "/nonexistent/tmux-test/socket,1,0", "%0", nullptr},
+        {"missing socket, no pane", "/nonexistent/tmux-test/socket,1,0", nullptr, nullptr},
+        {"refused, pane", refused.c_str(), "%3", nullptr},
+        {"refused, pane, forced kitty", refused.c_str(), "%3", "kitty"},
+    };
+    for (const gone_case &c : cases) {
+        fake_terminal_setup setup = kitty;
+        setup.tmux = c.tmux;
+        setup.tmux_pane = c.pane;
+        setup.graphics_driver = c.driver;
+        const fake_terminal_run run = run_on_fake_terminal(setup, open_and_report);
+        // Asked, unless forced (a forced driver needs no asking).
+        if (c.driver == nullptr) {
+            EXPECT_NE(run.written.find(kitty_query), std::string::npos) << c.name;
+        }
+        EXPECT_EQ(without_time(run.report), "1 799 479 0") << c.name;
+    }
+    ::unlink(stale.c_str());
+    ::rmdir(folder);
 }
 
 // STY set (GNU screen, or a terminal started from a screen window): a

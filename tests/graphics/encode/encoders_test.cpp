@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -10,6 +11,7 @@
 #include "graphics/encode/ascii.h"
 #include "graphics/encode/braille.h"
 #include "graphics/encode/kitty.h"
+#include "graphics/encode/kitty_placeholders.h"
 #include "graphics/encode/sixel.h"
 #include "graphics/frame.h"
 #include "tests/graphics/sixel_paint.h"
@@ -299,4 +301,38 @@ TEST(Kitty, Base64AndDelete) {
                                           raw.size()),
                   encoded);
     EXPECT_EQ(graphics::kitty_delete(7301), "\x1b_Ga=d,d=I,i=7301,q=2\x1b\\");
+}
+
+// Each run's image ids follow from its process id: the directly placed
+// image's is the process id; the placeholder image's low byte (the cells'
+// 256-colour index, never 0) and high byte (the cells' third mark) are
+// worked out here by hand.
+TEST(Kitty, ImageIdsOfARun) {
+    struct {
+        long pid;
+        uint32_t direct, placeholder;
+    } cases[] = {
+        {1, 1, 2},
+        {254, 254, 255},
+        {255, 255, (1u << 24) + 1},
+        {7301, 7301, (28u << 24) + 162},      // 7301 = 28 * 255 + 161
+        {65280, 65280, 1},                    // 65280 = 256 * 255: the cycle
+        {4194304, 4194304, (64u << 24) + 65}, // the largest pid: 16448 * 255 + 64
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pid);
+        EXPECT_EQ(graphics::kitty_image_id_of(c.pid), c.direct);
+        EXPECT_EQ(graphics::kitty_placeholder_id_of(c.pid), c.placeholder);
+    }
+    // Runs whose process ids are less than 255 * 256 apart never share an
+    // id, and no placeholder id has a low byte of 0 (no colour index).
+    std::set<uint32_t> seen;
+    long without_colour = 0;
+    for (long pid = 30000; pid < 30000 + 255 * 256; ++pid) {
+        const uint32_t id = graphics::kitty_placeholder_id_of(pid);
+        if ((id & 0xff) == 0) ++without_colour;
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 255u * 256u);
+    EXPECT_EQ(without_colour, 0);
 }

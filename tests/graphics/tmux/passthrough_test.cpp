@@ -262,9 +262,12 @@ TEST(TmuxPassthrough, ShownAndLeftThroughTmuxOnAFakeTerminal) {
         EXPECT_EQ(run.report, std::to_string(driver));
         // Placed inside the passthrough (outside tmux here the pane is at the
         // top left): kitty at the top, sixel at the text row of its line.
+        // A kitty image's id is the process id of the program that shows it.
+        const std::string id = std::to_string(run.pid);
         const std::string image = driver == graphics::driver_kitty
                                       ? "\x1bPtmux;\x1b\x1b"
-                                        "7\x1b\x1b[1;1H\x1b\x1b_Ga=T,f=100,i=7301,q=2,C=1,m=0;"
+                                        "7\x1b\x1b[1;1H\x1b\x1b_Ga=T,f=100,i=" +
+                                            id + ",q=2,C=1,m=0;"
                                       : "\x1bPtmux;\x1b\x1b"
                                         "7\x1b\x1b[3;1H\x1b\x1bP0;0;0q\"1;1;160;";
         const std::size_t shown = run.written.find(image);
@@ -275,7 +278,7 @@ TEST(TmuxPassthrough, ShownAndLeftThroughTmuxOnAFakeTerminal) {
         EXPECT_EQ(plain.find("\x1b_"), std::string::npos) << testing::PrintToString(plain);
         EXPECT_EQ(plain.find("\x1bP"), std::string::npos) << testing::PrintToString(plain);
         EXPECT_EQ(plain.rfind(enter, 0), 0u) << testing::PrintToString(plain);
-        const std::string del = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=7301,q=2\x1b\x1b\\\x1b\\";
+        const std::string del = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=" + id + ",q=2\x1b\x1b\\\x1b\\";
         const std::string tail =
             "<shown>" + (driver == graphics::driver_kitty ? del : "") + leave + "\x1b[H\x1b[2J";
         EXPECT_EQ(run.written.substr(run.written.size() - tail.size()), tail);
@@ -293,18 +296,39 @@ TEST(TmuxPassthrough, KittyUnicodePlaceholdersOnAFakeTerminal) {
     const fake_terminal_run run = run_on_fake_terminal(
         setup, [] { return fixed_through_tmux(graphics::driver_kitty, true); });
     EXPECT_EQ(run.report, "1");
-    const std::string image = "\x1bPtmux;\x1b\x1b_Ga=T,f=100,i=73,q=2,U=1,c=16,r=5,m=0;";
+    // The image's id follows from the process id: its low byte (1 to 255) is
+    // the cells' colour, its high byte the third mark of each row's first
+    // cell.
+    struct placeholder_image {
+        long low, high;
+        std::string id, image;
+    };
+    const auto of_run = [](long pid) {
+        placeholder_image p{pid % 255 + 1, pid / 255 % 256, "", ""};
+        p.id = std::to_string(p.high * (1L << 24) + p.low);
+        p.image = "\x1bPtmux;\x1b\x1b_Ga=T,f=100,i=" + p.id + ",q=2,U=1,c=16,r=5,m=0;";
+        return p;
+    };
+    const placeholder_image first = of_run(run.pid);
+    const std::string &image = first.image;
+    const long low = first.low, high = first.high;
+    const std::string &id = first.id;
     const std::size_t shown = run.written.find(image);
     ASSERT_NE(shown, std::string::npos) << testing::PrintToString(run.written);
     const std::string cell = "\xf4\x8e\xbb\xae"; // U+10EEEE
-    std::string cells;
-    for (int r = 0; r < 5; ++r) {
-        cells += "\x1b[" + std::to_string(r + 1) + ";1H\x1b[38;5;73m" + cell +
-                 graphics::utf8(graphics::kitty_placeholder_marks[r]) + "\xcc\x85"; // U+0305: 0
-        for (int c = 1; c < 16; ++c)
-            cells += cell;
-    }
-    cells += "\x1b[39m";
+    const auto cells_of = [&cell](long low, long high) {
+        std::string cells;
+        for (int r = 0; r < 5; ++r) {
+            cells += "\x1b[" + std::to_string(r + 1) + ";1H\x1b[38;5;" + std::to_string(low) + "m" +
+                     cell + graphics::utf8(graphics::kitty_placeholder_marks[r]) +
+                     "\xcc\x85" // U+0305: column 0
+                     + graphics::utf8(graphics::kitty_placeholder_marks[high]);
+            for (int c = 1; c < 16; ++c)
+                cells += cell;
+        }
+        return cells + "\x1b[39m";
+    };
+    const std::string cells = cells_of(low, high);
     const std::size_t at = run.written.find(cells, shown);
     ASSERT_NE(at, std::string::npos) << testing::PrintToString(run.written);
     EXPECT_EQ(run.written.find(cells, at + 1), std::string::npos) << "the cells are sent once";
@@ -315,24 +339,26 @@ TEST(TmuxPassthrough, KittyUnicodePlaceholdersOnAFakeTerminal) {
         setup, [] { return fixed_through_tmux(graphics::driver_kitty, true, true); });
     const std::size_t cleared = again.written.find("<again>");
     ASSERT_NE(cleared, std::string::npos);
-    const std::size_t image_again = again.written.find(image, cleared);
+    const placeholder_image second = of_run(again.pid);
+    const std::size_t image_again = again.written.find(second.image, cleared);
     ASSERT_NE(image_again, std::string::npos) << testing::PrintToString(again.written);
-    EXPECT_NE(again.written.find(cells, image_again), std::string::npos)
+    EXPECT_NE(again.written.find(cells_of(second.low, second.high), image_again), std::string::npos)
         << testing::PrintToString(again.written.substr(cleared));
     // Rows 1 and 2 are numbered by the protocol's second and third marks.
     EXPECT_EQ(graphics::utf8(graphics::kitty_placeholder_marks[1]), "\xcc\x8d"); // U+030D
     EXPECT_EQ(graphics::utf8(graphics::kitty_placeholder_marks[2]), "\xcc\x8e"); // U+030E
-    const std::string del = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=73,q=2\x1b\x1b\\\x1b\\";
+    const std::string del = "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=" + id + ",q=2\x1b\x1b\\\x1b\\";
     EXPECT_NE(run.written.find(del, at), std::string::npos);
     EXPECT_EQ(outside_passthrough(run.written).find("\x1b_"), std::string::npos);
 }
 
-// How tmux shows the pane, from `tmux display -p tmux_pane_view_format`
-// followed by `tmux list-clients -F tmux_view_client_format`: where its top
-// left is on the client's terminal (a status line at the top moves it down
-// by its lines), whether it is visible there, and which terminal client
-// attached last; a client in control mode (the watch's own, a terminal's
-// tmux integration) shows nothing and is not counted.
+// How tmux shows the pane, from the lines of `tmux list-clients -F
+// tmux_pane_view_format(pane)`, one per client: "pid control width height
+// status position|" and, where the client's window holds the pane, "left
+// top width height in_mode zoomed active". Where its top left is on the
+// client's terminal (a status line at the top moves it down by its lines),
+// whether a client shows it, and the part of it every such client has room
+// for.
 TEST(TmuxPaneView, PlaceAndVisibilityFromTmuxsAnswer) {
     struct {
         const char *text;
@@ -341,32 +367,31 @@ TEST(TmuxPaneView, PlaceAndVisibilityFromTmuxsAnswer) {
         bool visible;
         long client;
     } cases[] = {
-        // left top width height window_active in_mode zoomed pane_active
-        // status position, then per client: control_mode created pid
-        {"0 0 80 23 1 0 0 1 on bottom\n0 1797276734 4242", true, 0, 0, 80, 23, true, 4242},
-        {"41 0 39 23 1 0 0 0 on bottom\n0 1797276734 4242", true, 0, 41, 39, 23, true, 4242},
-        {"0 0 80 23 1 0 0 1 on top\n0 1797276734 7", true, 1, 0, 80, 23, true, 7},
-        {"0 12 80 11 1 0 0 1 3 top\n0 1797276734 7", true, 15, 0, 80, 11, true, 7},
-        {"0 0 80 24 1 0 0 1 off top\n0 1797276734 7", true, 0, 0, 80, 24, true, 7},
-        {"0 0 80 23 1 0 0 1 on bottom", true, 0, 0, 80, 23, false, 0}, // detached
-        {"0 0 80 23 0 0 0 1 on bottom\n0 1797276734 7", true, 0, 0, 80, 23, false,
-         7}, // other window
-        {"0 0 80 23 1 1 0 1 on bottom\n0 1797276734 7", true, 0, 0, 80, 23, false, 7}, // copy mode
-        {"0 0 80 23 1 0 1 0 on bottom\n0 1797276734 7", true, 0, 0, 80, 23, false,
-         7}, // another zoomed
-        {"0 0 80 23 1 0 1 1 on bottom\n0 1797276734 7", true, 0, 0, 80, 23, true,
-         7}, // itself zoomed
-        // Only a control client: nobody sees the pane.
-        {"0 0 80 23 1 0 0 1 on bottom\n1 1797276735 9000", true, 0, 0, 80, 23, false, 0},
-        // A control client attached after the terminal's: the terminal's.
-        {"0 0 80 23 1 0 0 1 on bottom\n0 1797276734 4242\n1 1797276735 9000\n", true, 0, 0, 80, 23,
-         true, 4242},
-        // Two terminals: the one attached last, whichever comes first.
-        {"0 0 80 23 1 0 0 1 on bottom\n0 1797276799 51\n0 1797276734 50", true, 0, 0, 80, 23, true,
-         51},
-        {"0 0 80 23 1 0 0 1 on bottom\n0 1797276734 50\n0 1797276799 51", true, 0, 0, 80, 23, true,
-         51},
-        {"", false, 0, 0, 0, 0, false, 0},
+        {"4242 0 80 24 on bottom|0 0 80 23 0 0 1", true, 0, 0, 80, 23, true, 4242},
+        {"4242 0 80 24 on bottom|41 0 39 23 0 0 0", true, 0, 41, 39, 23, true, 4242},
+        {"7 0 80 24 on top|0 0 80 23 0 0 1", true, 1, 0, 80, 23, true, 7},
+        {"7 0 80 26 3 top|0 12 80 11 0 0 1", true, 15, 0, 80, 11, true, 7},
+        {"7 0 80 24 off top|0 0 80 24 0 0 1", true, 0, 0, 80, 24, true, 7},
+        {"", true, 0, 0, 0, 0, false, 0},                                     // no client
+        {"7 0 80 24 on bottom|", true, 0, 0, 0, 0, false, 0},                 // other window
+        {"7 0 80 24 on bottom|0 0 80 23 1 0 1", true, 0, 0, 0, 0, false, 0},  // copy mode
+        {"7 0 80 24 on bottom|0 0 80 23 0 1 0", true, 0, 0, 0, 0, false, 0},  // another zoomed
+        {"7 0 80 24 on bottom|0 0 80 23 0 1 1", true, 0, 0, 80, 23, true, 7}, // itself zoomed
+        {"7 1 80 24 on bottom|0 0 80 23 0 0 1", true, 0, 0, 0, 0, false, 0},  // control mode
+        // Grouped sessions: the client of the session tmux names for the
+        // pane shows another window, a client of another session of the
+        // group shows the pane.
+        {"7 0 80 24 on bottom|\n9 0 80 24 on top|0 0 80 23 0 0 1\n", true, 1, 0, 80, 23, true, 9},
+        // A larger client used last sized the window: the smaller one has
+        // room for 90 x 19 cells of the pane (the larger's first).
+        {"6 0 120 40 on bottom|0 0 120 39 0 0 1\n5 0 90 20 on bottom|0 0 120 39 0 0 1", true, 0, 0,
+         90, 19, true, 6 * 1000003L + 5},
+        {"5 0 90 20 on top|0 0 120 19 0 0 0\n6 0 120 40 on bottom|0 0 120 19 0 0 0", true, 1, 0, 90,
+         19, true, 5 * 1000003L + 6},
+        // The right pane of a wide window: on the smaller client only its
+        // first 10 columns; a pane beyond a client's right edge has none.
+        {"5 0 110 40 on bottom|100 0 20 39 0 0 1", true, 0, 100, 10, 39, true, 5},
+        {"5 0 90 40 on bottom|100 0 20 39 0 0 1", true, 0, 100, 0, 39, true, 5},
         {"no server running", false, 0, 0, 0, 0, false, 0},
     };
     for (const auto &c : cases) {

@@ -1,0 +1,211 @@
+// The clients of the program's pane: those of every session that holds the
+// pane's window (the sessions of a group share their windows, and tmux
+// names only the one used last for the pane). What the view of the pane,
+// the writes to the clients' terminals and the detection make of them, on
+// a private tmux server with clients on played terminals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/detect/terminal_knowledge.h"
+#include "graphics/tmux/clients.h"
+#include "graphics/tmux/outer_detect.h"
+#include "graphics/tmux/pane_view.h"
+#include "tests/graphics/fake_terminal.h"
+#include "tests/support/deadline.h"
+#include "tests/support/private_tmux.h"
+#include "tests/support/terminal_player.h"
+
+namespace g = graphics;
+
+namespace {
+
+using test_support::player_setup;
+using test_support::private_tmux;
+using test_support::terminal_player;
+
+// The pane's id goes into tmux formats: nothing but a pane id is taken.
+TEST(TmuxPaneClients, FormatsTakeOnlyAPaneId) {
+    for (const char *pane : {"%3", "%120"}) {
+        EXPECT_NE(g::tmux_pane_clients_format(pane), "") << pane;
+        EXPECT_NE(g::tmux_pane_view_format(pane), "") << pane;
+        EXPECT_NE(g::tmux_pane_clients_line_format(pane), "") << pane;
+    }
+    for (const char *pane : {"", "%", "3", "%3#(touch x)", "%3}", "%3,1", "%0\x1b]0;t\x07"}) {
+        EXPECT_EQ(g::tmux_pane_clients_format(pane), "") << pane;
+        EXPECT_EQ(g::tmux_pane_view_format(pane), "") << pane;
+        EXPECT_EQ(g::tmux_pane_clients_line_format(pane), "") << pane;
+    }
+}
+
+// "termname<tab>pane_active" for each client of the pane (the active field
+// empty where the client shows another window), an empty line for each
+// other client.
+TEST(TmuxPaneClients, CountedFromTmuxsLines) {
+    struct {
+        const char *text;
+        int count;
+        bool multiplexer, active_shown;
+    } cases[] = {
+        {"", 0, false, false},
+        {"\n\n", 0, false, false},
+        {"xterm-kitty\t1", 1, false, true},
+        {"xterm-kitty\t0\n", 1, false, false},
+        {"xterm-kitty\t\nxterm-kitty\t1\n", 2, false, true},
+        // The client tmux names is kitty; another session's is tmux.
+        {"xterm-kitty\t1\ntmux-256color\t\n", 2, true, true},
+        {"\nscreen.xterm-256color\t1", 1, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        const g::tmux_pane_clients clients = g::parse_tmux_pane_clients(c.text);
+        EXPECT_EQ(clients.count, c.count);
+        EXPECT_EQ(clients.multiplexer, c.multiplexer);
+        EXPECT_EQ(clients.active_shown, c.active_shown);
+    }
+}
+
+// A client of `server` attached to `session` on a played terminal of cols x
+// rows whose TERM is `term`.
+std::unique_ptr<terminal_player> attach(const private_tmux &server, const std::string &session,
+                                        const std::string &term, int cols, int rows) {
+    player_setup s;
+    s.argv = {"/usr/bin/tmux", "-S", server.socket(), "-f", "/dev/null", "attach", "-t", session};
+    s.env = {"TERM=" + term, "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "HOME=" + server.folder()};
+    s.cols = cols;
+    s.rows = rows;
+    s.reply = "\x1b[?62;c";
+    s.secondary_reply = "\x1b[>1;4000;29c";
+    return std::make_unique<terminal_player>(s);
+}
+
+// Grouped sessions "a" and "b" sharing windows 0 (pane %0) and 1: the client
+// on "b" (90 x 20, attached first) shows window 0, the client on "a"
+// (120 x 40, attached last: tmux names "a" for the pane) shows window 1 or,
+// with `both_on_the_pane`, window 0 too.
+struct grouped_sessions {
+    private_tmux server;
+    std::unique_ptr<terminal_player> on_b, on_a;
+
+    grouped_sessions(const std::string &term_b, bool both_on_the_pane) {
+        server.run("new-session -d -s a -x 120 -y 40 'exec sleep 600'");
+        server.run("new-window -d -t a:1 'exec sleep 600'");
+        server.run("new-session -d -t a -s b");
+        on_b = attach(server, "b", term_b, 90, 20);
+        wait_for_clients(1);
+        on_a = attach(server, "a", "xterm-kitty", 120, 40);
+        wait_for_clients(2);
+        if (!both_on_the_pane) server.run("select-window -t a:1");
+        server.run("select-window -t b:0");
+        pump(300);
+    }
+    ~grouped_sessions() {
+        server.end();
+        on_a->wait_exit(5000);
+        on_b->wait_exit(5000);
+    }
+    void pump(int ms) {
+        on_a->pump(ms / 2);
+        on_b->pump(ms / 2);
+    }
+    void wait_for_clients(std::size_t count) {
+        test_support::wait_until(
+            [&] {
+                const std::string list = server.run("list-clients -F '#{client_pid}'");
+                return static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1 ==
+                           count &&
+                       !list.empty();
+            },
+            10000, 100,
+            [&](int ms) {
+                if (on_a) on_a->pump(ms / 2);
+                if (on_b) on_b->pump(ms / 2);
+            });
+    }
+};
+
+// Runs `action` on a fake terminal with TMUX and TMUX_PANE of the pane %0.
+fake_terminal_run in_pane_environment(const private_tmux &server,
+                                      const std::function<std::string()> &action) {
+    const std::string tmux = server.tmux_variable();
+    fake_terminal_setup setup;
+    setup.tmux = tmux.c_str();
+    setup.tmux_pane = "%0";
+    setup.reply = "\x1b[?1;2c"; // tmux's own DA1
+    return run_on_fake_terminal(setup, action);
+}
+
+std::string view_report() {
+    const g::tmux_pane_view v = g::read_tmux_pane_view();
+    return std::to_string(v.known) + " " + std::to_string(v.visible) + " " +
+           std::to_string(v.origin.col) + "," + std::to_string(v.origin.row) + " " +
+           std::to_string(v.cols) + "x" + std::to_string(v.rows);
+}
+
+} // namespace
+
+// tmux names session "a" for the pane, whose client shows another window:
+// the client of "b" shows the pane all the same, 90 x 19 cells of it (the
+// window is sized for the larger client, used last).
+TEST(TmuxPaneClients, AClientOfAnotherSessionOfTheGroupShowsThePane) {
+    grouped_sessions s("xterm-kitty", false);
+    ASSERT_EQ(s.server.run("display -p -t %0 '#{session_name} #{window_active}'"), "a 0");
+    ASSERT_EQ(s.server.run("display -p -t %0 '#{pane_width}x#{pane_height}'"), "120x39");
+    const fake_terminal_run run = in_pane_environment(s.server, view_report);
+    EXPECT_EQ(run.report, "1 1 0,0 90x19");
+}
+
+// Both clients show the pane: the picture is clipped for the smaller one,
+// whose status line stays free (19 rows above it).
+TEST(TmuxPaneClients, ThePaneIsClippedForTheSmallestClientThatShowsIt) {
+    grouped_sessions s("xterm-kitty", true);
+    ASSERT_EQ(s.server.run("display -p -t %0 '#{session_name} #{window_active}'"), "a 1");
+    const fake_terminal_run run = in_pane_environment(s.server, view_report);
+    EXPECT_EQ(run.report, "1 1 0,0 90x19");
+}
+
+// Written around tmux (a kitty image's deletion): every client of the pane
+// gets it, whatever session of the group it is attached to, but a client
+// whose terminal is itself a multiplexer gets nothing.
+TEST(TmuxPaneClients, WritesReachTheClientsOfEverySessionOfTheGroup) {
+    for (const char *term_b : {"xterm-kitty", "tmux-256color"}) {
+        SCOPED_TRACE(term_b);
+        grouped_sessions s(term_b, false);
+        const std::size_t a_before = s.on_a->output().size();
+        const std::size_t b_before = s.on_b->output().size();
+        const fake_terminal_run run = in_pane_environment(s.server, [] {
+            g::write_to_tmux_clients("<to the clients>");
+            return std::string("done");
+        });
+        ASSERT_EQ(run.report, "done");
+        EXPECT_TRUE(s.on_a->wait_for("<to the clients>", 3000, a_before));
+        if (std::string(term_b) == "xterm-kitty") {
+            EXPECT_TRUE(s.on_b->wait_for("<to the clients>", 3000, b_before));
+        } else {
+            s.pump(500);
+            EXPECT_EQ(s.on_b->output().find("<to the clients>", b_before), std::string::npos);
+        }
+    }
+}
+
+// The detection in the pane: tmux names the kitty client of "a", but the
+// client of "b" is itself tmux, and would take anything passed through for
+// its pane's title: the pane's clients count as a multiplexer.
+TEST(TmuxPaneClients, AMultiplexerAmongTheClientsOfTheGroupCounts) {
+    grouped_sessions s("tmux-256color", true);
+    ASSERT_EQ(s.server.run("display -p -t %0 '#{client_termname}'"), "xterm-kitty");
+    const fake_terminal_run run = in_pane_environment(s.server, [] {
+        const g::tmux_pane_clients clients = g::tmux_clients_of_pane();
+        g::terminal_facts facts;
+        facts.cols = 80;
+        facts.rows = 24;
+        g::detect_in_tmux(facts);
+        return std::to_string(clients.count) + " " + std::to_string(clients.multiplexer) + " " +
+               g::last_tmux_detection().outer;
+    });
+    EXPECT_EQ(run.report, "2 1 not asked: the client is a multiplexer");
+}
