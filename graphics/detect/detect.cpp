@@ -147,8 +147,9 @@ int16_t detect_adapter(adapter &found) {
     // In a tmux pane, tmux and the terminal around it are asked apart.
     if (verdict.tmux_pane) {
         found = choose_adapter(facts, detect_in_tmux(facts), forced);
-        if (!found.through_tmux) tmux_passthrough_restore();
-        if (found.through_tmux && found.driver == driver_kitty) tmux_passthrough_kitty_shown();
+        const bool through_pane = found.output == output_kind::tmux_pane;
+        if (!through_pane) tmux_passthrough_restore();
+        if (through_pane && found.driver == driver_kitty) tmux_passthrough_kitty_shown();
         return grOk;
     }
     query_context context;

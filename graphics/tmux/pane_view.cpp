@@ -49,4 +49,8 @@ tmux_pane_view read_tmux_pane_view() {
     return parse_tmux_pane_view(text);
 }
 
+tmux_pane_view latest_pane_view() {
+    return read_tmux_pane_view();
+}
+
 } // namespace graphics

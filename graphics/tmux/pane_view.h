@@ -37,4 +37,8 @@ tmux_pane_view parse_tmux_pane_view(std::string_view text);
 // not visible) outside tmux or when tmux does not answer.
 tmux_pane_view read_tmux_pane_view();
 
+// The pane's view as last known: what the way out (tmux/pane_output.h)
+// asks before each showing. Any thread.
+tmux_pane_view latest_pane_view();
+
 } // namespace graphics

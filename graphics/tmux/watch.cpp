@@ -44,7 +44,7 @@ watch_control control;
 void pane_hidden() {
     if (control.screen.kitty_placeholders) return;
     const std::string bytes =
-        output_bytes(screen_output{}, control.screen.row->leave(control.screen));
+        output_bytes(terminal_output(), control.screen.row->leave(control.screen));
     if (!bytes.empty()) write_to_tmux_clients(bytes);
 }
 
@@ -78,8 +78,7 @@ void *watch_loop(void *) {
 } // namespace
 
 void tmux_watch_start(const open_screen &screen) {
-    if (control.running || screen.row == nullptr || !screen.output.through_tmux || !inside_tmux())
-        return;
+    if (control.running || screen.row == nullptr || !inside_tmux()) return;
     control.screen = screen;
     control.stop = false;
     control.every_ns = one_processor() ? look_alone_ns : look_every_ns;

@@ -91,7 +91,7 @@ void tmux_lines(const graphics::adapter &found) {
                         : "no (no client attached: no terminal around tmux)"));
     line(std::string("outer terminal: ") + r.outer);
     if (found.driver == graphics::driver_kitty || found.driver == graphics::driver_sixel) {
-        line(std::string("images ") + (found.through_tmux
+        line(std::string("images ") + (found.output == graphics::output_kind::tmux_pane
                                            ? "through passthrough to the outer terminal"
                                            : "plainly to tmux"));
     } else {
