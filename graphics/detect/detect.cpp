@@ -63,6 +63,24 @@ bool names_utf8(const char *s) {
     return s != nullptr && (strcasestr(s, "UTF-8") != nullptr || strcasestr(s, "UTF8") != nullptr);
 }
 
+// True when the locale's character set (LC_CTYPE from the environment) is
+// UTF-8.
+bool locale_is_utf8() {
+    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (loc != static_cast<locale_t>(nullptr)) {
+        const bool utf8 = names_utf8(nl_langinfo_l(CODESET, loc));
+        freelocale(loc);
+        if (utf8) return true;
+    }
+    // The locale may not be installed; the environment still says what the
+    // terminal was set up for. The first one set decides.
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char *v = std::getenv(name);
+        if (v != nullptr && *v != '\0') return names_utf8(v);
+    }
+    return false;
+}
+
 terminal_facts read_facts() {
     terminal_facts facts;
     winsize ws{};
@@ -90,22 +108,6 @@ bool ask(query_set plan) {
 }
 
 } // namespace
-
-bool locale_is_utf8() {
-    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (loc != static_cast<locale_t>(nullptr)) {
-        const bool utf8 = names_utf8(nl_langinfo_l(CODESET, loc));
-        freelocale(loc);
-        if (utf8) return true;
-    }
-    // The locale may not be installed; the environment still says what the
-    // terminal was set up for. The first one set decides.
-    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char *v = std::getenv(name);
-        if (v != nullptr && *v != '\0') return names_utf8(v);
-    }
-    return false;
-}
 
 driver_request driver_override() {
     driver_request request;

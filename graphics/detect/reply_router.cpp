@@ -3,6 +3,7 @@
 #include "graphics/detect/reply_router.h"
 
 #include "services/console.h"
+#include "services/input_source.h"
 #include "services/terminal_replies.h"
 
 namespace graphics {

@@ -88,8 +88,8 @@ void pane_closed(bool written) {
 }
 
 const screen_output pane_row = {
-    output_kind::tmux_pane, pane_room,    pane_bytes,  pane_view_now, pane_settle,
-    pane_opened,            pane_closing, pane_closed,
+    output_kind::tmux_pane, pane_room,   pane_bytes, pane_view_now, pane_settle, pane_opened,
+    pane_closing,           pane_closed,
 };
 
 } // namespace

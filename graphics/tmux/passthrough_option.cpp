@@ -16,7 +16,6 @@
 #include "graphics/detect/replies.h"
 #include "graphics/detect/reply_router.h"
 #include "graphics/encode/kitty.h"
-#include "graphics/encode/kitty_placeholders.h"
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/presence.h"
@@ -289,8 +288,7 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     char tty[PATH_MAX];
     plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";
     plan.death_bytes = on_death;
-    plan.client_death_bytes =
-        kitty_delete(services::seq::kitty_image_id) + kitty_delete(kitty_placeholder_image_id);
+    plan.client_death_bytes = kitty_delete_ours();
 
     int fds[2], answer[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;

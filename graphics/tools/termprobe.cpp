@@ -18,6 +18,7 @@
 #include "graphics/tmux/outer_detect.h"
 #include "graphics/tmux/pane.h"
 #include "services/console.h"
+#include "services/input_source.h"
 #include "services/terminal_replies.h"
 #include "services/terminal_sequences.h"
 
