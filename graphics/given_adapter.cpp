@@ -9,6 +9,8 @@ namespace graphics {
 
 namespace {
 
+// The adapter the tests or benchmarks gave for the next initgraphs (none:
+// detection). Main thread only.
 std::optional<adapter> given;
 
 } // namespace
