@@ -1,5 +1,5 @@
 // Where and whether tmux shows the program's pane, asked of tmux itself.
-// (The bytes that show the frame through tmux: screen_output.h; the way
+// (The bytes that show the frame through tmux: tmux/pane_output.h; the way
 // around tmux to the clients' terminals: tmux/clients.h.)
 #pragma once
 

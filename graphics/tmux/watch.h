@@ -13,9 +13,9 @@
 
 namespace graphics {
 
-// Starts the watch for the open graphics screen, which it copies, when its
-// images go through tmux; nothing otherwise or when it runs already. Main
-// thread.
+// Starts the watch for the open graphics screen, which it copies: the tmux
+// pane's way out (tmux/pane_output.h) does when the screen opens. Nothing
+// outside tmux or when it runs already. Main thread.
 void tmux_watch_start(const open_screen &screen);
 
 // Stops the watch and waits for its thread. Main thread.
