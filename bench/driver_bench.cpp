@@ -16,6 +16,7 @@
 #include "graphics/encode/sixel.h"
 #include "graphics/frame.h"
 #include "graphics/screen_output.h"
+#include "graphics/tmux/pane_output.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ enum class driver { sixel, kitty, braille, ascii, sixel_tmux, kitty_tmux };
 
 constexpr int tmux_cell_height = 20; // pixel rows per text row of the pane
 // The way out of a screen whose images go through tmux.
-const graphics::screen_output through_tmux{true};
+const graphics::screen_output &through_tmux = graphics::tmux_pane_output();
 
 void encode_benchmark(benchmark::State &st, driver d, int width, int height) {
     const graphics::frame &f = two_panel_plot(width, height);

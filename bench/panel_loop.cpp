@@ -2,6 +2,7 @@
 
 #include "graphics/given_adapter.h"
 #include "graphics/graph.h"
+#include "oddsum/panel_columns.h"
 #include "oddsum/panel_geometry.h"
 #include "oddsum/panel_rows.h"
 #include "oddsum/plotter_state.h"
@@ -13,24 +14,14 @@ int16_t base_row(panel_kind kind) {
     return kind == panel_kind::library ? half_y : static_cast<int16_t>(y_offset + half_y);
 }
 
-// The sum function is a template argument, so the loop calls it directly, as
-// draw_panels does.
+// The program's own column loop (panel_columns.h), drawing as draw_panels
+// does, or storing the rows.
 template <float (*Sum)(int16_t, float)> void columns_drawn(int16_t base) {
-    const int16_t last = max_x;
-    for (column = 0;; ++column) {
-        compute_plot_x();
-        graphics::lineto(column, panel_row(Sum(order, plot_x), base));
-        if (column == last) break;
-    }
+    panel_columns<Sum>(base, [](int16_t x, int16_t row) { graphics::lineto(x, row); });
 }
 
 template <float (*Sum)(int16_t, float)> void columns_stored(int16_t base, int16_t *rows) {
-    const int16_t last = max_x;
-    for (column = 0;; ++column) {
-        compute_plot_x();
-        rows[column] = panel_row(Sum(order, plot_x), base);
-        if (column == last) break;
-    }
+    panel_columns<Sum>(base, [rows](int16_t x, int16_t row) { rows[x] = row; });
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-// One wave panel's column loop the way draw_panels runs it, for the
-// benchmarks: the same globals, the same geometry, the same per-column work
-// (plot_x, the sum, the row, lineto), taken apart so that the loop can also
-// run without drawing and the drawing without the loop.
+// One wave panel's column loop for the benchmarks: the program's own loop
+// (oddsum/panel_columns.h) over the same globals and geometry as
+// draw_panels, run drawing as the program does, or storing the rows so that
+// the loop can also run without drawing and the drawing without the loop.
 #pragma once
 
 #include <cstdint>

@@ -17,7 +17,6 @@
 #include "graphics/encode/kitty.h"
 #include "graphics/given_adapter.h"
 #include "graphics/graph.h"
-#include "graphics/show_thread.h"
 
 namespace {
 

@@ -92,7 +92,8 @@ class answering_terminal {
             setenv("TERM", "xterm-256color", 1);
             setenv("LANG", "C.UTF-8", 1);
             std::vector<char *> args;
-            for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+            for (const std::string &a : argv)
+                args.push_back(const_cast<char *>(a.c_str()));
             args.push_back(nullptr);
             execvp(args[0], args.data());
             _exit(127);
@@ -171,7 +172,8 @@ class answering_terminal {
                     asked.emplace_back(at, q.reply);
             }
             std::sort(asked.begin(), asked.end());
-            for (const auto &[at, reply] : asked) type(reply);
+            for (const auto &[at, reply] : asked)
+                type(reply);
             if (window.size() > 256) window.erase(0, window.size() - 256);
             // The printable text, for the prompts and the report; images
             // (long runs of base64 inside strings) are left out.
@@ -231,7 +233,8 @@ std::string output_of(const std::string &command) {
     if (p == nullptr) return out;
     char buf[4096];
     std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
     pclose(p);
     return out;
 }

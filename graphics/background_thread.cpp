@@ -1,9 +1,52 @@
 #include "graphics/background_thread.h"
 
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <sched.h>
 
 namespace graphics {
+
+background_thread::~background_thread() {
+    stop_and_join();
+}
+
+void *background_thread::run(void *self) {
+    auto *t = static_cast<background_thread *>(self);
+    t->loop_(*t, t->context_);
+    return nullptr;
+}
+
+bool background_thread::start(background_loop loop, void *context) {
+    if (running_) return false;
+    loop_ = loop;
+    context_ = context;
+    stop_ = false; // no thread runs: nobody else reads it now
+    running_ = start_signal_free_thread(thread_, run, this);
+    return running_;
+}
+
+bool background_thread::stop_and_join() {
+    if (!running_) return false;
+    pthread_mutex_lock(&lock_);
+    stop_ = true;
+    pthread_cond_signal(&wake_);
+    pthread_mutex_unlock(&lock_);
+    pthread_join(thread_, nullptr);
+    running_ = false;
+    return true;
+}
+
+bool background_thread::wait_until(long long at_ns) {
+    const timespec ts{static_cast<time_t>(at_ns / 1'000'000'000),
+                      static_cast<long>(at_ns % 1'000'000'000)};
+    pthread_mutex_lock(&lock_);
+    while (!stop_)
+        if (pthread_cond_clockwait(&wake_, &lock_, CLOCK_MONOTONIC, &ts) == ETIMEDOUT) break;
+    const bool stop = stop_;
+    pthread_mutex_unlock(&lock_);
+    return stop;
+}
 
 bool start_signal_free_thread(pthread_t &thread, void *(*loop)(void *), void *context) {
     // The new thread inherits the blocked set.

@@ -51,14 +51,14 @@ driver_bytes sixel_bytes(const open_screen &screen, const frame &f, shown_state 
     const int bands = (last - top) / services::seq::sixel_band + 1;
     const int bottom = std::min(top + bands * services::seq::sixel_band - 1, f.height - 1);
     driver_bytes out;
-    out.images = sixel_pieces(f, top, bottom, ch, image_room(screen.output));
+    out.images = sixel_pieces(f, top, bottom, ch, screen.output->image_room());
     return out;
 }
 
 driver_bytes kitty_bytes(const open_screen &screen, const frame &f, shown_state &shown) {
     // The whole image again under the same id: it replaces the one shown.
     driver_bytes out;
-    if (screen.output.through_tmux && screen.kitty_placeholders) {
+    if (screen.kitty_placeholders) {
         const std::string placement =
             "U=1,c=" + std::to_string(screen.cols) + ",r=" + std::to_string(screen.rows);
         out.images.push_back({encode_kitty(f, kitty_placeholder_image_id(), placement),

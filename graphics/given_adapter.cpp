@@ -9,6 +9,8 @@ namespace graphics {
 
 namespace {
 
+// The adapter the tests or benchmarks gave for the next initgraphs (none:
+// detection). Main thread only.
 std::optional<adapter> given;
 
 } // namespace
@@ -36,7 +38,7 @@ adapter terminal_adapter(int16_t driver, int width, int height, int cell_height,
     a.width = width;
     a.height = height;
     a.cell_height = cell_height;
-    a.through_tmux = through_tmux;
+    a.output = through_tmux ? output_kind::tmux_pane : output_kind::terminal;
     a.kitty_placeholders = kitty_placeholders;
     if (kitty_placeholders && cell_height > 0) {
         // Cells half as wide as they are tall.

@@ -67,6 +67,10 @@ void present_before_wait();
 // True when the graphics screen is open on a terminal, false else.
 bool reshow_whole_screen();
 
+// The CPU time, in nanoseconds, that the showing threads stopped so far
+// have used between them: what the showing costs, for measurements.
+long long show_thread_cpu_ns();
+
 // Test support: the pixel at (x, y) of the open frame (false outside it).
 bool getpixel(int x, int y);
 

@@ -1,6 +1,6 @@
-// How the frame is shown: the changes taken from the drawing, fitted to
-// tmux's pane where it shrank, made into bytes by the driver's row
-// (drivers.cpp) and sent on the open screen's way out (screen_output.cpp).
+// How the frame is shown: the changes taken from the drawing, fitted to the
+// room the way out gives (screen_output.h), made into bytes by the driver's
+// row (drivers.cpp) and sent on the open screen's way out.
 #include "graphics/present.h"
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include <string>
 
 #include "graphics/graph_codes.h"
-#include "graphics/tmux/pane_view.h"
 #include "services/console.h"
 #include "services/terminal.h"
 #include "services/terminal_sequences.h"
@@ -23,16 +22,14 @@ std::size_t text_cells(int pixels, int dots) {
     return static_cast<std::size_t>((pixels + dots - 1) / dots);
 }
 
-// Through tmux, the part of `from` that fits the pane now (the pane may
-// have become smaller than the frame: a split), all of its changed rows
-// flagged as in `from`, in `fitted`; nullptr when all of it fits.
-const frame *fitted_to_pane(const open_screen &screen, const frame &from, frame &fitted,
-                            const tmux_pane_view &view) {
-    if (!view.known || screen.cell_width <= 0 || screen.cell_height <= 0) return nullptr;
-    // An image keeps off the pane's last rows, as it does at the start.
-    const int free_rows = screen.row->free_rows;
-    const int w = std::min(from.width, view.cols * screen.cell_width);
-    const int h = std::min(from.height, (view.rows - free_rows) * screen.cell_height);
+// The part of `from` that fits the room the way out gives it now (a tmux
+// pane that became smaller than the frame: a split), all of its changed
+// rows flagged as in `from`, in `fitted`; nullptr when all of it fits.
+const frame *fitted_to_room(const open_screen &screen, const frame &from, frame &fitted,
+                            const output_view &view) {
+    if (!view.bounded || screen.cell_width <= 0 || screen.cell_height <= 0) return nullptr;
+    const int w = std::min(from.width, view.room_cols * screen.cell_width);
+    const int h = std::min(from.height, view.room_rows * screen.cell_height);
     if (w == from.width && h == from.height) return nullptr;
     if (w <= 0 || h <= 0) {
         fitted.changed = false; // nothing fits: nothing is shown
@@ -51,28 +48,20 @@ const frame *fitted_to_pane(const open_screen &screen, const frame &from, frame 
 
 // Takes the frame's changes into s.taken and gives the bytes that show them
 // (inside synchronized output where the terminal has it). Empty when nothing
-// changed. Through tmux, while the pane is not shown nothing is taken (tmux
-// would drop the image, or a kitty image would stay over another window):
-// the changes wait, and the pane is shown whole when it is back.
+// changed. While the way out says the picture cannot be seen, nothing is
+// taken: the changes wait, and the whole frame is shown when it is back.
 std::string take_changes(const open_screen &screen, frame &drawing, showing &s) {
     if (s.taken.width != drawing.width || s.taken.height != drawing.height) return {};
-    const bool through_tmux = screen.output.through_tmux;
-    // Through tmux: where the pane is now, as the tmux watch saw it last (no
-    // tmux run per showing).
-    tmux_pane_view view;
-    if (through_tmux) {
-        view = latest_pane_view();
-        if (view.known && !view.visible) return {};
-    }
+    const screen_output &out = *screen.output;
+    const output_view view = out.view_now(screen);
+    if (!view.may_show) return {};
     frame_take_changes(drawing, s.taken);
     if (!s.taken.changed || screen.row == nullptr) return {};
-    const frame *fitted = through_tmux && !screen.kitty_placeholders
-                              ? fitted_to_pane(screen, s.taken, s.fitted, view)
-                              : nullptr;
+    const frame *fitted = fitted_to_room(screen, s.taken, s.fitted, view);
     if (fitted != nullptr && !fitted->changed) return {};
     const driver_bytes shown =
         screen.row->changes(screen, fitted != nullptr ? *fitted : s.taken, s.shown);
-    std::string bytes = output_bytes(screen.output, shown, view.origin);
+    std::string bytes = out.bytes(shown, view.origin);
     if (screen.sync && !bytes.empty())
         bytes = services::seq::sync_begin + bytes + services::seq::sync_end;
     return bytes;
@@ -82,7 +71,7 @@ std::string take_changes(const open_screen &screen, frame &drawing, showing &s) 
 
 void present_open(const open_screen &screen, frame &drawing, showing &s) {
     frame_init(s.taken, screen.width, screen.height);
-    const std::string end = output_bytes(screen.output, screen.row->cut_off_end());
+    const std::string end = output_bytes(*screen.output, screen.row->cut_off_end());
     services::terminal_set_string_end(end.data(), end.size());
     // A text driver remembers the cells on the screen, to send only those
     // that change. Its first showing writes every cell of the cleared

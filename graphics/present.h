@@ -19,8 +19,8 @@ struct showing {
     // rows of the drawing's frame here (the drawing may go on meanwhile)
     // and encodes this copy.
     frame taken;
-    // Through tmux, the part of `taken` that fits the pane when the pane
-    // became smaller than the frame (a split).
+    // The part of `taken` that fits the room the way out gives, when that
+    // became smaller than the frame (a tmux pane split).
     frame fitted;
     shown_state shown; // what the terminal shows, as the driver remembers it
 };

@@ -13,7 +13,8 @@
 namespace graphics {
 
 // Main thread, the showing thread stopped: clears the screen for a whole
-// showing. Inside tmux it waits for tmux's own redraw of the pane first.
+// showing. It waits for the way out to settle (tmux's own redraw of the
+// pane) before it returns.
 void reshow_clear(const open_screen &screen, frame &drawing, shown_state &shown);
 
 // From the showing thread: true when a stop's end or a resize asks for the
@@ -21,7 +22,8 @@ void reshow_clear(const open_screen &screen, frame &drawing, shown_state &shown)
 bool reshow_pending();
 
 // From the showing thread, when reshow_pending: takes the request and
-// clears the screen for a whole showing. False when the write failed.
+// clears the screen for a whole showing, and waits for the way out to
+// settle as reshow_clear does. False when the write failed.
 bool reshow_clear_from_thread(const open_screen &screen, frame &drawing, shown_state &shown);
 
 } // namespace graphics

@@ -1,19 +1,21 @@
 // The way out to the terminal: what a driver's showing makes (plain image
 // strings placed at cells of the program's own screen, and text) turned into
-// the bytes that are written. This is the one place that wraps and places
-// images for tmux; of the drivers, only kitty's placeholder mode looks at
-// whether the screen goes through tmux (its cells stay where tmux keeps
-// them).
+// the bytes that are written, and what else differs with the path the bytes
+// take. One face, `screen_output`, a row of functions as the drivers have
+// (drivers.h); each kind of way out fills one:
 //
-// On a terminal of its own an image is placed by a cursor move and sent as it
-// is. Inside tmux an image goes through tmux's passthrough to the terminal
-// around tmux. tmux does not interpret what it passes through: a wrapped
-// image lands at the outer terminal's cursor, wherever tmux's last drawing
-// left it, and a cursor move sent to tmux moves only tmux's own cursor. So
-// each image carries its own position in the outer terminal's coordinates
-// (the pane's origin there added), inside the passthrough, between a save
-// and a restore of the outer cursor (tmux's idea of it stays true). Text (a
-// text driver's cells, kitty's placeholder cells) goes to tmux plainly.
+// - the terminal itself (terminal_output, here): an image is placed by a
+//   cursor move and sent as it is, always shown, nothing to watch;
+// - a tmux pane (tmux/pane_output.h): images go through tmux's passthrough,
+//   each placed on the terminal around tmux, held while the pane is not
+//   shown, fitted to the pane's size; tmux is watched while the screen is
+//   open, and its passthrough option given back at the end.
+//
+// The core (graph.cpp, present.cpp, reshow.cpp, the showing thread) uses the
+// face only. Which kind a screen has the detection decides (an
+// `output_kind` in its adapter); outputs.h gives the row of a kind. Of the
+// drivers only kitty's placeholder mode, which exists only through tmux,
+// makes other bytes for one kind.
 #pragma once
 
 #include <cstddef>
@@ -21,11 +23,17 @@
 #include <vector>
 
 #include "graphics/open_screen.h"
-#include "graphics/tmux/passthrough.h"
 
 namespace graphics {
 
-// The cell of the outer terminal where the pane's top left is, from 0.
+// The kinds of way out, as the detection decides them.
+enum class output_kind {
+    terminal,  // the terminal itself
+    tmux_pane, // a tmux pane: images through tmux's passthrough
+};
+
+// The cell of the outer terminal where the program's screen's top left is,
+// from 0 (a tmux pane's place on the terminal around tmux).
 struct outer_origin {
     int row = 0;
     int col = 0;
@@ -45,11 +53,9 @@ struct image_piece {
     std::string strings;
     image_place place = image_place::home;
     int row = 0;
-    // A run of strings: through tmux each is wrapped on its own, so that no
-    // wrapped string grows with the image; the placement goes with the
-    // first, the restore of the cursor in a wrapper of its own after the
-    // last. A single string (a sixel image) is wrapped whole with its
-    // placement and restore.
+    // A run of strings: a way out that wraps strings (tmux) wraps each on
+    // its own, so that no wrapped string grows with the image. A single
+    // string (a sixel image) is wrapped whole with its placement.
     bool chunked = false;
 };
 
@@ -60,12 +66,53 @@ struct driver_bytes {
     std::string text;
 };
 
-// The most bytes one image string may have so that its wrapped string,
-// placement included, stays within `max` on the way out through tmux;
-// unbounded on a terminal of its own.
-std::size_t image_room(const screen_output &out, std::size_t max = tmux_passthrough_max);
+// Whether and where a showing may go now, as the way out sees it.
+struct output_view {
+    // The picture can be seen now; false holds the changes back (a tmux
+    // pane not shown: tmux would drop the image, or a kitty image would
+    // stay over another window) until it can.
+    bool may_show = true;
+    outer_origin origin; // where the program's screen's top left is on the terminal
+    // The picture has room in only room_cols x room_rows text cells now
+    // (a tmux pane made smaller by a split; none at all when either is 0 or
+    // less): the part that fits is shown. Else the whole open screen.
+    bool bounded = false;
+    int room_cols = 0, room_rows = 0;
+};
 
-// The bytes that show `shown` on the way `out`: through tmux with the pane's
+// One kind of way out. Stateless rows: whatever a kind keeps lives in its
+// own files. All functions are for the main thread unless said otherwise.
+struct screen_output {
+    output_kind kind;
+    // The most bytes one image string may have so that what this way out
+    // makes of it stays within what passes; any thread.
+    std::size_t (*image_room)();
+    // The bytes that show `shown` with the program's screen at `origin`;
+    // any thread.
+    std::string (*bytes)(const driver_bytes &shown, outer_origin origin);
+    // Whether and where the picture may be shown now; any thread.
+    output_view (*view_now)(const open_screen &screen);
+    // After a clear written (and flushed) for a whole showing: returns once
+    // what the clear set off is done, so that the image goes after it (a
+    // tmux pane's redraw), or after a bounded wait. Any thread.
+    void (*settle)();
+    // The screen is open and shown: what follows it while it is starts.
+    void (*opened)(const open_screen &screen);
+    // Before the bytes that leave the screen: what follows it stops.
+    void (*closing)();
+    // After them, or when the screen did not open after all: what the way
+    // out borrowed is given back, once the bytes written before have gone
+    // out when `written` (they were written, and the terminal is ours).
+    void (*closed)(bool written);
+};
+
+// The terminal itself.
+const screen_output &terminal_output();
+
+// The most bytes one image string may have on the way `out`.
+std::size_t image_room(const screen_output &out);
+
+// The bytes that show `shown` on the way `out`, with the program's screen's
 // top left at `origin` of the outer terminal.
 std::string output_bytes(const screen_output &out, const driver_bytes &shown,
                          outer_origin origin = {});

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graphics/graph.h"
+#include "oddsum/panel_columns.h"
 #include "oddsum/panel_geometry.h"
 #include "oddsum/panel_rows.h"
 #include "oddsum/plotter_state.h"
@@ -32,22 +33,14 @@ namespace {
     services::halt_program(1);
 }
 
-// One panel's curve for base row `base`: the first point, evaluated before
-// the timer starts, then the timed column loop, which holds only plot_x, the
-// sum, the row and the line. Returns the seconds of the column loop. The
-// bound is taken once; the loop tests after the body, like a counted loop,
-// so a bound of 32767 cannot overflow the column.
-real48 draw_curve(float (*wave_sum)(int16_t, float), int16_t base) {
-    graphics::moveto(0, panel_row(wave_sum(order, x_min), base));
-    const int16_t last = max_x;
+// One panel's curve of the sum `Sum` for base row `base`: the first point,
+// evaluated before the timer starts, then the timed column loop, which holds
+// only plot_x, the sum, the row and the line. Returns the seconds of the
+// column loop.
+template <float (*Sum)(int16_t, float)> real48 draw_curve(int16_t base) {
+    graphics::moveto(0, panel_row(Sum(order, x_min), base));
     start_timer();
-    if (last >= 0) {
-        for (column = 0;; ++column) {
-            compute_plot_x();
-            graphics::lineto(column, panel_row(wave_sum(order, plot_x), base));
-            if (column == last) break;
-        }
-    }
+    panel_columns<Sum>(base, [](int16_t x, int16_t row) { graphics::lineto(x, row); });
     return stop_timer();
 }
 
@@ -66,13 +59,13 @@ void draw_panels() {
     // Upper panel: library sine.
     compute_geometry();
     graphics::rectangle(0, 0, max_x, half_y);
-    lib_time = draw_curve(wave_sum_lib, half_y);
+    lib_time = draw_curve<wave_sum_lib>(half_y);
 
     // Lower panel: FSIN, its frame sharing the upper panel's bottom row.
     y_offset = half_y;
     compute_geometry();
     graphics::rectangle(0, y_offset, max_x, static_cast<int16_t>(half_y + y_offset));
-    fast_time = draw_curve(wave_sum_387, static_cast<int16_t>(y_offset + half_y));
+    fast_time = draw_curve<wave_sum_387>(static_cast<int16_t>(y_offset + half_y));
 
     // Any key ends the drawing, a key without a character code with both
     // its codes; the key itself is not looked at.

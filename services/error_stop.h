@@ -18,9 +18,6 @@ enum runtime_error_code : int {
 // English meaning to standard error and exits with status N.
 [[noreturn]] void runtime_error(int code);
 
-// The short meaning written after "Runtime error N".
-const char *runtime_error_meaning(int code);
-
 // Sets the console's pending I/O result, which the next check_io reports:
 // the first failure since the last check is kept, and 0 clears it.
 void set_io_result(int code);

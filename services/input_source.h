@@ -1,5 +1,7 @@
-// The console's input side as the other console files see it: one byte
-// source for number lines and keys, decoded by one key decoder.
+// The console's input side: one byte source for number lines and keys,
+// decoded by one key decoder. The other console files read keys and lines
+// through it; the layers above wait for their queries' replies through it
+// (replies_await), which keeps the keys typed meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +24,11 @@ bool input_next_line(std::string &line);
 // Ends the input here, as its end would (Ctrl+D on an empty typed line):
 // the I/O result is 100 and every later read fails at once. Gives false.
 bool input_end_here();
+
+// Reads the terminal until no DA1 reply is outstanding (terminal_replies.h)
+// or the deadline (monotonic ms) passes. Keys typed meanwhile stay
+// typed-ahead keys, in order; the replies go to the handler. True when none
+// is outstanding.
+bool replies_await(long long deadline_ms);
 
 } // namespace services

@@ -20,8 +20,7 @@ namespace {
 // handler, hence sig_atomic_t.
 volatile sig_atomic_t pending_result = 0;
 
-} // namespace
-
+// The short meaning written after "Runtime error N".
 const char *runtime_error_meaning(int code) {
     switch (code) {
     case err_input_ended:
@@ -42,6 +41,8 @@ const char *runtime_error_meaning(int code) {
         return "unknown error";
     }
 }
+
+} // namespace
 
 void runtime_error(int code) {
     // Only async-signal-safe calls from here on (the x87 trap handler calls

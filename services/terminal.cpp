@@ -128,6 +128,12 @@ void terminal_set_reenter_sequence(const char *bytes, std::size_t size) {
     store_for_handlers(state.reenter, state.reenter_size, bytes, size);
 }
 
+namespace {
+
+// True when the terminal may be touched: this process group owns it (or
+// neither standard input nor output is a terminal). A background process
+// that wrote or changed settings would be stopped by SIGTTOU.
+// Async-signal-safe.
 bool terminal_in_foreground() {
     const int fd = ::isatty(STDIN_FILENO) == 1    ? STDIN_FILENO
                    : ::isatty(STDOUT_FILENO) == 1 ? STDOUT_FILENO
@@ -136,6 +142,8 @@ bool terminal_in_foreground() {
     const pid_t owner = ::tcgetpgrp(fd);
     return owner < 0 || owner == ::getpgrp();
 }
+
+} // namespace
 
 void terminal_mark_string_open(bool open) {
     state.string_open.store(open ? 1 : 0);

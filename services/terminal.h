@@ -52,12 +52,6 @@ void terminal_set_string_end(const char *bytes, std::size_t size);
 // bytes; an empty sequence clears it. Not for signal handlers.
 void terminal_set_reenter_sequence(const char *bytes, std::size_t size);
 
-// True when the terminal may be touched: this process group owns it (or
-// neither standard input nor output is a terminal). A background process
-// that wrote or changed settings would be stopped by SIGTTOU.
-// Async-signal-safe.
-bool terminal_in_foreground();
-
 // Around a stop (SIGTSTP) and the continuation (SIGCONT). terminal_suspend
 // leaves the terminal the way an ending does (a cut-off string closed, the
 // leave sequence written, the saved settings back) but keeps all of it for

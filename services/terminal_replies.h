@@ -82,11 +82,6 @@ bool replies_not_overdue();
 // counts a DA1 reply as arrived and hands the reply on.
 void reply_arrived(std::string_view reply);
 
-// Reads the terminal until no DA1 reply is outstanding or the deadline
-// (monotonic ms) passes. Keys typed meanwhile stay typed-ahead keys, in
-// order; the replies go to the handler. True when none is outstanding.
-bool replies_await(long long deadline_ms);
-
 // For an ending that can wait (Q, a run-time error, Ctrl-C): reads and drops
 // input until the outstanding DA1 replies have come or their due time has
 // passed, so that no reply arrives after the terminal is given back. A

@@ -73,8 +73,8 @@ adapter choose_adapter(const terminal_facts &facts, const terminal_knowledge &kn
         a.width = std::min(px_w, largest_image);
         a.height = std::min(px_h, largest_image);
         a.sync = sync;
-        a.through_tmux =
-            known.in_tmux && known.passthrough && (a.driver == driver_kitty || !tmux_draws_sixel);
+        if (known.in_tmux && known.passthrough && (a.driver == driver_kitty || !tmux_draws_sixel))
+            a.output = output_kind::tmux_pane;
     }
     if (a.driver == driver_sixel) {
         // The rows the driver keeps free stay free, so an image never makes
@@ -86,7 +86,7 @@ adapter choose_adapter(const terminal_facts &facts, const terminal_knowledge &kn
         if (limit_told && t.sixel_max_width > 0) a.width = std::min(a.width, t.sixel_max_width);
         if (limit_told && t.sixel_max_height > 0) a.height = std::min(a.height, t.sixel_max_height);
     }
-    a.kitty_placeholders = a.through_tmux && a.driver == driver_kitty &&
+    a.kitty_placeholders = a.output == output_kind::tmux_pane && a.driver == driver_kitty &&
                            kitty_with_placeholders(t.version) &&
                            facts.rows <= kitty_placeholder_numbers;
     if (a.driver == 0) {

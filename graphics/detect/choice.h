@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "graphics/detect/terminal_knowledge.h"
+#include "graphics/screen_output.h"
 
 namespace graphics {
 
@@ -17,8 +18,10 @@ struct adapter {
     int cell_height = 0; // pixel rows per text row (sixel placement)
     int cols = 0;        // text area of the terminal
     int rows = 0;
-    bool through_tmux = false;       // images go through tmux's passthrough
-    bool kitty_placeholders = false; // ... placed with kitty's Unicode placeholders
+    // The way out: the terminal itself, or a tmux pane (images through its
+    // passthrough).
+    output_kind output = output_kind::terminal;
+    bool kitty_placeholders = false; // through tmux, placed with kitty's Unicode placeholders
     bool sync = false;               // show inside synchronized output
 };
 

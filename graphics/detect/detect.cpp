@@ -63,6 +63,24 @@ bool names_utf8(const char *s) {
     return s != nullptr && (strcasestr(s, "UTF-8") != nullptr || strcasestr(s, "UTF8") != nullptr);
 }
 
+// True when the locale's character set (LC_CTYPE from the environment) is
+// UTF-8.
+bool locale_is_utf8() {
+    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (loc != static_cast<locale_t>(nullptr)) {
+        const bool utf8 = names_utf8(nl_langinfo_l(CODESET, loc));
+        freelocale(loc);
+        if (utf8) return true;
+    }
+    // The locale may not be installed; the environment still says what the
+    // terminal was set up for. The first one set decides.
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char *v = std::getenv(name);
+        if (v != nullptr && *v != '\0') return names_utf8(v);
+    }
+    return false;
+}
+
 terminal_facts read_facts() {
     terminal_facts facts;
     winsize ws{};
@@ -90,22 +108,6 @@ bool ask(query_set plan) {
 }
 
 } // namespace
-
-bool locale_is_utf8() {
-    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (loc != static_cast<locale_t>(nullptr)) {
-        const bool utf8 = names_utf8(nl_langinfo_l(CODESET, loc));
-        freelocale(loc);
-        if (utf8) return true;
-    }
-    // The locale may not be installed; the environment still says what the
-    // terminal was set up for. The first one set decides.
-    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char *v = std::getenv(name);
-        if (v != nullptr && *v != '\0') return names_utf8(v);
-    }
-    return false;
-}
 
 driver_request driver_override() {
     driver_request request;
@@ -147,8 +149,9 @@ int16_t detect_adapter(adapter &found) {
     // In a tmux pane, tmux and the terminal around it are asked apart.
     if (verdict.tmux_pane) {
         found = choose_adapter(facts, detect_in_tmux(facts), forced);
-        if (!found.through_tmux) tmux_passthrough_restore();
-        if (found.through_tmux && found.driver == driver_kitty) tmux_passthrough_kitty_shown();
+        const bool through_pane = found.output == output_kind::tmux_pane;
+        if (!through_pane) tmux_passthrough_restore();
+        if (through_pane && found.driver == driver_kitty) tmux_passthrough_kitty_shown();
         return grOk;
     }
     query_context context;

@@ -28,8 +28,4 @@ driver_request driver_override();
 // detection of this run got no reply at all.
 int16_t detect_adapter(adapter &found);
 
-// True when the locale's character set (LC_CTYPE from the environment) is
-// UTF-8.
-bool locale_is_utf8();
-
 } // namespace graphics

@@ -3,6 +3,7 @@
 #include "graphics/detect/reply_router.h"
 
 #include "services/console.h"
+#include "services/input_source.h"
 #include "services/terminal_replies.h"
 
 namespace graphics {
@@ -30,24 +31,30 @@ bool round_queue::file(std::string_view reply, queued_round &done) {
 
 namespace {
 
-round_queue open_rounds;
-detection_observer observer;
-unsigned writes = 0;
-unsigned long taken = 0;
+// The router's state for the run. Main thread only: replies are read, and
+// queries written, by the main thread (the console's input).
+struct reply_routing {
+    round_queue open_rounds;     // the rounds still waiting for their DA1 reply
+    detection_observer observer; // who watches the writes and replies (termprobe)
+    unsigned writes = 0;         // writes of queries so far: the last one's number
+    unsigned long taken = 0;     // replies taken so far, a round's or not
+};
+
+reply_routing routing;
 
 // Every reply, whenever it arrives: filed in the oldest open round, whose
 // DA1 reply completes it and hands it to its taker.
 void route(std::string_view reply) {
-    ++taken;
-    if (observer.reply != nullptr) observer.reply(reply);
+    ++routing.taken;
+    if (routing.observer.reply != nullptr) routing.observer.reply(reply);
     queued_round done;
-    if (open_rounds.file(reply, done) && done.taker != nullptr) done.taker(done.round);
+    if (routing.open_rounds.file(reply, done) && done.taker != nullptr) done.taker(done.round);
 }
 
 } // namespace
 
 void observe_detection(const detection_observer &o) {
-    observer = o;
+    routing.observer = o;
 }
 
 bool ask_terminal(std::string_view bytes, std::initializer_list<query_set> rounds,
@@ -58,14 +65,14 @@ bool ask_terminal(std::string_view bytes, std::initializer_list<query_set> round
     const long long deadline = now + wait_ms;
     // Rounds overdue by now are given up, as the console's input gives up
     // their DA1 replies: the replies to come are this write's.
-    open_rounds.give_up_before(now);
-    ++writes;
-    if (write != nullptr) *write = writes;
+    routing.open_rounds.give_up_before(now);
+    ++routing.writes;
+    if (write != nullptr) *write = routing.writes;
     for (const query_set asked : rounds) {
-        open_rounds.open(asked, writes, taker, deadline);
+        routing.open_rounds.open(asked, routing.writes, taker, deadline);
         services::replies_expect(deadline);
     }
-    if (observer.sent != nullptr) observer.sent(bytes, wait_ms);
+    if (routing.observer.sent != nullptr) routing.observer.sent(bytes, wait_ms);
     services::write_bytes(bytes.data(), bytes.size());
     services::flush_output();
     // Replies that come later (of this write or an earlier one) are still
@@ -74,7 +81,7 @@ bool ask_terminal(std::string_view bytes, std::initializer_list<query_set> round
 }
 
 unsigned long replies_taken() {
-    return taken;
+    return routing.taken;
 }
 
 } // namespace graphics

@@ -4,9 +4,13 @@
 
 namespace graphics {
 
+namespace {
+
 void ascii_write_cell(std::string &out, uint8_t on) {
     out += on ? '#' : ' ';
 }
+
+} // namespace
 
 std::string encode_ascii(const frame &f, std::vector<uint8_t> &shown, int row_first, int row_last) {
     if (row_first < 0) row_first = 0;

@@ -10,8 +10,6 @@
 
 namespace graphics {
 
-void ascii_write_cell(std::string &out, uint8_t on);
-
 // The bytes that update text rows row_first to row_last of a screen of
 // width x height cells from `shown` (the pixels on the screen, updated) to
 // the frame.

@@ -5,10 +5,15 @@
 
 namespace graphics {
 
+namespace {
+
+// The dot bit of pixel (x % 2, y % 4) in its cell.
 uint8_t braille_bit(int x, int y) {
     static const uint8_t bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
     return bits[y % 4][x % 2];
 }
+
+} // namespace
 
 uint8_t braille_mask(const frame &f, int col, int row) {
     uint8_t mask = 0;

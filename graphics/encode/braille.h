@@ -10,9 +10,6 @@
 
 namespace graphics {
 
-// The dot bit of pixel (x % 2, y % 4) in its cell.
-uint8_t braille_bit(int x, int y);
-
 // The dot mask of text cell (col, row): pixels (2col..2col+1, 4row..4row+3).
 uint8_t braille_mask(const frame &f, int col, int row);
 

@@ -1,4 +1,5 @@
 #include "graphics/encode/kitty.h"
+#include "graphics/encode/kitty_placeholders.h"
 #include "services/terminal_sequences.h"
 
 #include <new>
@@ -119,6 +120,10 @@ std::string encode_kitty(const frame &f, uint32_t id, std::string_view placement
 std::string kitty_delete(uint32_t id) {
     return services::seq::kitty_command + std::string("a=d,d=I,i=") + std::to_string(id) + ",q=2" +
            services::seq::st;
+}
+
+std::string kitty_delete_ours() {
+    return kitty_delete(kitty_image_id()) + kitty_delete(kitty_placeholder_image_id());
 }
 
 } // namespace graphics

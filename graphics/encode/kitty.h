@@ -23,6 +23,12 @@ std::string encode_kitty(const frame &f, uint32_t id, std::string_view placement
 // The APC string that deletes image `id` and its placements.
 std::string kitty_delete(uint32_t id);
 
+// The APC strings that delete every image this run may have shown: the one
+// placed at the cursor (kitty_image_id()) and the one under Unicode
+// placeholders (kitty_placeholder_image_id()). For what cleans up
+// after the program without knowing which it showed.
+std::string kitty_delete_ours();
+
 // Standard base64 with padding.
 std::string base64_encode(const unsigned char *data, std::size_t size);
 

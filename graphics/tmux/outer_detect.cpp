@@ -8,11 +8,9 @@
 
 #include "graphics/detect/reply_router.h"
 #include "graphics/encode/kitty.h"
-#include "graphics/encode/kitty_placeholders.h"
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/passthrough.h"
-#include "services/terminal_sequences.h"
 
 namespace graphics {
 
@@ -167,10 +165,8 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     // No client attached to the session, no terminal around tmux: nothing to
     // pass through. A kitty image left by a program killed outright is
     // deleted for it.
-    const bool passthrough =
-        !multiplexer_around && clients.count > 0 &&
-        tmux_passthrough_enable(tmux_wrap(kitty_delete(kitty_image_id())) +
-                                tmux_wrap(kitty_delete(kitty_placeholder_image_id())));
+    const bool passthrough = !multiplexer_around && clients.count > 0 &&
+                             tmux_passthrough_enable(tmux_wrap_each(kitty_delete_ours()));
     record.passthrough = passthrough;
     record.option = tmux_passthrough_found();
     // The outer terminal is asked only where nothing else tells, and only

@@ -59,15 +59,19 @@ tmux_pane_view parse_tmux_pane_view(std::string_view text) {
         int control = 0, width = 0, height = 0;
         char status[16] = {}, position[16] = {};
         const std::size_t bar = line.find('|');
-        if (bar == std::string::npos ||
-            std::sscanf(line.substr(0, bar).c_str(), "%ld %d %d %d %15s %15s", &pid, &control,
-                        &width, &height, status, position) != 6)
+        if (bar == std::string::npos) return {};
+        const std::string client = line.substr(0, bar);
+        // A control-mode client has no terminal of its own (tmux gives it
+        // no height): it shows nothing, whatever else its line holds.
+        if (std::sscanf(client.c_str(), "%ld %d", &pid, &control) != 2) return {};
+        if (control != 0) continue;
+        if (std::sscanf(client.c_str(), "%ld %d %d %d %15s %15s", &pid, &control, &width, &height,
+                        status, position) != 6)
             return {};
-        // A control-mode client has no terminal of its own; a client whose
-        // window does not hold the pane does not show it.
+        // A client whose window does not hold the pane does not show it.
         int left = 0, top = 0, cols = 0, rows = 0, in_mode = 0, zoomed = 0, active = 0;
-        if (control != 0 || std::sscanf(line.c_str() + bar + 1, "%d %d %d %d %d %d %d", &left, &top,
-                                        &cols, &rows, &in_mode, &zoomed, &active) != 7)
+        if (std::sscanf(line.c_str() + bar + 1, "%d %d %d %d %d %d %d", &left, &top, &cols, &rows,
+                        &in_mode, &zoomed, &active) != 7)
             continue;
         if (in_mode != 0 || (zoomed != 0 && active == 0)) continue;
         const int lines = status_lines(status);

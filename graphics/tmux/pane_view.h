@@ -1,5 +1,5 @@
 // Where and whether tmux shows the program's pane, asked of tmux itself.
-// (The bytes that show the frame through tmux: screen_output.h; the way
+// (The bytes that show the frame through tmux: tmux/pane_output.h; the way
 // around tmux to the clients' terminals: tmux/clients.h; the watch that
 // keeps the latest view: tmux/watch.h.)
 #pragma once
@@ -45,8 +45,8 @@ tmux_pane_view parse_tmux_pane_view(std::string_view text);
 tmux_pane_view read_tmux_pane_view();
 
 // The latest view: the one the tmux watch published last, else one read now
-// (and kept). The showing asks this, so that showing costs no tmux run.
-// Thread-safe.
+// (and kept). The way out (tmux/pane_output.h) asks this before each
+// showing, so that showing costs no tmux run. Thread-safe.
 tmux_pane_view latest_pane_view();
 
 // The watch's side: a view read after tmux told of a change, and the end of

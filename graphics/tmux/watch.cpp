@@ -17,14 +17,19 @@
 #include "graphics/tmux/outer_detect.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/pane_view.h"
+#include "services/monotonic_clock.h"
 
 namespace graphics {
 
 namespace {
 
-// Without the control client: the view read once a second, so that a
-// picture lost in a redraw still comes back.
-constexpr int look_without_events_ms = 1000;
+// Without the control client: the view read a few times a second, so that
+// a picture lost in a redraw comes back soon and a kitty image does not
+// stay long over another window.
+constexpr int look_without_events_ms = 300;
+// A control client that ended (a `tmux detach-client` aimed at no client in
+// particular may pick it) is started again, at most this often.
+constexpr long long restart_every_ns = 5'000'000'000;
 // With it: a look now and then all the same, in case a change came with no
 // notification at all.
 constexpr int look_anyway_ms = 30'000;
@@ -49,7 +54,8 @@ struct watch_state {
     // not running.
     pid_t client = -1;
     int to_client = -1, from_client = -1;
-    control_reader reader; // its output, line by line
+    long long restart_at = 0; // monotonic ns: when to try to start it again
+    control_reader reader;    // its output, line by line
 };
 
 watch_state watch;
@@ -61,7 +67,7 @@ watch_state watch;
 // with tmux's redraw; kitty's placeholders are cells too.
 void pane_hidden(const watch_state &w) {
     if (w.screen.kitty_placeholders) return;
-    const std::string bytes = output_bytes(screen_output{}, w.screen.row->leave(w.screen));
+    const std::string bytes = output_bytes(terminal_output(), w.screen.row->leave(w.screen));
     if (!bytes.empty()) write_to_tmux_clients(bytes);
 }
 
@@ -119,6 +125,7 @@ void start_client(watch_state &w) {
 
 void *watch_loop(void *context) {
     watch_state &w = *static_cast<watch_state *>(context);
+    w.restart_at = services::monotonic_ns() + restart_every_ns;
     start_client(w);
     for (;;) {
         pollfd p[2] = {{w.wake[0], POLLIN, 0}, {w.from_client, POLLIN, 0}};
@@ -128,6 +135,10 @@ void *watch_loop(void *context) {
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0 || (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) break;
         if (ready == 0) {
+            if (w.client < 0 && services::monotonic_ns() >= w.restart_at) {
+                w.restart_at = services::monotonic_ns() + restart_every_ns;
+                start_client(w);
+            }
             look(w);
             continue;
         }
@@ -137,9 +148,17 @@ void *watch_loop(void *context) {
         const control_news news =
             n > 0 ? w.reader.feed(std::string_view(bytes, static_cast<std::size_t>(n)))
                   : control_news{false, true};
-        // Gone (its server ended, the session closed, it was killed): the
-        // view is read once a second from now on.
-        if (news.ended) end_client(w);
+        // Gone (detached, its server ended, the session closed, it was
+        // killed): started again at once; while it cannot be, the view is
+        // read a few times a second.
+        if (news.ended) {
+            end_client(w);
+            w.reader = control_reader();
+            if (services::monotonic_ns() >= w.restart_at) {
+                w.restart_at = services::monotonic_ns() + restart_every_ns;
+                start_client(w);
+            }
+        }
         if (news.look || news.ended) look(w);
     }
     end_client(w);
@@ -149,8 +168,7 @@ void *watch_loop(void *context) {
 } // namespace
 
 void tmux_watch_start(const open_screen &screen) {
-    if (watch.running || screen.row == nullptr || !screen.output.through_tmux || !inside_tmux())
-        return;
+    if (watch.running || screen.row == nullptr || !inside_tmux()) return;
     watch.screen = screen;
     // The view at the first showing, and the one changes are measured from.
     watch.last = latest_pane_view();

@@ -18,9 +18,10 @@
 
 namespace graphics {
 
-// Starts the watch for the open graphics screen, which it copies, when its
-// images go through tmux; nothing otherwise or when it runs already. The
-// view is read before it returns. Main thread.
+// Starts the watch for the open graphics screen, which it copies: the tmux
+// pane's way out (tmux/pane_output.h) does when the screen opens. Nothing
+// outside tmux or when it runs already. The view is read before it returns.
+// Main thread.
 void tmux_watch_start(const open_screen &screen);
 
 // Stops the watch, ends its control client and waits for its thread (a

@@ -18,6 +18,7 @@
 #include "graphics/tmux/outer_detect.h"
 #include "graphics/tmux/pane.h"
 #include "services/console.h"
+#include "services/input_source.h"
 #include "services/terminal_replies.h"
 #include "services/terminal_sequences.h"
 
@@ -91,7 +92,7 @@ void tmux_lines(const graphics::adapter &found) {
                         : "no (no client attached: no terminal around tmux)"));
     line(std::string("outer terminal: ") + r.outer);
     if (found.driver == graphics::driver_kitty || found.driver == graphics::driver_sixel) {
-        line(std::string("images ") + (found.through_tmux
+        line(std::string("images ") + (found.output == graphics::output_kind::tmux_pane
                                            ? "through passthrough to the outer terminal"
                                            : "plainly to tmux"));
     } else {

@@ -2,7 +2,9 @@
 // VT340) after everything that makes tmux redraw the pane: Ctrl-Z and fg
 // five times in a row, a resize of the terminal's window, a split, a zoom,
 // a detach and reattach, a switch to another window and back, and the
-// status line moved to the top. After each the capture of the terminal's
+// status line moved to the top; and a resize of the window in the middle of
+// a long drawing, which the showing thread handles. After each the capture
+// of the terminal's
 // window holds, at the pane's origin, exactly the panels that ODDSUM's own
 // code draws for the pane's size at the start (as much of them as a
 // narrower pane holds), and nothing of them outside the pane; it never
@@ -118,11 +120,12 @@ class TmuxEvents : public testing::TestWithParam<events_case> {
     // moment after the event. The last capture is kept as a PNG file to
     // look at.
     void expect_whole(x_terminal &t, int cw, int ch, const expected_picture &plot,
-                      const std::string &when, bool status_top = false) {
+                      const std::string &when, bool status_top = false,
+                      std::chrono::seconds patience = std::chrono::seconds(20)) {
         std::string why = "never looked";
         screen_image shot;
         picture_comparison seen;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         while (std::chrono::steady_clock::now() < deadline) {
             shot = t.screenshot();
             why = whole_in_pane(shot, place(t, cw, ch, status_top), plot,
@@ -229,6 +232,50 @@ TEST_P(TmuxEvents, PictureWholeInItsPaneAfterEveryRedraw) {
     t.type("Q");
     ASSERT_TRUE(t.wait_for("job$")) << t.screen();
     EXPECT_EQ(t.tmux("show -pv -t %0 allow-passthrough"), found_own);
+}
+
+// The resize comes while the showing thread shows a long drawing (order
+// 32765 takes seconds): the thread clears the pane and shows the whole
+// frame again, and tmux's own redraw of the resized pane must not come
+// after that showing and wipe it (a sixel picture is then sent again only
+// where the drawing changes). Once the drawing has ended and the program
+// waits for a key, the picture is whole.
+TEST_P(TmuxEvents, PictureWholeAfterAResizeInTheMiddleOfALongDrawing) {
+    const events_case &c = GetParam();
+    x_terminal t(c.emulator, cols, rows, true, "PS1='job$ ' exec bash --norc --noprofile -i");
+    if (!t.installed()) GTEST_SKIP() << t.why();
+    if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
+    ASSERT_TRUE(t.wait_for("job$", std::chrono::seconds(60))) << c.emulator << " did not come up";
+    const int cw = t.cell_width();
+    const int ch = t.cell_height();
+    ASSERT_GE(cw, 5);
+    ASSERT_GE(ch, 8);
+    t.type(std::string(ODDSUM_BIN) + "\r");
+    ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
+    t.type("32765\r25\r");
+    ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
+    const pane_place start = place(t, cw, ch);
+    const expected_picture pic =
+        oddsum_plot(32765, 25.0f, start.width * cw, (start.height - (c.sixel ? 1 : 0)) * ch);
+    t.type(" ");
+    // Past the first showings, far from the end.
+    usleep(2000 * 1000);
+    picture_comparison before;
+    const std::string unfinished =
+        whole_in_pane(t.screenshot(), start, pic, c.dark_background, before);
+    if (unfinished.empty()) GTEST_SKIP() << "the drawing ended before the resize could come";
+
+    t.resize_window(t.window_width() + 10 * cw, t.window_height() + 3 * ch);
+    for (int i = 0; i < 100 && place(t, cw, ch).width == start.width; ++i)
+        usleep(100 * 1000);
+    ASSERT_GT(place(t, cw, ch).width, start.width) << "tmux did not see the new size";
+    expect_whole(t, cw, ch, pic, "after a resize during the drawing", false,
+                 std::chrono::seconds(90));
+
+    t.type(" ");
+    ASSERT_TRUE(t.wait_for("Press any key to continue", std::chrono::seconds(90))) << t.screen();
+    t.type("Q");
+    ASSERT_TRUE(t.wait_for("job$")) << t.screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(RealTerminals, TmuxEvents,

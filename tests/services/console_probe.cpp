@@ -25,6 +25,7 @@
 #include "services/console.h"
 #include "services/error_stop.h"
 #include "services/fpservices.h"
+#include "services/input_source.h"
 #include "services/terminal.h"
 #include "services/terminal_replies.h"
 

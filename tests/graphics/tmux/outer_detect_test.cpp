@@ -145,7 +145,7 @@ TEST(TmuxDetection, AdapterCoversThePane) {
         const g::adapter a =
             g::choose_adapter(facts, in_pane(read_pane_replies(c.replies), c.passthrough));
         EXPECT_EQ(a.driver, c.driver) << c.name;
-        EXPECT_EQ(a.through_tmux, c.through) << c.name;
+        EXPECT_EQ(a.output == g::output_kind::tmux_pane, c.through) << c.name;
         EXPECT_EQ(a.width, c.width) << c.name;
         EXPECT_EQ(a.height, c.height) << c.name;
         EXPECT_EQ(a.cell_height, c.cell_height) << c.name;
@@ -181,7 +181,7 @@ TEST(TmuxDetection, TmuxDrawsSixelOnlyForAClientWithSixel) {
         ASSERT_TRUE(r.tmux.sixel) << c.name;
         const g::adapter a = g::choose_adapter(facts, in_pane(r, c.passthrough, c.client_sixel));
         EXPECT_EQ(a.driver, c.driver) << c.name;
-        EXPECT_FALSE(a.through_tmux) << c.name;
+        EXPECT_NE(a.output, g::output_kind::tmux_pane) << c.name;
     }
 }
 

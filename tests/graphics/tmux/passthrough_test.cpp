@@ -17,6 +17,7 @@
 #include "graphics/given_adapter.h"
 #include "graphics/graph.h"
 #include "graphics/screen_output.h"
+#include "graphics/tmux/pane_output.h"
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/passthrough.h"
 #include "services/console.h"
@@ -30,7 +31,7 @@ using graphics::frame;
 namespace {
 
 // The way out of a screen whose images go through tmux.
-const graphics::screen_output through_tmux{true};
+const graphics::screen_output &through_tmux = graphics::tmux_pane_output();
 
 // What reaches the terminal around tmux: the wrapped strings handed on
 // (ESC ESC becoming ESC), each placed by its own cursor move in the outer
@@ -189,7 +190,7 @@ TEST(TmuxPassthrough, SixelWholeWhenSmallSplitAtTextRowsWhenNot) {
         // The pane's top left at row 2, column 41 of the outer terminal.
         graphics::driver_bytes image;
         image.images = graphics::sixel_pieces(f, c.top, c.bottom, cell_height,
-                                              graphics::image_room(through_tmux, c.max));
+                                              graphics::tmux_image_room(c.max));
         const std::string out = graphics::output_bytes(through_tmux, image, {2, 41});
         const std::vector<placed> got = play_through_tmux(out);
         if (c.whole) {
@@ -378,6 +379,10 @@ TEST(TmuxPaneView, PlaceAndVisibilityFromTmuxsAnswer) {
         {"7 0 80 24 on bottom|0 0 80 23 0 1 0", true, 0, 0, 0, 0, false, 0},  // another zoomed
         {"7 0 80 24 on bottom|0 0 80 23 0 1 1", true, 0, 0, 80, 23, true, 7}, // itself zoomed
         {"7 1 80 24 on bottom|0 0 80 23 0 0 1", true, 0, 0, 0, 0, false, 0},  // control mode
+        // A control client as tmux 3.3a lists it: no height. The terminal
+        // client's line still counts.
+        {"29663 1 80  on bottom|0 0 80 23 0 0 1\n7 0 80 24 on bottom|0 0 80 23 0 0 1", true, 0, 0,
+         80, 23, true, 7},
         // Grouped sessions: the client of the session tmux names for the
         // pane shows another window, a client of another session of the
         // group shows the pane.

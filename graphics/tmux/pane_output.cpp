@@ -1,0 +1,107 @@
+#include "graphics/tmux/pane_output.h"
+
+#include <string>
+
+#include "graphics/drivers.h"
+#include "graphics/tmux/command.h"
+#include "graphics/tmux/pane.h"
+#include "graphics/tmux/pane_view.h"
+#include "graphics/tmux/passthrough_option.h"
+#include "graphics/tmux/watch.h"
+#include "services/terminal_sequences.h"
+
+namespace graphics {
+
+namespace seq = services::seq;
+
+namespace {
+
+// The text row an image is placed at (the top left's is 0).
+int placed_row(const image_piece &image) {
+    return image.place == image_place::text_row ? image.row : 0;
+}
+
+std::string pane_bytes(const driver_bytes &shown, outer_origin origin) {
+    std::string out;
+    for (const image_piece &image : shown.images) {
+        std::string inner;
+        if (image.place != image_place::by_keys) {
+            inner += seq::save_cursor;
+            inner += seq::cursor_position(origin.row + placed_row(image) + 1, origin.col + 1);
+        }
+        inner += image.strings;
+        if (image.place != image_place::by_keys) inner += seq::restore_cursor;
+        out += image.chunked ? tmux_wrap_each(inner) : tmux_wrap(inner);
+    }
+    out += shown.text;
+    return out;
+}
+
+std::size_t pane_room() {
+    return tmux_image_room();
+}
+
+// Where tmux shows the pane now. Unknown (tmux did not answer): shown, at
+// the outer terminal's top left, as before tmux was asked at all.
+output_view pane_view_now(const open_screen &screen) {
+    const tmux_pane_view pane = latest_pane_view();
+    output_view view;
+    if (!pane.known) return view;
+    view.may_show = pane.visible;
+    view.origin = pane.origin;
+    // An image keeps off the pane's last rows, as it does at the start.
+    // kitty's placeholder cells are tmux's own and fit the pane by
+    // themselves.
+    if (!screen.kitty_placeholders && screen.row != nullptr) {
+        view.bounded = true;
+        view.room_cols = pane.cols;
+        view.room_rows = pane.rows - screen.row->free_rows;
+    }
+    return view;
+}
+
+// tmux answers a command once its server has gone round its loop: in that
+// loop it has read what the pane wrote before (the clear), handled the
+// resize or zoom that asked for the clear, and redrawn the pane, and that
+// redraw is queued for the outer terminal before anything the pane writes
+// after the answer. A tmux command works from any thread (the main thread
+// may be drawing and reads no replies then); it has tmux's deadline.
+void pane_settle() {
+    const std::string &pane = tmux_pane_id();
+    std::string answer;
+    if (!pane.empty()) run_tmux({"display", "-p", "-t", pane.c_str(), "#{pane_id}"}, answer);
+}
+
+void pane_opened(const open_screen &screen) {
+    tmux_watch_start(screen);
+}
+
+void pane_closing() {
+    tmux_watch_stop();
+}
+
+// tmux hands the wrapped bytes on only while passthrough is on: they are
+// through before the option is put back.
+void pane_closed(bool written) {
+    if (written && tmux_passthrough_found().changed) tmux_wait_for_output();
+    tmux_passthrough_restore();
+}
+
+const screen_output pane_row = {
+    output_kind::tmux_pane, pane_room,   pane_bytes, pane_view_now, pane_settle, pane_opened,
+    pane_closing,           pane_closed,
+};
+
+} // namespace
+
+const screen_output &tmux_pane_output() {
+    return pane_row;
+}
+
+std::size_t tmux_image_room(std::size_t max) {
+    // The wrapping's own bytes and the placement around the image.
+    constexpr std::size_t around = 5 + 24;
+    return max > around ? max - around : 0;
+}
+
+} // namespace graphics
