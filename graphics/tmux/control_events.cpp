@@ -39,6 +39,7 @@ void control_reader::line(std::string_view text, control_news &news) {
         news.ended = true;
         return;
     }
+    if (word_is(text, "%session-changed")) news.attached = true;
     for (const std::string_view name : change_notifications)
         if (word_is(text, name)) {
             news.look = true;

@@ -14,6 +14,10 @@ namespace graphics {
 struct control_news {
     bool look = false;  // a change that may move, resize, hide or show the pane
     bool ended = false; // the client is leaving (%exit)
+    // The client is attached (its first %session-changed): only now does
+    // tmux take it as a control client, so a subscription sent before could
+    // be refused ("not a control client").
+    bool attached = false;
 };
 
 // Splits the output into lines, across reads, and reads each.

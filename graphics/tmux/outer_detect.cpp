@@ -20,7 +20,21 @@ namespace {
 // makes that longer still.
 constexpr int reply_deadline_ms = long_deadline_ms;
 
-tmux_detection_record record;
+// What detection inside tmux keeps. Main thread only.
+struct outer_detection {
+    tmux_detection_record record; // the last detection, for termprobe
+    // The rounds of the write in progress: tmux's own, then the outer
+    // terminal's. Rounds of an earlier write that come late are not this
+    // one's.
+    unsigned asking = 0;
+    std::vector<reply_round> rounds;
+    // What the outer terminal told through passthrough in this run, kept:
+    // it is asked once, not at every opening of the graphics screen.
+    terminal_replies learned;
+    bool outer_learned = false;
+};
+
+outer_detection state;
 
 // A number from tmux's output, 0 when there is none.
 int number_or_zero(const std::string &text) {
@@ -132,25 +146,14 @@ std::string tmux_query_bytes(bool ask_outer) {
 
 namespace {
 
-// The rounds of the write in progress: tmux's own, then the outer
-// terminal's. Rounds of an earlier write that come late are not this
-// one's.
-unsigned asking = 0;
-std::vector<reply_round> rounds;
-
 void take_round(const reply_round &round) {
-    if (round.write == asking) rounds.push_back(round);
+    if (round.write == state.asking) state.rounds.push_back(round);
 }
-
-// What the outer terminal told through passthrough in this run, kept: it
-// is asked once, not at every opening of the graphics screen.
-terminal_replies learned;
-bool outer_learned = false;
 
 } // namespace
 
 terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
-    record = tmux_detection_record{};
+    state.record = tmux_detection_record{};
     // A tmux or GNU screen around this tmux would take the passthrough
     // strings for its own pane's title: nothing goes through to it.
     // Every client of the pane counts, not only the one tmux names for it:
@@ -167,45 +170,46 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     // deleted for it.
     const bool passthrough = !multiplexer_around && clients.count > 0 &&
                              tmux_passthrough_enable(tmux_wrap_each(kitty_delete_ours()));
-    record.passthrough = passthrough;
-    record.option = tmux_passthrough_found();
+    state.record.passthrough = passthrough;
+    state.record.option = tmux_passthrough_found();
     // The outer terminal is asked only where nothing else tells, and only
     // from the pane its replies come back to.
     bool ask_outer = false;
     if (!passthrough) {
-        record.outer = multiplexer_around ? "not asked: the client is a multiplexer"
-                                          : "not asked: no passthrough";
-    } else if (outer_learned) {
-        record.outer = "told earlier in this run";
+        state.record.outer = multiplexer_around ? "not asked: the client is a multiplexer"
+                                                : "not asked: no passthrough";
+    } else if (state.outer_learned) {
+        state.record.outer = "told earlier in this run";
     } else if (told.da1 && (cells_told || pane_pixels)) {
-        record.outer = "told by tmux (client_termname, client_termfeatures)";
+        state.record.outer = "told by tmux (client_termname, client_termfeatures)";
     } else if (clients.active_shown) {
-        record.outer = "asked through passthrough";
+        state.record.outer = "asked through passthrough";
         ask_outer = true;
     } else {
-        record.outer = "not asked: the pane is not the active one on an attached client";
+        state.record.outer = "not asked: the pane is not the active one on an attached client";
     }
 
-    record.sent = tmux_query_bytes(ask_outer);
-    rounds.clear();
+    state.record.sent = tmux_query_bytes(ask_outer);
+    state.rounds.clear();
     if (ask_outer)
-        ask_terminal(record.sent, {tmux_own_queries, outer_queries}, take_round, reply_deadline_ms,
-                     &asking);
+        ask_terminal(state.record.sent, {tmux_own_queries, outer_queries}, take_round,
+                     reply_deadline_ms, &state.asking);
     else
-        ask_terminal(record.sent, {tmux_own_queries}, take_round, reply_deadline_ms, &asking);
-    asking = 0;
+        ask_terminal(state.record.sent, {tmux_own_queries}, take_round, reply_deadline_ms,
+                     &state.asking);
+    state.asking = 0;
 
     terminal_knowledge known;
     known.in_tmux = true;
     known.asked = true;
     known.passthrough = passthrough;
-    if (!rounds.empty()) known.tmux_sixel = rounds[0].told().sixel;
-    if (ask_outer && rounds.size() > 1) {
-        learned = rounds[1].told();
-        outer_learned = true;
-        known.terminal = learned;
-    } else if (!ask_outer && outer_learned) {
-        known.terminal = learned;
+    if (!state.rounds.empty()) known.tmux_sixel = state.rounds[0].told().sixel;
+    if (ask_outer && state.rounds.size() > 1) {
+        state.learned = state.rounds[1].told();
+        state.outer_learned = true;
+        known.terminal = state.learned;
+    } else if (!ask_outer && state.outer_learned) {
+        known.terminal = state.learned;
     } else if (!ask_outer && passthrough) {
         known.terminal = told;
     }
@@ -214,7 +218,7 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
 }
 
 const tmux_detection_record &last_tmux_detection() {
-    return record;
+    return state.record;
 }
 
 } // namespace graphics

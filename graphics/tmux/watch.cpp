@@ -55,6 +55,7 @@ struct watch_state {
     pid_t client = -1;
     int to_client = -1, from_client = -1;
     long long restart_at = 0; // monotonic ns: when to try to start it again
+    bool subscribed = false;  // the subscription to the pane's view was sent
     control_reader reader;    // its output, line by line
 };
 
@@ -117,7 +118,14 @@ void start_client(watch_state &w) {
     // tmux reads its input as it comes: a short command never blocks, and a
     // tmux that stopped reading costs nothing here.
     ::fcntl(w.to_client, F_SETFL, ::fcntl(w.to_client, F_GETFL) | O_NONBLOCK);
-    const std::string subscribe = pane_view_subscription(pane);
+    w.subscribed = false;
+}
+
+// Subscribes the control client to the pane's view, once it is attached.
+void subscribe(watch_state &w) {
+    if (w.subscribed || w.to_client < 0) return;
+    w.subscribed = true;
+    const std::string subscribe = pane_view_subscription(tmux_pane_id());
     if (::write(w.to_client, subscribe.data(), subscribe.size()) < 0) {
         // Without the subscription the notifications still come.
     }
@@ -151,6 +159,7 @@ void *watch_loop(void *context) {
         // Gone (detached, its server ended, the session closed, it was
         // killed): started again at once; while it cannot be, the view is
         // read a few times a second.
+        if (news.attached) subscribe(w);
         if (news.ended) {
             end_client(w);
             w.reader = control_reader();

@@ -136,20 +136,34 @@ TEST(OddsumInTmuxWatch, ShowingRunsNoTmuxAndSwitchingPanesShowsNothingAgain) {
     t.server.run("resize-pane -Z -t %0");
     EXPECT_TRUE(p.wait_for(image_start(kitty_reply), 10000, at)) << "not shown after a zoom";
 
-    // Its control client gone, the watch still sees the next change (it asks
-    // tmux once a second then).
-    const std::string listener =
-        t.server.run("list-clients -F '#{?client_control_mode,#{client_pid},}'");
-    const pid_t listener_pid =
-        static_cast<pid_t>(std::atol(listener.c_str() + listener.find_first_not_of('\n', 0)));
-    ASSERT_GT(listener_pid, 0) << listener;
+    // Its control client gone (killed here; a `detach-client` aimed at no
+    // client in particular may pick it too), the watch starts another and
+    // subscribes it to the pane's view once it is attached: a change that
+    // only the subscription tells of (the status line moved to the top)
+    // still shows the picture again.
+    const auto listener_now = [&] {
+        const std::string l =
+            t.server.run("list-clients -F '#{?client_control_mode,#{client_pid},}'");
+        const std::size_t digit = l.find_first_of("0123456789");
+        return digit == std::string::npos ? pid_t{0}
+                                          : static_cast<pid_t>(std::atol(l.c_str() + digit));
+    };
+    const pid_t listener_pid = listener_now();
+    ASSERT_GT(listener_pid, 0);
     ::kill(listener_pid, SIGKILL);
-    for (int i = 0; i < 50 && control_clients(t.server) > 0; ++i)
+    pid_t next_listener = 0;
+    for (int i = 0; i < 50 && (next_listener == 0 || next_listener == listener_pid); ++i) {
         p.pump(100);
-    EXPECT_EQ(control_clients(t.server), 0u);
+        next_listener = listener_now();
+    }
+    EXPECT_GT(next_listener, 0) << "no control client after the first was killed";
+    EXPECT_NE(next_listener, listener_pid);
+    EXPECT_EQ(control_clients(t.server), 1u);
+    p.pump(500);
     at = p.output().size();
-    t.server.run("resize-pane -Z -t %0");
-    EXPECT_TRUE(p.wait_for(image_start(kitty_reply), 10000, at)) << "not shown without events";
+    t.server.run("set -g status-position top");
+    EXPECT_TRUE(p.wait_for(image_start(kitty_reply), 10000, at))
+        << "not shown after the status line moved";
 
     const pid_t pid = t.program();
     ASSERT_GT(pid, 0);

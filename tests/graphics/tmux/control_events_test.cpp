@@ -10,15 +10,18 @@ TEST(TmuxControlEvents, NotificationsThatMayMoveThePaneCallForALook) {
     struct {
         const char *line;
         bool look, ended;
+        bool attached = false;
     } cases[] = {
         {"%layout-change @0 7101,80x23,0,0{40x23,0,0,0,39x23,41,0,1} ae5e,80x23,0,0,1 *Z", true,
          false},
         {"%window-pane-changed @0 %1", true, false},
         {"%session-window-changed $0 @1", true, false},
-        {"%client-session-changed /dev/pts/3 $0 main", true, false},
+        // Another client's move is not this client's attach.
+        {"%client-session-changed /dev/pts/3 $0 main", true, false, false},
         {"%client-detached /dev/pts/3", true, false},
         {"%pane-mode-changed %0", true, false},
-        {"%session-changed $0 main", true, false},
+        // This client's session: it is attached now, and may subscribe.
+        {"%session-changed $0 main", true, false, true},
         {"%subscription-changed pane-view $0 @0 0 %0 : 0 0 40 23 1 0 0 1 on bottom", true, false},
         {"%window-close @2", true, false},
         {"%exit", false, true},
@@ -38,6 +41,7 @@ TEST(TmuxControlEvents, NotificationsThatMayMoveThePaneCallForALook) {
         graphics::control_reader reader;
         const graphics::control_news news = reader.feed(std::string(c.line) + "\n");
         EXPECT_EQ(news.look, c.look);
+        EXPECT_EQ(news.attached, c.attached);
         EXPECT_EQ(news.ended, c.ended);
     }
 }
