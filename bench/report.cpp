@@ -793,11 +793,13 @@ std::string tmux_panels_section(const outside_figures &o) {
     }
     out += markdown(tab);
     table cpu;
-    cpu.head = {"", "ODDSUM CPU (s)", "tmux server CPU (s)", "bytes to the terminal"};
-    cpu.rows.push_back({"outside", fixed(median(t.program_cpu_outside), 2), "-",
+    cpu.head = {"", "ODDSUM CPU (s)", "its drawing thread (s)", "tmux server CPU (s)",
+                "bytes to the terminal"};
+    cpu.rows.push_back({"outside", fixed(median(t.program_cpu_outside), 2),
+                        fixed(median(t.main_cpu_outside), 2), "-",
                         std::to_string(static_cast<long long>(median(t.bytes_outside)))});
     cpu.rows.push_back({"inside tmux", fixed(median(t.program_cpu), 2),
-                        fixed(median(t.server_cpu), 2),
+                        fixed(median(t.main_cpu), 2), fixed(median(t.server_cpu), 2),
                         std::to_string(static_cast<long long>(median(t.bytes_inside)))});
     return out + "\n" + markdown(cpu);
 }

@@ -210,9 +210,12 @@ class answering_terminal {
     char last_ = 0;
 };
 
-// CPU seconds (user and system) process `pid` has used, all its threads.
-double process_cpu_s(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// CPU seconds (user and system) process `pid` has used, all its threads;
+// with `thread`, that thread of it only.
+double process_cpu_s(pid_t pid, pid_t thread = 0) {
+    std::ifstream in(thread > 0 ? "/proc/" + std::to_string(pid) + "/task/" +
+                                      std::to_string(thread) + "/stat"
+                                : "/proc/" + std::to_string(pid) + "/stat");
     std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t close = s.rfind(')');
     if (close == std::string::npos) return 0;
@@ -288,16 +291,18 @@ bool pass_outside(const std::string &oddsum, int order, tmux_panels_timing &t) {
         text += term.take_text();
         return true;
     };
-    double cpu0 = 0;
+    double cpu0 = 0, main0 = 0;
     long long bytes0 = 0;
     if (!one_pass(
             term, order, shown,
             [&] {
                 cpu0 = process_cpu_s(term.pid());
+                main0 = process_cpu_s(term.pid(), term.pid());
                 bytes0 = term.bytes();
             },
             [&] {
                 t.program_cpu_outside.push_back(process_cpu_s(term.pid()) - cpu0);
+                t.main_cpu_outside.push_back(process_cpu_s(term.pid(), term.pid()) - main0);
                 t.bytes_outside.push_back(static_cast<double>(term.bytes() - bytes0));
             },
             t.how)) {
@@ -331,7 +336,7 @@ bool pass_inside(const std::string &oddsum, int order, const std::string &socket
         return false;
     };
     pid_t server = -1, program = -1;
-    double server0 = 0, program0 = 0;
+    double server0 = 0, program0 = 0, main0 = 0;
     long long bytes0 = 0;
     const bool passed = one_pass(
         term, order, shown,
@@ -340,11 +345,13 @@ bool pass_inside(const std::string &oddsum, int order, const std::string &socket
             program = std::atoi(output_of(tmux + "display -p '#{pane_pid}'").c_str());
             server0 = process_cpu_s(server);
             program0 = process_cpu_s(program);
+            main0 = process_cpu_s(program, program);
             bytes0 = term.bytes();
         },
         [&] {
             t.server_cpu.push_back(process_cpu_s(server) - server0);
             t.program_cpu.push_back(process_cpu_s(program) - program0);
+            t.main_cpu.push_back(process_cpu_s(program, program) - main0);
             t.bytes_inside.push_back(static_cast<double>(term.bytes() - bytes0));
         },
         t.how);
@@ -369,8 +376,12 @@ tmux_panels_timing time_panels_in_tmux(const std::string &oddsum, int passes, in
     const std::string dir = dir_template;
     const std::string socket = dir + "/socket";
     t.ran = true;
+    // Which way goes first alternates, so that what a run leaves behind
+    // for the next (caches, the processor's clock) falls on both alike.
     for (int pass = 0; pass < passes && t.ran; ++pass)
-        t.ran = pass_outside(oddsum, order, t) && pass_inside(oddsum, order, socket, t);
+        t.ran = pass % 2 == 0
+                    ? pass_outside(oddsum, order, t) && pass_inside(oddsum, order, socket, t)
+                    : pass_inside(oddsum, order, socket, t) && pass_outside(oddsum, order, t);
     std::remove(socket.c_str());
     rmdir(dir.c_str());
     return t;

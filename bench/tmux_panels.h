@@ -24,6 +24,8 @@ struct tmux_panels_timing {
     std::vector<double> server_cpu, program_cpu;
     // The same for ODDSUM over the outside passes.
     std::vector<double> program_cpu_outside;
+    // ODDSUM's main thread alone, which draws and times the panels.
+    std::vector<double> main_cpu, main_cpu_outside;
     // Bytes the terminal received during the inside and outside passes' drawing.
     std::vector<double> bytes_inside, bytes_outside;
 };
