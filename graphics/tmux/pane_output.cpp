@@ -64,12 +64,14 @@ output_view pane_view_now(const open_screen &screen) {
 // loop it has read what the pane wrote before (the clear), handled the
 // resize or zoom that asked for the clear, and redrawn the pane, and that
 // redraw is queued for the outer terminal before anything the pane writes
-// after the answer. A tmux command works from any thread (the main thread
+// after the answer. The command asks for the pane's view: a clear follows a
+// resize, and the terminal's SIGWINCH may come before the tmux watch has
+// read the new view, so the showing after the clear would place the image
+// by the old one (on xterm, a zoomed picture left over the pane beside it
+// after an unzoom). A tmux command works from any thread (the main thread
 // may be drawing and reads no replies then); it has tmux's deadline.
 void pane_settle() {
-    const std::string &pane = tmux_pane_id();
-    std::string answer;
-    if (!pane.empty()) run_tmux({"display", "-p", "-t", pane.c_str(), "#{pane_id}"}, answer);
+    publish_pane_view(read_tmux_pane_view());
 }
 
 void pane_opened(const open_screen &screen) {
