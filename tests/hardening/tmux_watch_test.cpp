@@ -165,16 +165,6 @@ TEST(OddsumInTmuxWatch, ShowingRunsNoTmuxAndSwitchingPanesShowsNothingAgain) {
     EXPECT_TRUE(p.wait_for(image_start(kitty_reply), 10000, at))
         << "not shown after the status line moved";
 
-    const pid_t pid = t.program();
-    ASSERT_GT(pid, 0);
-    ::kill(pid, SIGTERM);
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
-        p.pump(100);
-        gone = ::kill(pid, 0) != 0 && control_clients(t.server) == 0;
-    }
-    EXPECT_TRUE(gone) << "running: " << (::kill(pid, 0) == 0)
-                      << ", control clients: " << control_clients(t.server);
     t.server.run("kill-server");
     p.wait_exit(10000);
 }
@@ -182,7 +172,7 @@ TEST(OddsumInTmuxWatch, ShowingRunsNoTmuxAndSwitchingPanesShowsNothingAgain) {
 // Every ending takes the watch's control client with it, also SIGKILL,
 // which no handler sees.
 TEST(OddsumInTmuxWatch, NoControlClientOutlivesTheProgram) {
-    for (const int sig : {SIGINT, SIGHUP, SIGKILL}) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
         SCOPED_TRACE(sig);
         two_panes t;
         terminal_player p(t.setup());
