@@ -47,7 +47,7 @@ struct watch_state {
     bool running = false;   // main thread only
     int wake[2] = {-1, -1}; // a byte written to wake[1] ends the thread
     open_screen screen;     // the thread's own copy of the open screen
-    tmux_pane_view last;    // the view the showing was last told of
+    tmux_pane_view last;    // the view this watch read last
     // The control client: `tmux -C attach-session` in a process group of its
     // own, its input a pipe kept open (control mode ends at the end of its
     // input), its notifications read from `from_client`. pid -1 when it is
@@ -76,13 +76,19 @@ void pane_hidden(const watch_state &w) {
 void look(watch_state &w) {
     const tmux_pane_view now = read_tmux_pane_view();
     if (!now.known) return;
+    // What the showing goes by: the view published last, by this watch or by
+    // the settle of a whole showing after a resize, which may have read this
+    // change first and shown the frame by it already (a second whole showing
+    // would only flicker).
+    const tmux_pane_view before = latest_pane_view();
     publish_pane_view(now);
-    if (now == w.last) return;
-    if (w.last.visible && !now.visible) pane_hidden(w);
+    const bool hidden = w.last.visible && !now.visible;
+    const bool moved = now.visible && !(now == before);
+    w.last = now;
+    if (hidden) pane_hidden(w);
     // Shown again, moved or resized: the main flow shows the whole frame
     // again, as after a resize of the window.
-    if (now.visible) ::kill(::getpid(), SIGWINCH);
-    w.last = now;
+    if (moved) ::kill(::getpid(), SIGWINCH);
 }
 
 void end_client(watch_state &w) {
