@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "graphics/tmux/command.h"
@@ -15,6 +16,18 @@
 namespace graphics {
 
 namespace {
+
+// A decimal number written by record_clients (no sign), -1 for anything
+// else. Async-signal-safe.
+long long decimal(const char *text) {
+    if (*text == '\0') return -1;
+    long long v = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9' || v > 100'000'000'000'000LL) return -1;
+        v = v * 10 + (*text - '0');
+    }
+    return v;
+}
 
 // A client whose terminal is itself a multiplexer (tmux in tmux, tmux in
 // GNU screen) takes an APC string as a title: it gets nothing.
@@ -84,6 +97,52 @@ void write_to_image_clients(const char *list, std::size_t size, std::string_view
         if (blank == nullptr || multiplexer_termname(line)) continue;
         const char *tty = blank + 1;
         if (std::strncmp(tty, "/dev/", 5) != 0) continue;
+        write_to_tty(tty, bytes);
+    }
+}
+
+std::string record_clients(std::string_view list) {
+    std::string out;
+    std::size_t from = 0;
+    while (from < list.size()) {
+        std::size_t end = list.find('\n', from);
+        if (end == std::string_view::npos) end = list.size();
+        const std::string line(list.substr(from, end - from));
+        from = end + 1;
+        const std::size_t blank = line.find(' ');
+        struct stat st {};
+        if (blank == std::string::npos || ::stat(line.c_str() + blank + 1, &st) != 0) continue;
+        out += line + " " + std::to_string(st.st_ctim.tv_sec) + " " +
+               std::to_string(st.st_ctim.tv_nsec) + "\n";
+    }
+    return out;
+}
+
+void write_to_recorded_clients(const char *list, std::size_t size, std::string_view bytes) {
+    char line[512];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i <= size; ++i) {
+        if (i < size && list[i] != '\n') {
+            if (n + 1 < sizeof line) line[n++] = list[i];
+            continue;
+        }
+        line[n] = '\0';
+        n = 0;
+        // "termname tty seconds nanoseconds", taken apart in place.
+        char *tty = std::strchr(line, ' ');
+        if (tty == nullptr) continue;
+        *tty++ = '\0';
+        char *sec = std::strchr(tty, ' ');
+        if (sec == nullptr) continue;
+        *sec++ = '\0';
+        char *nsec = std::strchr(sec, ' ');
+        if (nsec == nullptr) continue;
+        *nsec++ = '\0';
+        struct stat st {};
+        if (multiplexer_termname(line) || std::strncmp(tty, "/dev/", 5) != 0 ||
+            ::stat(tty, &st) != 0 || st.st_ctim.tv_sec != decimal(sec) ||
+            st.st_ctim.tv_nsec != decimal(nsec))
+            continue;
         write_to_tty(tty, bytes);
     }
 }

@@ -54,6 +54,18 @@ void write_to_tty(const char *tty, std::string_view bytes);
 // The terminal is opened without blocking. Async-signal-safe.
 void write_to_image_clients(const char *list, std::size_t size, std::string_view bytes);
 
+// The lines of `list` (tmux_client_format) with each terminal's change time
+// added ("xterm-kitty /dev/pts/3 1797283161 76937218"), taken now: the
+// record write_to_recorded_clients checks later.
+std::string record_clients(std::string_view list);
+
+// Writes `bytes` as write_to_image_clients does, to the terminals of lines
+// of record_clients, but only to a terminal whose change time is still the
+// recorded one: a terminal closed since then may have been given to another
+// program under the same name (a pseudo-terminal is made anew with a new
+// change time). Async-signal-safe.
+void write_to_recorded_clients(const char *list, std::size_t size, std::string_view bytes);
+
 // The same for the clients of the pane (tmux_pane_client_condition), asked
 // of tmux now.
 void write_to_tmux_clients(std::string_view bytes);

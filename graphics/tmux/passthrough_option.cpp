@@ -50,7 +50,7 @@ struct guardian_plan {
     std::string pane_tty;                // the program's pane
     std::string death_bytes;             // for the pane's terminal after a death
     std::string client_death_bytes;      // for the clients' terminals, straight
-    std::string clients_at_start;        // the clients' terminals when it started
+    std::string clients_at_start;        // the clients' terminals when it started (record_clients)
     std::vector<std::string> argv_store; // the strings the argv point into
 };
 
@@ -103,9 +103,9 @@ void delete_on_clients() {
     for (std::size_t i = 0; i < size && !listed; ++i)
         listed = clients[i] != '\n';
     if (!listed)
-        write_to_image_clients(keeping.plan.clients_at_start.data(),
-                               keeping.plan.clients_at_start.size(),
-                               keeping.plan.client_death_bytes);
+        write_to_recorded_clients(keeping.plan.clients_at_start.data(),
+                                  keeping.plan.clients_at_start.size(),
+                                  keeping.plan.client_death_bytes);
     else
         write_to_image_clients(clients, size, keeping.plan.client_death_bytes);
 }
@@ -298,7 +298,9 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     const std::string clients_format = tmux_pane_clients_format(tmux_pane_id());
     if (!clients_format.empty()) {
         add_argv(keeping.plan.clients_argv, {"tmux", "list-clients", "-F", clients_format.c_str()});
-        run_tmux({"list-clients", "-F", clients_format.c_str()}, keeping.plan.clients_at_start);
+        std::string clients;
+        run_tmux({"list-clients", "-F", clients_format.c_str()}, clients);
+        keeping.plan.clients_at_start = record_clients(clients);
     }
     char tty[PATH_MAX];
     keeping.plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "graphics/detect/terminal_knowledge.h"
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/outer_detect.h"
@@ -208,4 +213,44 @@ TEST(TmuxPaneClients, AMultiplexerAmongTheClientsOfTheGroupCounts) {
                g::last_tmux_detection().outer;
     });
     EXPECT_EQ(run.report, "2 1 not asked: the client is a multiplexer");
+}
+
+// The guardian's last resort, the clients' terminals as recorded at the
+// start: a terminal whose change time is no longer the recorded one (closed,
+// and its name given to another program's new pseudo-terminal) gets
+// nothing; the same terminal gets the bytes; a multiplexer's terminal and a
+// forged record get nothing either.
+TEST(TmuxPaneClients, RecordedClientsGetBytesOnlyWhileTheirTerminalIsTheSame) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const std::string name = ::ttyname(slave);
+    auto read_all = [&] {
+        std::string got;
+        char buf[256];
+        pollfd p{master, POLLIN, 0};
+        while (::poll(&p, 1, 200) > 0) {
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+        return got;
+    };
+    const std::string record =
+        g::record_clients("xterm-kitty " + name + "\ntmux-256color " + name + "\n");
+    ASSERT_EQ(std::count(record.begin(), record.end(), '\n'), 2) << record;
+    g::write_to_recorded_clients(record.data(), record.size(), "A");
+    EXPECT_EQ(read_all(), "A") << "the same terminal, once (the multiplexer's line gets nothing)";
+    const std::string forged = "xterm-kitty " + name + " 1 2\n";
+    g::write_to_recorded_clients(forged.data(), forged.size(), "B");
+    EXPECT_EQ(read_all(), "") << "a record of another change time";
+    // A change of the terminal's mode changes its change time, as a new
+    // terminal under the same name has another.
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    usleep(20 * 1000);
+    ASSERT_EQ(::chmod(name.c_str(), st.st_mode & 07777), 0);
+    g::write_to_recorded_clients(record.data(), record.size(), "C");
+    EXPECT_EQ(read_all(), "") << "the terminal is not the one recorded";
+    ::close(slave);
+    ::close(master);
 }
