@@ -29,6 +29,23 @@ long long decimal(const char *text) {
     return v;
 }
 
+// Calls `each(line)` for each line of [list, list + size), the line copied
+// into a buffer of its own and ended by a NUL (a longer line is cut).
+// Async-signal-safe: no allocation.
+template <typename Each> void each_line(const char *list, std::size_t size, Each each) {
+    char line[512];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i <= size; ++i) {
+        if (i < size && list[i] != '\n') {
+            if (n + 1 < sizeof line) line[n++] = list[i];
+            continue;
+        }
+        line[n] = '\0';
+        n = 0;
+        each(line);
+    }
+}
+
 // A client whose terminal is itself a multiplexer (tmux in tmux, tmux in
 // GNU screen) takes an APC string as a title: it gets nothing.
 bool multiplexer_termname(const char *name) {
@@ -83,22 +100,14 @@ void write_to_tty(const char *tty, std::string_view bytes) {
 }
 
 void write_to_image_clients(const char *list, std::size_t size, std::string_view bytes) {
-    char line[512];
-    std::size_t n = 0;
-    for (std::size_t i = 0; i <= size; ++i) {
-        if (i < size && list[i] != '\n') {
-            if (n + 1 < sizeof line) line[n++] = list[i];
-            continue;
-        }
-        line[n] = '\0';
-        n = 0;
+    each_line(list, size, [&](char *line) {
         // "xterm-kitty /dev/pts/3": the terminal's kind, a blank, its path.
         const char *blank = std::strchr(line, ' ');
-        if (blank == nullptr || multiplexer_termname(line)) continue;
+        if (blank == nullptr || multiplexer_termname(line)) return;
         const char *tty = blank + 1;
-        if (std::strncmp(tty, "/dev/", 5) != 0) continue;
+        if (std::strncmp(tty, "/dev/", 5) != 0) return;
         write_to_tty(tty, bytes);
-    }
+    });
 }
 
 std::string record_clients(std::string_view list) {
@@ -119,32 +128,24 @@ std::string record_clients(std::string_view list) {
 }
 
 void write_to_recorded_clients(const char *list, std::size_t size, std::string_view bytes) {
-    char line[512];
-    std::size_t n = 0;
-    for (std::size_t i = 0; i <= size; ++i) {
-        if (i < size && list[i] != '\n') {
-            if (n + 1 < sizeof line) line[n++] = list[i];
-            continue;
-        }
-        line[n] = '\0';
-        n = 0;
+    each_line(list, size, [&](char *line) {
         // "termname tty seconds nanoseconds", taken apart in place.
         char *tty = std::strchr(line, ' ');
-        if (tty == nullptr) continue;
+        if (tty == nullptr) return;
         *tty++ = '\0';
         char *sec = std::strchr(tty, ' ');
-        if (sec == nullptr) continue;
+        if (sec == nullptr) return;
         *sec++ = '\0';
         char *nsec = std::strchr(sec, ' ');
-        if (nsec == nullptr) continue;
+        if (nsec == nullptr) return;
         *nsec++ = '\0';
         struct stat st {};
         if (multiplexer_termname(line) || std::strncmp(tty, "/dev/", 5) != 0 ||
             ::stat(tty, &st) != 0 || st.st_ctim.tv_sec != decimal(sec) ||
             st.st_ctim.tv_nsec != decimal(nsec))
-            continue;
+            return;
         write_to_tty(tty, bytes);
-    }
+    });
 }
 
 int tmux_terminal_clients(const char *target) {
