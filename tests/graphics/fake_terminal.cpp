@@ -97,21 +97,24 @@ live_tmux_socket::live_tmux_socket() {
     if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
         ::listen(fd_, 16) != 0 || ::pipe2(stop_, O_CLOEXEC) != 0)
         throw std::runtime_error("no listening socket");
-    thread_ = std::thread([this] {
+    accepter_ = ::fork();
+    if (accepter_ < 0) throw std::runtime_error("fork");
+    if (accepter_ == 0) {
+        // Only async-signal-safe calls after the fork.
         for (;;) {
             pollfd p[2] = {{fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
             if (::poll(p, 2, -1) < 0) continue;
-            if (p[1].revents != 0) return;
+            if (p[1].revents != 0) ::_exit(0);
             const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) ::close(client);
         }
-    });
+    }
 }
 
 live_tmux_socket::~live_tmux_socket() {
     const char stop = 's';
     if (::write(stop_[1], &stop, 1) != 1) std::abort();
-    thread_.join();
+    ::waitpid(accepter_, nullptr, 0);
     for (int fd : {fd_, stop_[0], stop_[1]})
         ::close(fd);
     ::unlink(path_.c_str());

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <thread>
+#include <sys/types.h>
 
 struct fake_terminal_setup {
     int cols = 80, rows = 24;    // the window size the child sees
@@ -59,6 +59,10 @@ class live_tmux_socket {
   private:
     std::string folder_, path_, variable_;
     int fd_ = -1;
-    int stop_[2] = {-1, -1}; // written to end the accepting thread
-    std::thread thread_;
+    int stop_[2] = {-1, -1}; // written to end the accepting process
+    // A process of its own takes the connections, not a thread: the fake
+    // terminal forks the program from this process, and a fork of a process
+    // with a second thread may leave the child a lock held forever (seen
+    // under AddressSanitizer).
+    pid_t accepter_ = -1;
 };
