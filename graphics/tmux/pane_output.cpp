@@ -3,8 +3,6 @@
 #include <string>
 
 #include "graphics/drivers.h"
-#include "graphics/tmux/command.h"
-#include "graphics/tmux/pane.h"
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/passthrough_option.h"
 #include "graphics/tmux/watch.h"
