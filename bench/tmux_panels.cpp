@@ -107,9 +107,10 @@ class answering_terminal {
         (void)!write(master_, keys.data(), keys.size());
     }
 
-    // Waits until the text since the last mark contains `what`.
-    bool wait_for(const std::string &what) {
-        const auto deadline = clock_type::now() + step_deadline;
+    // Waits until the text since the last mark contains `what`, at most
+    // `patience`.
+    bool wait_for(const std::string &what, clock_type::duration patience = step_deadline) {
+        const auto deadline = clock_type::now() + patience;
         while (clock_type::now() < deadline) {
             {
                 std::lock_guard<std::mutex> hold(text_lock_);
@@ -327,11 +328,16 @@ bool pass_inside(const std::string &oddsum, int order, const std::string &socket
                                       "100", "-y", "40", "exec " + oddsum}))
         return t.how = "no terminal", false;
     auto screen = [&] { return output_of(tmux + "capture-pane -p"); };
+    // tmux draws the pane's text into its client's terminal as it comes, so
+    // the text is waited for there. A run of tmux (capture-pane) costs a
+    // process of its own and a turn of the server while the panels are
+    // timed, so the pane itself is read only once a second, for a text
+    // that tmux's redraw split with cursor moves.
     auto shown = [&](const std::string &what) {
         const auto deadline = clock_type::now() + step_deadline;
         while (clock_type::now() < deadline) {
+            if (term.wait_for(what, std::chrono::seconds(1))) return true;
             if (screen().find(what) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
     };
