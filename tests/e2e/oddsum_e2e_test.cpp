@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "oddsum/texts.h"
+#include "tests/e2e/drawing_prompts.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/run_command.h"
 
@@ -94,10 +95,7 @@ class OddsumTerminal : public ::testing::Test {
 
     // One accepted order and maximum x, then the draw key; waits for the plot.
     void draw(const std::string &order, const std::string &x) {
-        enter(order);
-        ASSERT_TRUE(session->wait_for(x_prompt)) << session->screen();
-        enter(x);
-        ASSERT_TRUE(session->wait_for(draw_prompt)) << session->screen();
+        ASSERT_EQ(answer_drawing_prompts(*session, order, x), "");
         session->type(" ");
         ASSERT_TRUE(session->wait_until(shows_both_panels)) << session->screen();
     }
@@ -344,11 +342,7 @@ class OddsumLongDrawing : public OddsumTerminal {
   protected:
     void start_long_drawing() {
         session = std::make_unique<tmux_session>(ODDSUM_BIN, long_cols, long_rows);
-        ASSERT_TRUE(session->wait_for(order_prompt)) << session->screen();
-        enter("32765");
-        ASSERT_TRUE(session->wait_for(x_prompt));
-        enter("25");
-        ASSERT_TRUE(session->wait_for(draw_prompt));
+        ASSERT_EQ(answer_drawing_prompts(*session, "32765", "25"), "");
         session->type(" ");
     }
     int upper(const std::string &s) { return inside_dots(s, 1, 28); }

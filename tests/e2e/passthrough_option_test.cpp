@@ -24,7 +24,7 @@ struct option_case {
 };
 
 std::string own_value(tmux_session &s) {
-    std::string v = s.command("show -pv -t 0 allow-passthrough");
+    std::string v = s.tmux("show -pv -t 0 allow-passthrough");
     while (!v.empty() && v.back() == '\n')
         v.pop_back();
     return v;
@@ -49,7 +49,7 @@ TEST(TmuxPassthroughOption, OnWhileNeededThenExactlyAsFound) {
         tmux_session s(std::string("sh -c 'read go; exec ") + PASSTHROUGH_OPTION_PROBE + " " +
                            (mode == "pkill" ? "wait" : c.mode) + "'",
                        80, 24);
-        if (*c.setup != '\0') s.command(c.setup);
+        if (*c.setup != '\0') s.tmux(c.setup);
         const std::string before = own_value(s);
         s.press("Enter");
         ASSERT_TRUE(s.wait_for("enabled=")) << s.screen();

@@ -43,7 +43,7 @@ TEST(TermprobeInTmux, NoClientAttachedSaysWhatIsTrue) {
         // The shell reads a line first, so that the option can be set up
         // before termprobe looks at it.
         tmux_session s(std::string("sh -c 'read go; exec ") + TERMPROBE_BIN + "'", 160, 50, c.env);
-        if (*c.setup != '\0') s.command(c.setup);
+        if (*c.setup != '\0') s.tmux(c.setup);
         s.press("Enter");
         const std::optional<int> status = s.exit_status();
         ASSERT_TRUE(status.has_value()) << s.screen();

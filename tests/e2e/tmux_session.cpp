@@ -70,11 +70,6 @@ std::string tmux_session::screen() {
     return tmux("capture-pane -p -t 0");
 }
 
-bool tmux_session::wait_for(const std::string &text, std::chrono::milliseconds timeout) {
-    return wait_until([&](const std::string &s) { return s.find(text) != std::string::npos; },
-                      timeout);
-}
-
 std::optional<int> tmux_session::exit_status(std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     std::string path = dir_ + "/status";

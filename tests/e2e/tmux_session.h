@@ -10,55 +10,39 @@
 #include <optional>
 #include <string>
 
+#include "tests/e2e/user_terminal.h"
 #include "tests/support/private_tmux.h"
 
-class tmux_session {
+class tmux_session : public user_terminal {
   public:
     // Starts `command` (a shell command line) in a pane of cols x rows with
     // LANG=C.UTF-8 and the extra environment `env` ("NAME=value ...").
     tmux_session(const std::string &command, int cols = 100, int rows = 40,
                  const std::string &env = "");
-    ~tmux_session();
+    ~tmux_session() override;
     tmux_session(const tmux_session &) = delete;
     tmux_session &operator=(const tmux_session &) = delete;
 
     // Types text literally.
-    void type(const std::string &text);
+    void type(const std::string &text) override;
     // Presses a key by tmux's name ("Enter", "NPage", "C-c", "Escape").
     void press(const std::string &key);
 
     // The visible screen, one line per row, trailing blanks removed.
-    std::string screen();
-    // Waits until the screen contains `text`; false after the timeout.
-    bool wait_for(const std::string &text,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(30));
-    // Waits until `predicate(screen())` holds; false after the timeout.
-    template <typename P>
-    bool wait_until(P predicate, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    std::string screen() override;
 
     // The program's exit status, once it has ended (waits up to timeout).
-    std::optional<int> exit_status(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    std::optional<int>
+    exit_status(std::chrono::milliseconds timeout = std::chrono::seconds(30)) override;
     // stty -g before the program and after it ended.
     std::string settings_before() const;
     std::string settings_after() const;
     // A tmux format for the pane, e.g. "#{alternate_on}" or "#{cursor_flag}".
     std::string pane_format(const std::string &format);
     // Any tmux command on the private server; its output.
-    std::string command(const std::string &args) { return tmux(args); }
+    std::string tmux(const std::string &args) override;
 
   private:
-    std::string tmux(const std::string &args); // runs tmux on the private server
     test_support::private_tmux server_;
     std::string dir_; // temporary folder for script and records
 };
-
-template <typename P>
-bool tmux_session::wait_until(P predicate, std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (predicate(screen())) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        struct timespec pause = {0, 50 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
-    }
-}

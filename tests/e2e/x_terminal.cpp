@@ -380,15 +380,6 @@ std::string x_terminal::screen() {
     return run("kitty @ --to " + control_ + " get-text 2>/dev/null");
 }
 
-bool x_terminal::wait_for(const std::string &text, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (screen().find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        pause_ms(100);
-    }
-    return true;
-}
-
 bool x_terminal::ready(std::chrono::milliseconds timeout) {
     if (measured() && left_ < 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -7,6 +7,7 @@
 // folders of their own, so that no user configuration is read or written.
 #pragma once
 
+#include "tests/e2e/user_terminal.h"
 #include "tests/support/private_tmux.h"
 
 #include <chrono>
@@ -26,7 +27,7 @@ struct screen_image {
     bool save_png(const std::string &path) const;
 };
 
-class x_terminal {
+class x_terminal : public user_terminal {
   public:
     // Starts a private X server and `emulator` ("xterm", "kitty", "mlterm",
     // "konsole", "foot") of cols x rows running `command` (a shell command
@@ -36,7 +37,7 @@ class x_terminal {
     // text_left()), before the command starts.
     x_terminal(const std::string &emulator, int cols, int rows, bool in_tmux,
                const std::string &command);
-    ~x_terminal();
+    ~x_terminal() override;
     x_terminal(const x_terminal &) = delete;
     x_terminal &operator=(const x_terminal &) = delete;
 
@@ -49,14 +50,12 @@ class x_terminal {
     bool ready(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
     // Text typed as if at the keyboard; "\r" is Enter.
-    void type(const std::string &text);
+    void type(const std::string &text) override;
     // The text screen (tmux's pane or kitty's screen); for xterm and mlterm
     // without tmux, everything the program wrote so far.
-    std::string screen();
-    bool wait_for(const std::string &text,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    std::string screen() override;
     // A command of the inner tmux (in_tmux only), e.g. "show -pv -t 0 ...".
-    std::string tmux(const std::string &args);
+    std::string tmux(const std::string &args) override;
 
     // The terminal's own window as it shows, and its size in pixels.
     screen_image screenshot();
@@ -80,7 +79,8 @@ class x_terminal {
     void resize_window(int width, int height);
 
     // The program's exit status once it ended (waits up to `timeout`).
-    std::optional<int> exit_status(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    std::optional<int>
+    exit_status(std::chrono::milliseconds timeout = std::chrono::seconds(30)) override;
 
   private:
     void window_geometry();
