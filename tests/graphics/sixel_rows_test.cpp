@@ -52,9 +52,9 @@ void draw_busy(frame &f) {
 
 struct rows_case {
     int cell_height;
-    int height;       // the frame's, pixels
-    int first, last;  // the changed pixel rows
-    bool tight;       // through a way out with little room per image
+    int height;      // the frame's, pixels
+    int first, last; // the changed pixel rows
+    bool tight;      // through a way out with little room per image
 };
 
 } // namespace
@@ -89,9 +89,9 @@ TEST(SixelPieces, WholeTextRowsFromTheFirstChangedRowsToTheLast) {
         {19, 1000, 100, 999, true},
     };
     for (const rows_case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "cell height " << c.cell_height << ", frame height "
-                                        << c.height << ", rows " << c.first << "-" << c.last
-                                        << (c.tight ? ", tight" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "cell height " << c.cell_height << ", frame height " << c.height
+                     << ", rows " << c.first << "-" << c.last << (c.tight ? ", tight" : ""));
         frame f;
         graphics::frame_init(f, frame_width, c.height);
         draw_busy(f);
@@ -138,8 +138,7 @@ TEST(SixelPieces, WholeTextRowsFromTheFirstChangedRowsToTheLast) {
             ASSERT_GT(height, 0);
             const int end = y0 + height;
             EXPECT_TRUE(end % c.cell_height == 0 || end == c.height)
-                << "a piece of pixel rows " << y0 << "-" << end - 1
-                << " ends inside a text row";
+                << "a piece of pixel rows " << y0 << "-" << end - 1 << " ends inside a text row";
             if (c.tight && height > c.cell_height) {
                 EXPECT_LE(piece.strings.size(), tight_room) << "more than one text row";
             }
