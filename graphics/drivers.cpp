@@ -24,8 +24,6 @@ void append_sixel_rows(std::vector<image_piece> &out, const frame &f, int first_
                        int top, int bottom, int ch, std::size_t room) {
     const int y0 = std::max(first_row * ch, top);
     const int y1 = std::min((last_row + 1) * ch - 1, bottom);
-    // The last band may reach into the next text row: the piece below is
-    // sent afterwards and paints its own rows again.
     std::string image = encode_sixel(f, y0, y1);
     if (image.size() <= room || first_row == last_row) {
         out.push_back({std::move(image), image_place::text_row, first_row, false});
@@ -43,13 +41,15 @@ driver_bytes sixel_bytes(const open_screen &screen, const frame &f, shown_state 
     int last = f.height - 1;
     while (last > first && !f.row_changed[last])
         --last;
-    // A sixel image is placed at a text cell: start at the top of the text
-    // row holding the first changed pixel row, and end on a whole band (or
-    // the frame's last row) so that no band paints black over rows below.
+    // A sixel image is placed at a text cell, and some terminals (mlterm)
+    // replace the whole cells an image touches, painting the background
+    // where it leaves a cell short: every piece covers whole text rows, from
+    // the top of the row holding the first changed pixel row to the bottom
+    // of the row holding the last (or the frame's last row). The last band
+    // is then partial: the encoder paints only its rows.
     const int ch = screen.cell_height > 0 ? screen.cell_height : 1;
     const int top = first / ch * ch;
-    const int bands = (last - top) / services::seq::sixel_band + 1;
-    const int bottom = std::min(top + bands * services::seq::sixel_band - 1, f.height - 1);
+    const int bottom = std::min((last / ch + 1) * ch - 1, f.height - 1);
     driver_bytes out;
     out.images = sixel_pieces(f, top, bottom, ch, screen.output->image_room());
     return out;

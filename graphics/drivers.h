@@ -61,9 +61,11 @@ struct driver_row {
 
 // The sixel driver's image of frame rows `top` to `bottom`, placed at the
 // text rows (`cell_height` pixel rows each) that hold them, `top` being the
-// first pixel row of a text row: one image while it stays within `room`
-// bytes (what the way out gives an image string: image_room), else split in
-// two at a text row until each piece fits or holds one text row.
+// first pixel row of a text row and `bottom` the last of one (or the
+// frame's last row): one image while it stays within `room` bytes (what the
+// way out gives an image string: image_room), else split in two at a text
+// row until each piece fits or holds one text row. Every piece is whole
+// text rows, so a terminal that paints whole cells has nothing to fill.
 std::vector<image_piece> sixel_pieces(const frame &f, int top, int bottom, int cell_height,
                                       std::size_t room);
 

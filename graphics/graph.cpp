@@ -67,7 +67,12 @@ open_screen screen_of(const adapter &found) {
     s.cols = found.cols;
     s.rows = found.rows;
     s.cell_height = found.cell_height;
-    s.cell_width = found.cols > 0 ? found.width / found.cols : 0;
+    // The cell's own width: the screen may be narrower than the text area
+    // (cut at the terminal's sixel limit), and a pane's room in cells is
+    // this many pixels a column. An adapter given by a test tells none.
+    s.cell_width = found.cell_width > 0 ? found.cell_width
+                   : found.cols > 0     ? found.width / found.cols
+                                        : 0;
     s.sync = found.sync;
     s.kitty_placeholders = found.kitty_placeholders;
     s.output = &find_output(found.output);

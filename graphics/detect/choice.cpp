@@ -69,6 +69,7 @@ adapter choose_adapter(const terminal_facts &facts, const terminal_knowledge &kn
     }
     const bool sync = !known.in_tmux && known.asked && t.sync;
     if (a.driver == driver_kitty || a.driver == driver_sixel) {
+        a.cell_width = facts.cols > 0 ? px_w / facts.cols : default_cell_width;
         a.cell_height = facts.rows > 0 ? px_h / facts.rows : default_cell_height;
         a.width = std::min(px_w, largest_image);
         a.height = std::min(px_h, largest_image);

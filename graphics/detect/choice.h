@@ -13,8 +13,11 @@ namespace graphics {
 // The adapter found: driver number and screen size in pixels.
 struct adapter {
     int16_t driver = 0;
-    int width = 0;       // pixels
-    int height = 0;      // pixels
+    int width = 0;  // pixels
+    int height = 0; // pixels
+    // The pixel size of a text cell (pixel drivers), also where the screen
+    // is cut to less than the text area (the terminal's sixel limit).
+    int cell_width = 0;
     int cell_height = 0; // pixel rows per text row (sixel placement)
     int cols = 0;        // text area of the terminal
     int rows = 0;

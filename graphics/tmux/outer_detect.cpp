@@ -29,9 +29,12 @@ struct outer_detection {
     unsigned asking = 0;
     std::vector<reply_round> rounds;
     // What the outer terminal told through passthrough in this run, kept:
-    // it is asked once, not at every opening of the graphics screen.
+    // it is asked once, not at every opening of the graphics screen, unless
+    // the pane has another size since (xterm's sixel limit is the size of
+    // its window when asked: kept, it would cut the screen of a larger one).
     terminal_replies learned;
     bool outer_learned = false;
+    int learned_cols = 0, learned_rows = 0; // the pane's size when it told
 };
 
 outer_detection state;
@@ -174,17 +177,24 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     state.record.option = tmux_passthrough_found();
     // The outer terminal is asked only where nothing else tells, and only
     // from the pane its replies come back to.
+    const bool learned_at_this_size =
+        state.outer_learned && state.learned_cols == facts.cols && state.learned_rows == facts.rows;
     bool ask_outer = false;
     if (!passthrough) {
         state.record.outer = multiplexer_around ? "not asked: the client is a multiplexer"
                                                 : "not asked: no passthrough";
-    } else if (state.outer_learned) {
+    } else if (learned_at_this_size) {
         state.record.outer = "told earlier in this run";
-    } else if (told.da1 && (cells_told || pane_pixels)) {
+    } else if (!state.outer_learned && told.da1 && (cells_told || pane_pixels)) {
         state.record.outer = "told by tmux (client_termname, client_termfeatures)";
     } else if (clients.active_shown) {
-        state.record.outer = "asked through passthrough";
+        state.record.outer = state.outer_learned
+                                 ? "asked through passthrough again: the pane has another size"
+                                 : "asked through passthrough";
         ask_outer = true;
+    } else if (state.outer_learned) {
+        state.record.outer = "told earlier in this run, at another size of the pane (not asked "
+                             "again: the pane is not the active one on an attached client)";
     } else {
         state.record.outer = "not asked: the pane is not the active one on an attached client";
     }
@@ -207,12 +217,14 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     if (ask_outer && state.rounds.size() > 1) {
         state.learned = state.rounds[1].told();
         state.outer_learned = true;
-        known.terminal = state.learned;
-    } else if (!ask_outer && state.outer_learned) {
-        known.terminal = state.learned;
-    } else if (!ask_outer && passthrough) {
-        known.terminal = told;
+        state.learned_cols = facts.cols;
+        state.learned_rows = facts.rows;
     }
+    // Asked again and not answered this time: what it told before.
+    if (state.outer_learned)
+        known.terminal = state.learned;
+    else if (!ask_outer && passthrough)
+        known.terminal = told;
     if (known.tmux_sixel) known.client_sixel = comma_list_has(client.features, "sixel");
     return known;
 }

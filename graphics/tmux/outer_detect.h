@@ -68,10 +68,11 @@ terminal_replies told_by_client(const tmux_client_facts &client);
 // in raw mode: allow-passthrough turned on for the asking (the caller puts
 // it back unless the chosen adapter uses it), queries, replies. The outer
 // terminal is asked through passthrough only when tmux's client does not
-// tell enough, nothing of this run has told it already, the client is no
-// multiplexer, and this pane is the active one on an attached client (its
-// replies come to the active pane); what it answered is kept for the rest
-// of the run.
+// tell enough, nothing of this run has told it already at the pane's
+// present size, the client is no multiplexer, and this pane is the active
+// one on an attached client (its replies come to the active pane); what it
+// answered is kept for the rest of the run, and used also at another size
+// when it cannot be asked again.
 terminal_knowledge detect_in_tmux(const terminal_facts &facts);
 
 // What the last detect_in_tmux sent and found (for diagnostics).

@@ -6,8 +6,9 @@
 // unchanged, the text screen clean and no image left. xterm, kitty and
 // mlterm, each without and with tmux, at two sizes, and konsole and foot
 // (in weston), each without and with tmux, at one: the picture exact, pixel
-// for pixel, at the text area's origin. GNU screen in xterm: the braille
-// screen black in every cell.
+// for pixel, at the text area's origin, also after a long drawing shown as
+// it grew (xterm and mlterm, each without and with tmux, in a smaller
+// window). GNU screen in xterm: the braille screen black in every cell.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -167,11 +168,18 @@ INSTANTIATE_TEST_SUITE_P(RealTerminals, TerminalPixels,
 // pixels that show no image, and mlterm paints a sixel's unset pixels in the
 // text background: each of these once put the picture off by a row, cut off
 // its right edge, or showed none at all.
+// A long drawing (the largest order, seconds) is shown as it grows, in
+// pieces of the frame's rows: mlterm replaces the whole cells an image
+// touches, so a piece that ended inside a text row left the rest of that
+// row in the background colour (white bands inside tmux, gaps in the frame
+// lines without it) until the end. A smaller window keeps it short; xterm
+// draws the same pieces exactly.
 struct picture_case {
     const char *emulator;
     bool in_tmux;
     int cols, rows;
     bool kitty_graphics; // what ODDSUM draws with there (else sixel)
+    int16_t order = 601;
 };
 
 class TerminalPicture : public testing::TestWithParam<picture_case> {};
@@ -183,7 +191,7 @@ TEST_P(TerminalPicture, ExactAtTheTextAreaOrigin) {
     if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
     ASSERT_TRUE(t.ready()) << c.emulator << " did not come up " << t.why();
     ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
-    t.type("601\r25\r");
+    t.type(std::to_string(c.order) + "\r25\r");
     ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
 
     const int cw = t.cell_width();
@@ -193,28 +201,38 @@ TEST_P(TerminalPicture, ExactAtTheTextAreaOrigin) {
     const int pane_rows = c.in_tmux ? c.rows - 1 : c.rows;
     const int width = c.cols * cw;
     const int height = (c.kitty_graphics ? pane_rows : pane_rows - 1) * ch;
-    const expected_picture plot = oddsum_plot(601, 25.0f, width, height);
+    const expected_picture plot = oddsum_plot(c.order, 25.0f, width, height);
     ASSERT_EQ(plot.pixels.size(), static_cast<std::size_t>(width) * height);
     ASSERT_EQ(plot.vertices.size(), 2u * width) << "a vertex per column and panel";
 
+    long plot_white = 0;
+    for (uint8_t p : plot.pixels)
+        plot_white += p;
     t.type(" ");
     picture_comparison seen;
     screen_image shot;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int growing = 0; // captures that held part of the picture's lines, not all
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     do {
         shot = t.screenshot();
         seen = compare_picture(shot, t.text_left(), t.text_top(), width, pane_rows * ch, plot);
         if (seen.exact()) break;
+        if (seen.captured && seen.missing_white > 0 && seen.missing_white < plot_white / 2)
+            ++growing;
         usleep(300 * 1000);
     } while (std::chrono::steady_clock::now() < deadline);
     EXPECT_TRUE(seen.exact()) << seen.describe();
+    if (c.order != 601) {
+        EXPECT_GT(growing, 0) << "no capture saw the long drawing grow";
+    }
     // TERMINAL_PICTURE_SHOTS=DIR keeps each capture there, to look at.
     if (const char *dir = std::getenv("TERMINAL_PICTURE_SHOTS"))
         shot.save_png(std::string(dir) + "/" + c.emulator + (c.in_tmux ? "-tmux-" : "-") +
-                      std::to_string(c.cols) + "x" + std::to_string(c.rows) + ".png");
-    std::printf("picture %s %s %dx%d (%d x %d px at %d,%d of a window %d x %d): %s, %d of %d "
-                "vertices\n",
-                c.emulator, c.in_tmux ? "tmux" : "direct", c.cols, c.rows, width, height,
+                      std::to_string(c.cols) + "x" + std::to_string(c.rows) + "-" +
+                      std::to_string(c.order) + ".png");
+    std::printf("picture %s %s %dx%d order %d (%d x %d px at %d,%d of a window %d x %d): %s, %d "
+                "of %d vertices\n",
+                c.emulator, c.in_tmux ? "tmux" : "direct", c.cols, c.rows, c.order, width, height,
                 t.text_left(), t.text_top(), t.window_width(), t.window_height(),
                 seen.exact() ? "exact" : "NOT exact", seen.vertices - seen.vertices_missing,
                 seen.vertices);
@@ -224,7 +242,8 @@ TEST_P(TerminalPicture, ExactAtTheTextAreaOrigin) {
     std::smatch m;
     const std::string report = t.screen();
     ASSERT_TRUE(std::regex_search(report, m, std::regex("Timings for ([0-9]+) sine"))) << report;
-    EXPECT_EQ(std::stol(m[1]), 301L * width) << "301 x the width of the screen";
+    EXPECT_EQ(std::stol(m[1]), (c.order + 1) / 2 * long{width})
+        << "a sine per odd harmonic (301 of them at order 601) x the width of the screen";
     t.type("Q");
     EXPECT_EQ(t.exit_status(), 0);
 }
@@ -239,12 +258,17 @@ INSTANTIATE_TEST_SUITE_P(
         picture_case{"mlterm", false, 100, 40, false}, picture_case{"mlterm", true, 100, 40, false},
         picture_case{"mlterm", false, 132, 50, false}, picture_case{"mlterm", true, 132, 50, false},
         picture_case{"konsole", false, 100, 40, true}, picture_case{"konsole", true, 100, 40, true},
-        picture_case{"foot", false, 100, 40, false}, picture_case{"foot", true, 100, 40, false}),
+        picture_case{"foot", false, 100, 40, false}, picture_case{"foot", true, 100, 40, false},
+        picture_case{"xterm", false, 60, 20, false, 32765},
+        picture_case{"xterm", true, 60, 20, false, 32765},
+        picture_case{"mlterm", false, 60, 20, false, 32765},
+        picture_case{"mlterm", true, 60, 20, false, 32765}),
     [](const testing::TestParamInfo<picture_case> &info) {
         std::string name = info.param.emulator;
         name[0] = static_cast<char>(name[0] - 'a' + 'A');
         return name + (info.param.in_tmux ? "InTmux" : "") + std::to_string(info.param.cols) + "x" +
-               std::to_string(info.param.rows);
+               std::to_string(info.param.rows) +
+               (info.param.order != 601 ? "Order" + std::to_string(info.param.order) : "");
     });
 
 // GNU screen clears in its own background colour (it has no background

@@ -117,16 +117,18 @@ TEST(GraphicsScreen, KittyDeletesItsImageOnLeaving) {
     EXPECT_EQ(run.written.substr(run.written.size() - tail.size()), tail);
 }
 
-TEST(GraphicsScreen, SixelShowsChangedBandAtItsTextRow) {
+TEST(GraphicsScreen, SixelShowsChangedTextRowAtItsPlace) {
     fake_terminal_setup setup;
     setup.xpixel = 800;
     setup.ypixel = 480; // cells of 10 x 20 pixels
     setup.reply = "\x1b[?62;4c";
     const fake_terminal_run run = run_on_fake_terminal(setup, open_draw_close);
     EXPECT_EQ(run.report, "2");
-    // Row 100 is the top of text row 6; one band of six rows is sent.
-    const std::string head = "<drawn>\x1b[6;1H\x1bP0;0;0q\"1;1;800;6#0;2;0;0;0#1;2;100;100;100"
-                             "#0!800~$#1!4@\x1b\\<shown><again>";
+    // Row 100 is the top of text row 6, which is sent whole: its 20 pixel
+    // rows are three bands of six and one of two, all painted black, the
+    // four white pixels in the first.
+    const std::string head = "<drawn>\x1b[6;1H\x1bP0;0;0q\"1;1;800;20#0;2;0;0;0#1;2;100;100;100"
+                             "#0!800~$#1!4@-#0!800~-#0!800~-#0!800B\x1b\\<shown><again>";
     EXPECT_NE(run.written.find(head), std::string::npos);
     EXPECT_EQ(run.written.substr(run.written.size() - 8), "<closed>");
 }

@@ -90,15 +90,31 @@ TEST(TmuxBoundaries, NoQueryFromAPaneThatIsNotActive) {
     p.wait_exit(10000);
 }
 
-// ODDSUM in the active pane asks the terminal around tmux once in its run:
-// what it answered is kept, so that the second drawing sends no query that
-// a pane switch in the meantime could turn into keys of another pane.
-TEST(TmuxBoundaries, TheOuterTerminalIsAskedOncePerRun) {
+// ODDSUM in the active pane asks the terminal around tmux once in its run
+// at one size of the pane: what it answered is kept, so that the second
+// drawing sends no query that a pane switch in the meantime could turn into
+// keys of another pane. After the terminal grew by a cell each way it is
+// asked once more (xterm tells as its sixel limit the size of its window
+// when asked), and then not again.
+TEST(TmuxBoundaries, TheOuterTerminalIsAskedOncePerRunAndPaneSize) {
     private_tmux server;
     terminal_player p(tmux_client_on_terminal(server, ODDSUM_BIN));
     const std::string kitty_query = "\x1b_Gi=31,s=1,v=1,a=q";
-    for (int pass = 1; pass <= 2; ++pass) {
+    // The kitty queries seen after each pass: the third at the second's size.
+    const std::size_t asked_after[] = {1, 2, 2};
+    for (int pass = 1; pass <= 3; ++pass) {
         SCOPED_TRACE("pass " + std::to_string(pass));
+        if (pass == 2) {
+            // 81 x 25 cells of 10 x 20 pixels; the pane a row less.
+            p.resize(25, 81, 810, 500);
+            ASSERT_TRUE(test_support::wait_until(
+                [&] {
+                    return server.run("display -p -t %0 '#{pane_width}x#{pane_height}'") == "81x24";
+                },
+                20000, 100, [&](int ms) { p.pump(ms); }))
+                << server.run("display -p -t %0 '#{pane_width}x#{pane_height}'");
+            p.type(" ");
+        }
         // The pane's own text: what tmux writes to the terminal for it may
         // come in one whole redraw (on a busy machine), before or after
         // the key that began the pass, without the prompt's trailing blank.
@@ -118,9 +134,9 @@ TEST(TmuxBoundaries, TheOuterTerminalIsAskedOncePerRun) {
         p.pump(300);
         p.type("x");
         ASSERT_TRUE(p.wait_for(continue_prompt, 20000, drawn));
-        p.type(" ");
+        EXPECT_EQ(p.count(kitty_query), asked_after[pass - 1]);
+        if (pass != 1) p.type(" ");
     }
-    EXPECT_EQ(p.count(kitty_query), 1u);
     server.run("kill-server");
     p.wait_exit(10000);
 }

@@ -185,10 +185,12 @@ std::size_t terminal_player::count(std::string_view text) const {
     return n;
 }
 
-void terminal_player::resize(int rows, int cols) {
+void terminal_player::resize(int rows, int cols, int xpixel, int ypixel) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(cols);
+    size.ws_xpixel = static_cast<unsigned short>(xpixel);
+    size.ws_ypixel = static_cast<unsigned short>(ypixel);
     ::ioctl(master_, TIOCSWINSZ, &size);
 }
 

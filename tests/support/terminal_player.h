@@ -71,8 +71,9 @@ class terminal_player {
     // once the terminal's buffer is full.
     void pause_reading(bool paused) { paused_ = paused; }
 
-    // Sets a new window size (the program gets SIGWINCH).
-    void resize(int rows, int cols);
+    // Sets a new window size, in pixels too where given (the program gets
+    // SIGWINCH).
+    void resize(int rows, int cols, int xpixel = 0, int ypixel = 0);
     // Closes the terminal's master side: the program's terminal hangs up.
     void hang_up();
 

@@ -94,6 +94,67 @@ TEST(ChooseAdapter, Table) {
     }
 }
 
+// The cell of a pixel driver's screen is the text area's cell, whatever cuts
+// the screen: a tmux pane's room in cells is measured with it. xterm tells
+// as its sixel limit the size of its window when asked; a window grown by a
+// cell since (101 x 40 cells of 6 x 13, the pane a row less) still has
+// cells 6 pixels wide, not the 5 of 600 pixels over 101 columns.
+TEST(ChooseAdapter, CellOfTheTextAreaAlsoWhereTheScreenIsCut) {
+    g::terminal_replies sixel;
+    sixel.da1 = sixel.sixel = true;
+    g::terminal_replies kitty = sixel;
+    kitty.kitty = true;
+    g::terminal_replies xterm_told_before = sixel; // at 100 x 40 cells
+    xterm_told_before.sixel_max_width = 600;
+    xterm_told_before.sixel_max_height = 520;
+    g::terminal_replies sixel_limited = sixel;
+    sixel_limited.sixel_max_width = 1000;
+    sixel_limited.sixel_max_height = 1000;
+    g::terminal_replies plain;
+    plain.da1 = true;
+    struct cell_case {
+        const char *name;
+        g::terminal_facts facts;
+        g::terminal_replies replies;
+        int16_t driver;
+        int width, cell_width, cell_height;
+    };
+    const cell_case cases[] = {
+        {"xterm grown by a cell, its old limit",
+         {101, 39, 606, 507, true},
+         xterm_told_before,
+         g::driver_sixel,
+         600,
+         6,
+         13},
+        {"xterm within its limit",
+         {100, 39, 600, 507, true},
+         xterm_told_before,
+         g::driver_sixel,
+         600,
+         6,
+         13},
+        {"a large window beyond the limit",
+         {220, 70, 1760, 1120, true},
+         sixel_limited,
+         g::driver_sixel,
+         1000,
+         8,
+         16},
+        {"xterm's border", {100, 40, 604, 524, true}, sixel, g::driver_sixel, 600, 6, 13},
+        {"konsole's two more", {100, 40, 802, 680, true}, kitty, g::driver_kitty, 800, 8, 17},
+        {"odd cells", {97, 31, 97 * 13, 31 * 25, true}, kitty, g::driver_kitty, 97 * 13, 13, 25},
+        {"text cells have none", {80, 24, 800, 480, true}, plain, g::driver_braille, 160, 0, 0},
+    };
+    for (const cell_case &c : cases) {
+        const g::adapter a = g::choose_adapter(c.facts, answered(c.replies));
+        EXPECT_EQ(a.driver, c.driver) << c.name;
+        EXPECT_EQ(a.width, c.width) << c.name;
+        EXPECT_EQ(a.cell_width, c.cell_width) << c.name;
+        EXPECT_EQ(a.cell_height, c.cell_height) << c.name;
+    }
+}
+
 // A terminal that reports absurd sizes gets a screen no larger than its
 // driver can show: kitty at most 8192 x 8192 pixels, sixel its own limit or
 // the same, text drivers at most 1024 x 1024 cells (braille 2048 x 4096
