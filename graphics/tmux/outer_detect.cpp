@@ -11,6 +11,7 @@
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/passthrough.h"
+#include "graphics/tmux/tmux_state.h"
 
 namespace graphics {
 
@@ -20,21 +21,10 @@ namespace {
 // makes that longer still.
 constexpr int reply_deadline_ms = long_deadline_ms;
 
-// What detection inside tmux keeps. Main thread only.
-struct outer_detection {
-    tmux_detection_record record; // the last detection, for termprobe
-    // The rounds of the write in progress: tmux's own, then the outer
-    // terminal's. Rounds of an earlier write that come late are not this
-    // one's.
-    unsigned asking = 0;
-    std::vector<reply_round> rounds;
-    // What the outer terminal told through passthrough in this run, kept:
-    // it is asked once, not at every opening of the graphics screen.
-    terminal_replies learned;
-    bool outer_learned = false;
-};
-
-outer_detection state;
+// What detection inside tmux keeps (tmux_state.h). Main thread only.
+outer_detection &kept() {
+    return tmux_part().outer;
+}
 
 // A number from tmux's output, 0 when there is none.
 int number_or_zero(const std::string &text) {
@@ -147,12 +137,14 @@ std::string tmux_query_bytes(bool ask_outer) {
 namespace {
 
 void take_round(const reply_round &round) {
+    outer_detection &state = kept();
     if (round.write == state.asking) state.rounds.push_back(round);
 }
 
 } // namespace
 
 terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
+    outer_detection &state = kept();
     state.record = tmux_detection_record{};
     // A tmux or GNU screen around this tmux would take the passthrough
     // strings for its own pane's title: nothing goes through to it.
@@ -218,7 +210,7 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
 }
 
 const tmux_detection_record &last_tmux_detection() {
-    return state.record;
+    return kept().record;
 }
 
 } // namespace graphics
