@@ -20,7 +20,6 @@
 #include "graphics/drivers.h"
 #include "graphics/graph_codes.h"
 #include "graphics/tmux/outer_detect.h"
-#include "graphics/tmux/passthrough_option.h"
 #include "graphics/tmux/presence.h"
 #include "services/console.h"
 #include "services/terminal.h"
@@ -145,15 +144,9 @@ int16_t detect_adapter(adapter &found) {
     }
 
     services::terminal_enter_raw();
-    const multiplexer_verdict verdict = judge_multiplexer(signs_now(term));
     // In a tmux pane, tmux and the terminal around it are asked apart.
-    if (verdict.tmux_pane) {
-        found = choose_adapter(facts, detect_in_tmux(facts), forced);
-        const bool through_pane = found.output == output_kind::tmux_pane;
-        if (!through_pane) tmux_passthrough_restore();
-        if (through_pane && found.driver == driver_kitty) tmux_passthrough_kitty_shown();
-        return grOk;
-    }
+    if (detect_through_tmux_pane(facts, forced, found)) return grOk;
+    const multiplexer_verdict verdict = judge_multiplexer(signs_now(term));
     query_context context;
     context.term = term;
     // Until the terminal has named itself, a multiplexer known to be there

@@ -8,6 +8,7 @@
 
 #include "graphics/detect/reply_router.h"
 #include "graphics/encode/kitty.h"
+#include "graphics/graph_codes.h"
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/passthrough.h"
@@ -44,6 +45,67 @@ std::vector<std::string> tab_fields(const std::string &line) {
     }
 }
 
+// What tmux knows of the client terminal that shows the pane's session (the
+// one tmux names for the pane).
+struct tmux_client_facts {
+    std::string termname; // #{client_termname}, e.g. "xterm-kitty"
+    std::string features; // #{client_termfeatures}, e.g. "256,RGB,sixel,title"
+    int cell_width = 0;   // #{client_cell_width} and height in pixels (3.3 and
+    int cell_height = 0;  // later, 0 where the terminal does not tell)
+};
+
+// Asks tmux for the facts of the pane's client.
+tmux_client_facts tmux_client_of_pane() {
+    tmux_client_facts client;
+    const char *pane = tmux_pane_id().empty() ? nullptr : tmux_pane_id().c_str();
+    // A line per client on a terminal (a control-mode client gives an empty
+    // one): its last activity and the four facts, tab-separated. The client
+    // active last is the one that shows the pane, as tmux itself chooses.
+    static constexpr char fields[] =
+        "#{?client_control_mode,,#{client_activity}\t#{client_termname}\t"
+        "#{client_termfeatures}\t#{client_cell_width}\t#{client_cell_height}}";
+    std::string out;
+    if (pane == nullptr || !run_tmux({"list-clients", "-t", pane, "-F", fields}, out))
+        return client;
+    long long latest = -1;
+    std::size_t from = 0;
+    while (from < out.size()) {
+        std::size_t end = out.find('\n', from);
+        if (end == std::string::npos) end = out.size();
+        const std::vector<std::string> f = tab_fields(out.substr(from, end - from));
+        from = end + 1;
+        if (f.size() != 5) continue;
+        const long long activity = std::atoll(f[0].c_str());
+        if (activity <= latest) continue;
+        latest = activity;
+        client.termname = f[1];
+        client.features = f[2];
+        client.cell_width = number_or_zero(f[3]);
+        client.cell_height = number_or_zero(f[4]);
+    }
+    return client;
+}
+
+// A terminal name of a multiplexer (tmux, GNU screen): it does not pass
+// passthrough strings on, and takes an APC string for a title.
+bool names_multiplexer(std::string_view termname) {
+    return termname.substr(0, 4) == "tmux" || termname.substr(0, 6) == "screen";
+}
+
+// What tmux's client tells of the terminal around tmux without asking it
+// (da1 false when it tells nothing sure): kitty (TERM xterm-kitty) has
+// kitty graphics; "sixel" among the features is sixel; the client's cell
+// size is the cell size.
+terminal_replies told_by_client(const tmux_client_facts &client) {
+    terminal_replies r;
+    r.kitty = client.termname == "xterm-kitty";
+    r.sixel = comma_list_has(client.features, "sixel");
+    r.da1 = r.kitty || r.sixel;
+    r.cell_width = client.cell_width;
+    r.cell_height = client.cell_height;
+    return r;
+}
+
 } // namespace
 
 std::string tmux_pane_clients_line_format(std::string_view pane) {
@@ -77,55 +139,6 @@ tmux_pane_clients tmux_clients_of_pane() {
     std::string out;
     if (format.empty() || !run_tmux({"list-clients", "-F", format.c_str()}, out)) return {};
     return parse_tmux_pane_clients(out);
-}
-
-bool tmux_pane_active_on_attached_client() {
-    return tmux_clients_of_pane().active_shown;
-}
-
-tmux_client_facts tmux_client_of_pane() {
-    tmux_client_facts client;
-    const char *pane = tmux_pane_id().empty() ? nullptr : tmux_pane_id().c_str();
-    // A line per client on a terminal (a control-mode client gives an empty
-    // one): its last activity and the four facts, tab-separated. The client
-    // active last is the one that shows the pane, as tmux itself chooses.
-    static constexpr char fields[] =
-        "#{?client_control_mode,,#{client_activity}\t#{client_termname}\t"
-        "#{client_termfeatures}\t#{client_cell_width}\t#{client_cell_height}}";
-    std::string out;
-    if (pane == nullptr || !run_tmux({"list-clients", "-t", pane, "-F", fields}, out))
-        return client;
-    long long latest = -1;
-    std::size_t from = 0;
-    while (from < out.size()) {
-        std::size_t end = out.find('\n', from);
-        if (end == std::string::npos) end = out.size();
-        const std::vector<std::string> f = tab_fields(out.substr(from, end - from));
-        from = end + 1;
-        if (f.size() != 5) continue;
-        const long long activity = std::atoll(f[0].c_str());
-        if (activity <= latest) continue;
-        latest = activity;
-        client.termname = f[1];
-        client.features = f[2];
-        client.cell_width = number_or_zero(f[3]);
-        client.cell_height = number_or_zero(f[4]);
-    }
-    return client;
-}
-
-bool names_multiplexer(std::string_view termname) {
-    return termname.substr(0, 4) == "tmux" || termname.substr(0, 6) == "screen";
-}
-
-terminal_replies told_by_client(const tmux_client_facts &client) {
-    terminal_replies r;
-    r.kitty = client.termname == "xterm-kitty";
-    r.sixel = comma_list_has(client.features, "sixel");
-    r.da1 = r.kitty || r.sixel;
-    r.cell_width = client.cell_width;
-    r.cell_height = client.cell_height;
-    return r;
 }
 
 std::string tmux_query_bytes(bool ask_outer) {
@@ -207,6 +220,15 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     }
     if (known.tmux_sixel) known.client_sixel = comma_list_has(client.features, "sixel");
     return known;
+}
+
+bool detect_through_tmux_pane(const terminal_facts &facts, int16_t forced, adapter &found) {
+    if (!inside_tmux()) return false;
+    found = choose_adapter(facts, detect_in_tmux(facts), forced);
+    const bool through_pane = found.output == output_kind::tmux_pane;
+    if (!through_pane) tmux_passthrough_restore();
+    if (through_pane && found.driver == driver_kitty) tmux_passthrough_kitty_shown();
+    return true;
 }
 
 const tmux_detection_record &last_tmux_detection() {
