@@ -3,9 +3,27 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace graphics {
+
+namespace {
+
+// Starts `loop(context)` on a thread of its own with every signal blocked.
+// False when the thread could not be made.
+bool start_signal_free_thread(pthread_t &thread, void *(*loop)(void *), void *context) {
+    // The new thread inherits the blocked set.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    const bool started = pthread_create(&thread, nullptr, loop, context) == 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return started;
+}
+
+} // namespace
 
 background_thread::~background_thread() {
     stop_and_join();
@@ -17,12 +35,24 @@ void *background_thread::run(void *self) {
     return nullptr;
 }
 
-bool background_thread::start(background_loop loop, void *context) {
+void background_thread::close_stop_pipe() {
+    for (int &fd : stop_pipe_) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+bool background_thread::start(background_loop loop, void *context, bool stop_fd) {
     if (running_) return false;
+    if (stop_fd && ::pipe2(stop_pipe_, O_CLOEXEC) != 0) {
+        stop_pipe_[0] = stop_pipe_[1] = -1;
+        return false;
+    }
     loop_ = loop;
     context_ = context;
     stop_ = false; // no thread runs: nobody else reads it now
     running_ = start_signal_free_thread(thread_, run, this);
+    if (!running_) close_stop_pipe();
     return running_;
 }
 
@@ -32,7 +62,13 @@ bool background_thread::stop_and_join() {
     stop_ = true;
     pthread_cond_signal(&wake_);
     pthread_mutex_unlock(&lock_);
+    if (stop_pipe_[1] >= 0) {
+        const char stop = 1;
+        while (::write(stop_pipe_[1], &stop, 1) < 0 && errno == EINTR) {
+        }
+    }
     pthread_join(thread_, nullptr);
+    close_stop_pipe();
     running_ = false;
     return true;
 }
@@ -46,16 +82,6 @@ bool background_thread::wait_until(long long at_ns) {
     const bool stop = stop_;
     pthread_mutex_unlock(&lock_);
     return stop;
-}
-
-bool start_signal_free_thread(pthread_t &thread, void *(*loop)(void *), void *context) {
-    // The new thread inherits the blocked set.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    const bool started = pthread_create(&thread, nullptr, loop, context) == 0;
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    return started;
 }
 
 bool one_processor() {

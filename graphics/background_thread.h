@@ -1,8 +1,9 @@
 // What the graphics layer's background threads (the showing thread, the
 // tmux watch) share: a stoppable thread that runs a loop with a context of
-// its own, waits on the monotonic clock until a time or a stop, and is
-// stopped and joined by the main thread; how such a thread starts without
-// signals; and whether it runs alone.
+// its own, waits on the monotonic clock until a time or a stop (or, for a
+// loop that waits in poll() on descriptors of its own, gets a descriptor
+// that a stop makes readable), and is stopped and joined by the main
+// thread, every signal left to the main thread; and whether it runs alone.
 #pragma once
 
 #include <pthread.h>
@@ -26,8 +27,10 @@ class background_thread {
     ~background_thread();
 
     // Starts `loop(*this, context)` on a thread of its own with every
-    // signal blocked. False when it runs already or no thread can be made.
-    bool start(background_loop loop, void *context);
+    // signal blocked, so that every signal (SIGWINCH and the job-control
+    // ones included) goes to the main thread. With `stop_fd`, a stop also makes stop_fd() readable.
+    // False when it runs already or no thread (or descriptor) can be made.
+    bool start(background_loop loop, void *context, bool stop_fd = false);
 
     // Asks the loop to stop, wakes it from its wait, and waits for its end
     // (the loop finishes the work it is doing first). After this returns,
@@ -38,6 +41,10 @@ class background_thread {
     // From the loop: waits until the monotonic time `at_ns` or a stop.
     // True when a stop was asked.
     bool wait_until(long long at_ns);
+
+    // From the loop of a thread started with `stop_fd`: a descriptor that
+    // becomes readable once a stop is asked, to poll beside its own.
+    int stop_fd() const { return stop_pipe_[0]; }
 
     bool running() const { return running_; }
 
@@ -51,12 +58,13 @@ class background_thread {
     bool stop_ = false;    // under lock_
     background_loop loop_ = nullptr;
     void *context_ = nullptr;
-};
+    // The pipe whose write end a stop writes to, while a thread started with
+    // `stop_fd` runs ({-1, -1} otherwise). Set before the thread starts,
+    // closed after the join.
+    int stop_pipe_[2] = {-1, -1};
 
-// Starts `loop(context)` on a thread of its own with every signal blocked,
-// so that every signal (SIGWINCH and the job-control ones included) goes to
-// the main thread. False when the thread could not be made.
-bool start_signal_free_thread(pthread_t &thread, void *(*loop)(void *), void *context = nullptr);
+    void close_stop_pipe();
+};
 
 // True when this process may run on one processor only: a background
 // thread's work is then time taken from the drawing.

@@ -4,23 +4,16 @@
 
 #include "graphics/drivers.h"
 #include "graphics/graph_codes.h"
+#include "graphics/graphics_session.h"
 
 namespace graphics {
 
-namespace {
-
-// The adapter the tests or benchmarks gave for the next initgraphs (none:
-// detection). Main thread only.
-std::optional<adapter> given;
-
-} // namespace
-
 void use_adapter(std::optional<adapter> a) {
-    given = a;
+    session_part().given = a;
 }
 
 const std::optional<adapter> &given_adapter() {
-    return given;
+    return session_part().given;
 }
 
 adapter offscreen_adapter(int width, int height) {

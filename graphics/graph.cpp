@@ -1,8 +1,9 @@
 // The operations of graph.h over the program's one open screen, kept in one
-// session (below). The drivers, the showing and the way out get the open
-// screen as a parameter; the showing thread gets its part of the session as
-// its context, and it and the way out's watch keep copies of the open
-// screen of their own while they run (show_thread.cpp, tmux/watch.cpp).
+// session (graphics_session.h: the core's part of the layer's state). The
+// drivers, the showing and the way out get the open screen as a parameter;
+// the showing thread gets its part of the session as its context, and it
+// and the way out's watch keep copies of the open screen of their own while
+// they run (show_thread.cpp, tmux/watch.cpp).
 #include "graphics/graph.h"
 
 #include <new>
@@ -12,6 +13,7 @@
 #include "graphics/drivers.h"
 #include "graphics/error_messages.h"
 #include "graphics/given_adapter.h"
+#include "graphics/graphics_session.h"
 #include "graphics/open_screen.h"
 #include "graphics/outputs.h"
 #include "graphics/present.h"
@@ -25,31 +27,13 @@ namespace graphics {
 
 namespace {
 
-// The graphics session: everything graph.h's operations keep between
-// calls. Main thread only, but for the frame (drawn here, taken by the
-// showing thread: frame.h), the showing's memory (the showing thread's
-// while it runs: present.h) and the showing thread's own part (its
-// context: show_thread.h).
-struct graphics_session {
-    bool is_open = false;         // initgraph succeeded, closegraph not yet called
-    open_screen screen;           // what initgraph opened (driver, sizes, the way out)
-    frame drawing;                // the frame the operations draw into
-    showing shows;                // what the showing keeps from one showing to the next
-    show_thread shower;           // the showing thread during a long drawing
-    int16_t cur_x = 0, cur_y = 0; // the current position
-    int16_t result = grOk;        // what graphresult gives next
-    // What the messages of -3 and -4 name: the adapter the last initgraph
-    // found, 0 for none.
-    int16_t found_driver = 0;
-};
-
-graphics_session session;
-
 bool open_on_terminal() {
+    graphics_session &session = session_part();
     return session.is_open && session.screen.row != nullptr && session.screen.row->terminal;
 }
 
 std::string leave_bytes() {
+    graphics_session &session = session_part();
     std::string bytes;
     if (session.screen.sync)
         bytes += services::seq::sync_end; // a showing cut off holds the screen no longer
@@ -81,6 +65,7 @@ open_screen screen_of(const adapter &found) {
 
 // Drawing before initgraph or after closegraph draws nothing.
 bool drawing_allowed() {
+    graphics_session &session = session_part();
     if (session.is_open) return true;
     session.result = grNoInitGraph;
     return false;
@@ -95,6 +80,7 @@ void graphics_start() {
 }
 
 void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/) {
+    graphics_session &session = session_part();
     if (session.is_open) closegraph();
 
     adapter found;
@@ -155,12 +141,14 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
 }
 
 int16_t graphresult() {
+    graphics_session &session = session_part();
     const int16_t code = session.result;
     session.result = grOk;
     return code;
 }
 
 std::string grapherrormsg(int16_t code) {
+    graphics_session &session = session_part();
     // The drivers are built in, so the start never gives -3 or -4; asked
     // for anyway, the file named is the one the adapter's driver would have
     // been, none before an adapter was found.
@@ -169,13 +157,16 @@ std::string grapherrormsg(int16_t code) {
 }
 
 int16_t getmaxx() {
+    graphics_session &session = session_part();
     return session.is_open ? static_cast<int16_t>(session.drawing.width - 1) : int16_t{0};
 }
 int16_t getmaxy() {
+    graphics_session &session = session_part();
     return session.is_open ? static_cast<int16_t>(session.drawing.height - 1) : int16_t{0};
 }
 
 void rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    graphics_session &session = session_part();
     if (!drawing_allowed()) return;
     frame_line(session.drawing, x1, y1, x2, y1);
     frame_line(session.drawing, x2, y1, x2, y2);
@@ -184,12 +175,14 @@ void rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void moveto(int16_t x, int16_t y) {
+    graphics_session &session = session_part();
     if (!drawing_allowed()) return;
     session.cur_x = x;
     session.cur_y = y;
 }
 
 void lineto(int16_t x, int16_t y) {
+    graphics_session &session = session_part();
     if (!drawing_allowed()) return;
     frame_line(session.drawing, session.cur_x, session.cur_y, x, y);
     session.cur_x = x;
@@ -197,6 +190,7 @@ void lineto(int16_t x, int16_t y) {
 }
 
 void closegraph() {
+    graphics_session &session = session_part();
     if (!session.is_open) {
         session.result = grNoInitGraph;
         return;
@@ -228,6 +222,7 @@ void closegraph() {
 }
 
 void present_before_wait() {
+    graphics_session &session = session_part();
     // Stopped and continued in the background: the terminal is the shell's
     // until fg, which shows the whole frame.
     if (!session.is_open || services::terminal_suspended()) return;
@@ -238,6 +233,7 @@ void present_before_wait() {
 }
 
 bool reshow_whole_screen() {
+    graphics_session &session = session_part();
     if (!open_on_terminal()) return false;
     const bool was_running = show_thread_stop(session.shower);
     reshow_clear(session.screen, session.drawing, session.shows.shown);
@@ -249,10 +245,12 @@ bool reshow_whole_screen() {
 }
 
 long long show_thread_cpu_ns() {
+    graphics_session &session = session_part();
     return session.shower.cpu_ns;
 }
 
 bool getpixel(int x, int y) {
+    graphics_session &session = session_part();
     return session.is_open && frame_pixel(session.drawing, x, y);
 }
 

@@ -18,8 +18,8 @@
 
 namespace graphics {
 
-// The showing thread's state, one per program (graph.cpp's session), handed
-// to the thread as its context.
+// The showing thread's state, one per program (the core's session,
+// graphics_session.h), handed to the thread as its context.
 struct show_thread {
     background_thread thread;  // the thread, its stop and its clock wait
     bool alone = false;        // one processor: set before the thread starts

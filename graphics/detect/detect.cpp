@@ -16,10 +16,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "graphics/detect/detection_state.h"
 #include "graphics/drivers.h"
 #include "graphics/graph_codes.h"
 #include "graphics/tmux/outer_detect.h"
-#include "graphics/tmux/passthrough_option.h"
 #include "graphics/tmux/presence.h"
 #include "services/console.h"
 #include "services/terminal.h"
@@ -28,18 +28,15 @@ namespace graphics {
 
 namespace {
 
-// What this run has learned about the terminal.
-struct terminal_memory {
-    bool silent = false;       // a detection got no reply at all: the short deadline
-    bool version_tmux = false; // an XTVERSION reply named tmux
-    reply_round latest;        // the latest answer to each query asked
-};
-
-terminal_memory memory;
+// What this run has learned about the terminal (detection_state.h).
+terminal_memory &run_memory() {
+    return detection_part().memory;
+}
 
 // A round of replies to the detection's queries, whenever it completes: its
 // answers replace those known.
 void take_round(const reply_round &round) {
+    terminal_memory &memory = run_memory();
     memory.latest.update(round);
     if (round.told().tmux) memory.version_tmux = true;
 }
@@ -47,6 +44,7 @@ void take_round(const reply_round &round) {
 // What tells whether a multiplexer is between: the environment, and what
 // the terminal's XTVERSION replies said.
 multiplexer_signs signs_now(const char *term) {
+    const terminal_memory &memory = run_memory();
     multiplexer_signs signs = environment_signs(term);
     const terminal_replies known = memory.latest.told();
     signs.version_tmux = memory.version_tmux;
@@ -56,7 +54,7 @@ multiplexer_signs signs_now(const char *term) {
 
 // The terminal has answered XTVERSION's round (with a name or without).
 bool identified() {
-    return (memory.latest.asked & query_bit(query::version)) != 0;
+    return (run_memory().latest.asked & query_bit(query::version)) != 0;
 }
 
 bool names_utf8(const char *s) {
@@ -100,6 +98,7 @@ terminal_facts read_facts() {
 // One write of queries, DA1 last, and the wait for the DA1 reply. True when
 // every DA1 reply to come has come.
 bool ask(query_set plan) {
+    terminal_memory &memory = run_memory();
     const unsigned long before = replies_taken();
     const bool answered = ask_terminal(query_bytes(plan), {plan}, take_round,
                                        memory.silent ? short_deadline_ms : long_deadline_ms);
@@ -145,15 +144,9 @@ int16_t detect_adapter(adapter &found) {
     }
 
     services::terminal_enter_raw();
-    const multiplexer_verdict verdict = judge_multiplexer(signs_now(term));
     // In a tmux pane, tmux and the terminal around it are asked apart.
-    if (verdict.tmux_pane) {
-        found = choose_adapter(facts, detect_in_tmux(facts), forced);
-        const bool through_pane = found.output == output_kind::tmux_pane;
-        if (!through_pane) tmux_passthrough_restore();
-        if (through_pane && found.driver == driver_kitty) tmux_passthrough_kitty_shown();
-        return grOk;
-    }
+    if (detect_through_tmux_pane(facts, forced, found)) return grOk;
+    const multiplexer_verdict verdict = judge_multiplexer(signs_now(term));
     query_context context;
     context.term = term;
     // Until the terminal has named itself, a multiplexer known to be there
@@ -176,7 +169,7 @@ int16_t detect_adapter(adapter &found) {
     // Fresh replies, or what the latest complete rounds said.
     terminal_knowledge known;
     known.asked = true;
-    known.terminal = memory.latest.told();
+    known.terminal = run_memory().latest.told();
     found = choose_adapter(facts, known, unless_multiplexer());
     return grOk;
 }

@@ -2,6 +2,7 @@
 // and the one reply handler of the console's input.
 #include "graphics/detect/reply_router.h"
 
+#include "graphics/detect/detection_state.h"
 #include "services/console.h"
 #include "services/input_source.h"
 #include "services/terminal_replies.h"
@@ -31,20 +32,15 @@ bool round_queue::file(std::string_view reply, queued_round &done) {
 
 namespace {
 
-// The router's state for the run. Main thread only: replies are read, and
-// queries written, by the main thread (the console's input).
-struct reply_routing {
-    round_queue open_rounds;     // the rounds still waiting for their DA1 reply
-    detection_observer observer; // who watches the writes and replies (termprobe)
-    unsigned writes = 0;         // writes of queries so far: the last one's number
-    unsigned long taken = 0;     // replies taken so far, a round's or not
-};
-
-reply_routing routing;
+// The router's state for the run (detection_state.h). Main thread only.
+reply_routing &router_state() {
+    return detection_part().routing;
+}
 
 // Every reply, whenever it arrives: filed in the oldest open round, whose
 // DA1 reply completes it and hands it to its taker.
 void route(std::string_view reply) {
+    reply_routing &routing = router_state();
     ++routing.taken;
     if (routing.observer.reply != nullptr) routing.observer.reply(reply);
     queued_round done;
@@ -54,11 +50,12 @@ void route(std::string_view reply) {
 } // namespace
 
 void observe_detection(const detection_observer &o) {
-    routing.observer = o;
+    router_state().observer = o;
 }
 
 bool ask_terminal(std::string_view bytes, std::initializer_list<query_set> rounds,
                   round_taker taker, int wait_ms, unsigned *write) {
+    reply_routing &routing = router_state();
     services::set_reply_handler(route);
     services::flush_output();
     const long long now = services::monotonic_ms();
@@ -81,7 +78,7 @@ bool ask_terminal(std::string_view bytes, std::initializer_list<query_set> round
 }
 
 unsigned long replies_taken() {
-    return routing.taken;
+    return router_state().taken;
 }
 
 } // namespace graphics

@@ -2,7 +2,6 @@
 // process group of its own; the tmux command and its output.
 #include "graphics/tmux/command.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "graphics/tmux/tmux_state.h"
 #include "services/monotonic_clock.h"
 
 extern char **environ;
@@ -23,14 +23,10 @@ namespace graphics {
 
 namespace {
 
-// The tmux of this run. The main thread and the tmux watch both run tmux.
-struct tmux_runner {
-    std::once_flag looked;                 // PATH was searched (tmux_find)
-    std::string path;                      // the tmux found then, "" for none; set once
-    std::atomic<bool> unresponsive{false}; // a command outlived its deadline
-};
-
-tmux_runner runner;
+// The tmux of this run (tmux_state.h).
+tmux_runner &runner() {
+    return tmux_part().runner;
+}
 
 std::string search_path() {
     const char *path = std::getenv("PATH");
@@ -90,16 +86,16 @@ void child_standard_files(int stdout_fd) {
 }
 
 void tmux_find() {
-    std::call_once(runner.looked, [] { runner.path = search_path(); });
+    std::call_once(runner().looked, [] { runner().path = search_path(); });
 }
 
 const std::string &tmux_path() {
     tmux_find();
-    return runner.path;
+    return runner().path;
 }
 
 bool tmux_unresponsive() {
-    return runner.unresponsive.load();
+    return runner().unresponsive.load();
 }
 
 bool reap_by(pid_t pid, long long deadline_ns, int *status) {
@@ -213,7 +209,7 @@ void end_piped(pid_t pid, int to_fd, int from_fd, int grace_ms, int deadline_ms)
 bool run_tmux(std::initializer_list<const char *> args, std::string &output) {
     output.clear();
     const std::string &path = tmux_path();
-    if (path.empty() || runner.unresponsive.load()) return false;
+    if (path.empty() || runner().unresponsive.load()) return false;
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>("tmux"));
     for (const char *a : args)
@@ -225,7 +221,7 @@ bool run_tmux(std::initializer_list<const char *> args, std::string &output) {
     std::size_t size = 0;
     const int status =
         run_bounded(path.c_str(), argv.data(), text, sizeof text, &size, tmux_deadline_ms);
-    if (status == run_overdue) runner.unresponsive.store(true);
+    if (status == run_overdue) runner().unresponsive.store(true);
     output.assign(text, size);
     if (!output.empty() && output.back() == '\n') output.pop_back();
     return status == 0;

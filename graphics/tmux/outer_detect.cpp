@@ -8,9 +8,11 @@
 
 #include "graphics/detect/reply_router.h"
 #include "graphics/encode/kitty.h"
+#include "graphics/graph_codes.h"
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/passthrough.h"
+#include "graphics/tmux/tmux_state.h"
 
 namespace graphics {
 
@@ -20,24 +22,10 @@ namespace {
 // makes that longer still.
 constexpr int reply_deadline_ms = long_deadline_ms;
 
-// What detection inside tmux keeps. Main thread only.
-struct outer_detection {
-    tmux_detection_record record; // the last detection, for termprobe
-    // The rounds of the write in progress: tmux's own, then the outer
-    // terminal's. Rounds of an earlier write that come late are not this
-    // one's.
-    unsigned asking = 0;
-    std::vector<reply_round> rounds;
-    // What the outer terminal told through passthrough in this run, kept:
-    // it is asked once, not at every opening of the graphics screen, unless
-    // the pane has another size since (xterm's sixel limit is the size of
-    // its window when asked: kept, it would cut the screen of a larger one).
-    terminal_replies learned;
-    bool outer_learned = false;
-    int learned_cols = 0, learned_rows = 0; // the pane's size when it told
-};
-
-outer_detection state;
+// What detection inside tmux keeps (tmux_state.h). Main thread only.
+outer_detection &kept() {
+    return tmux_part().outer;
+}
 
 // A number from tmux's output, 0 when there is none.
 int number_or_zero(const std::string &text) {
@@ -55,6 +43,67 @@ std::vector<std::string> tab_fields(const std::string &line) {
         if (tab == std::string::npos) return fields;
         from = tab + 1;
     }
+}
+
+// What tmux knows of the client terminal that shows the pane's session (the
+// one tmux names for the pane).
+struct tmux_client_facts {
+    std::string termname; // #{client_termname}, e.g. "xterm-kitty"
+    std::string features; // #{client_termfeatures}, e.g. "256,RGB,sixel,title"
+    int cell_width = 0;   // #{client_cell_width} and height in pixels (3.3 and
+    int cell_height = 0;  // later, 0 where the terminal does not tell)
+};
+
+// Asks tmux for the facts of the pane's client.
+tmux_client_facts tmux_client_of_pane() {
+    tmux_client_facts client;
+    const char *pane = tmux_pane_id().empty() ? nullptr : tmux_pane_id().c_str();
+    // A line per client on a terminal (a control-mode client gives an empty
+    // one): its last activity and the four facts, tab-separated. The client
+    // active last is the one that shows the pane, as tmux itself chooses.
+    static constexpr char fields[] =
+        "#{?client_control_mode,,#{client_activity}\t#{client_termname}\t"
+        "#{client_termfeatures}\t#{client_cell_width}\t#{client_cell_height}}";
+    std::string out;
+    if (pane == nullptr || !run_tmux({"list-clients", "-t", pane, "-F", fields}, out))
+        return client;
+    long long latest = -1;
+    std::size_t from = 0;
+    while (from < out.size()) {
+        std::size_t end = out.find('\n', from);
+        if (end == std::string::npos) end = out.size();
+        const std::vector<std::string> f = tab_fields(out.substr(from, end - from));
+        from = end + 1;
+        if (f.size() != 5) continue;
+        const long long activity = std::atoll(f[0].c_str());
+        if (activity <= latest) continue;
+        latest = activity;
+        client.termname = f[1];
+        client.features = f[2];
+        client.cell_width = number_or_zero(f[3]);
+        client.cell_height = number_or_zero(f[4]);
+    }
+    return client;
+}
+
+// A terminal name of a multiplexer (tmux, GNU screen): it does not pass
+// passthrough strings on, and takes an APC string for a title.
+bool names_multiplexer(std::string_view termname) {
+    return termname.substr(0, 4) == "tmux" || termname.substr(0, 6) == "screen";
+}
+
+// What tmux's client tells of the terminal around tmux without asking it
+// (da1 false when it tells nothing sure): kitty (TERM xterm-kitty) has
+// kitty graphics; "sixel" among the features is sixel; the client's cell
+// size is the cell size.
+terminal_replies told_by_client(const tmux_client_facts &client) {
+    terminal_replies r;
+    r.kitty = client.termname == "xterm-kitty";
+    r.sixel = comma_list_has(client.features, "sixel");
+    r.da1 = r.kitty || r.sixel;
+    r.cell_width = client.cell_width;
+    r.cell_height = client.cell_height;
+    return r;
 }
 
 } // namespace
@@ -92,55 +141,6 @@ tmux_pane_clients tmux_clients_of_pane() {
     return parse_tmux_pane_clients(out);
 }
 
-bool tmux_pane_active_on_attached_client() {
-    return tmux_clients_of_pane().active_shown;
-}
-
-tmux_client_facts tmux_client_of_pane() {
-    tmux_client_facts client;
-    const char *pane = tmux_pane_id().empty() ? nullptr : tmux_pane_id().c_str();
-    // A line per client on a terminal (a control-mode client gives an empty
-    // one): its last activity and the four facts, tab-separated. The client
-    // active last is the one that shows the pane, as tmux itself chooses.
-    static constexpr char fields[] =
-        "#{?client_control_mode,,#{client_activity}\t#{client_termname}\t"
-        "#{client_termfeatures}\t#{client_cell_width}\t#{client_cell_height}}";
-    std::string out;
-    if (pane == nullptr || !run_tmux({"list-clients", "-t", pane, "-F", fields}, out))
-        return client;
-    long long latest = -1;
-    std::size_t from = 0;
-    while (from < out.size()) {
-        std::size_t end = out.find('\n', from);
-        if (end == std::string::npos) end = out.size();
-        const std::vector<std::string> f = tab_fields(out.substr(from, end - from));
-        from = end + 1;
-        if (f.size() != 5) continue;
-        const long long activity = std::atoll(f[0].c_str());
-        if (activity <= latest) continue;
-        latest = activity;
-        client.termname = f[1];
-        client.features = f[2];
-        client.cell_width = number_or_zero(f[3]);
-        client.cell_height = number_or_zero(f[4]);
-    }
-    return client;
-}
-
-bool names_multiplexer(std::string_view termname) {
-    return termname.substr(0, 4) == "tmux" || termname.substr(0, 6) == "screen";
-}
-
-terminal_replies told_by_client(const tmux_client_facts &client) {
-    terminal_replies r;
-    r.kitty = client.termname == "xterm-kitty";
-    r.sixel = comma_list_has(client.features, "sixel");
-    r.da1 = r.kitty || r.sixel;
-    r.cell_width = client.cell_width;
-    r.cell_height = client.cell_height;
-    return r;
-}
-
 std::string tmux_query_bytes(bool ask_outer) {
     std::string q = query_bytes(tmux_own_queries);
     if (ask_outer) q += query_bytes(outer_queries, tmux_wrap);
@@ -150,12 +150,14 @@ std::string tmux_query_bytes(bool ask_outer) {
 namespace {
 
 void take_round(const reply_round &round) {
+    outer_detection &state = kept();
     if (round.write == state.asking) state.rounds.push_back(round);
 }
 
 } // namespace
 
 terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
+    outer_detection &state = kept();
     state.record = tmux_detection_record{};
     // A tmux or GNU screen around this tmux would take the passthrough
     // strings for its own pane's title: nothing goes through to it.
@@ -229,8 +231,17 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     return known;
 }
 
+bool detect_through_tmux_pane(const terminal_facts &facts, int16_t forced, adapter &found) {
+    if (!inside_tmux()) return false;
+    found = choose_adapter(facts, detect_in_tmux(facts), forced);
+    const bool through_pane = found.output == output_kind::tmux_pane;
+    if (!through_pane) tmux_passthrough_restore();
+    if (through_pane && found.driver == driver_kitty) tmux_passthrough_kitty_shown();
+    return true;
+}
+
 const tmux_detection_record &last_tmux_detection() {
-    return state.record;
+    return kept().record;
 }
 
 } // namespace graphics

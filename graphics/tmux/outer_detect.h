@@ -8,9 +8,11 @@
 // pane's title).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "graphics/detect/choice.h"
 #include "graphics/detect/replies.h"
 #include "graphics/detect/terminal_knowledge.h"
 #include "graphics/tmux/passthrough_option.h"
@@ -35,34 +37,9 @@ tmux_pane_clients tmux_clients_of_pane();
 std::string tmux_pane_clients_line_format(std::string_view pane);
 tmux_pane_clients parse_tmux_pane_clients(std::string_view text);
 
-// True when the pane of TMUX_PANE is the active pane of its window and a
-// client shows that window: what the terminal around tmux sends (replies
-// to queries included) comes to this pane and to no other.
-bool tmux_pane_active_on_attached_client();
-
-// What tmux knows of the client terminal that shows the pane's session (the
-// one tmux names for the pane).
-struct tmux_client_facts {
-    std::string termname; // #{client_termname}, e.g. "xterm-kitty"
-    std::string features; // #{client_termfeatures}, e.g. "256,RGB,sixel,title"
-    int cell_width = 0;   // #{client_cell_width} and height in pixels (3.3 and
-    int cell_height = 0;  // later, 0 where the terminal does not tell)
-};
-tmux_client_facts tmux_client_of_pane();
-
-// A terminal name of a multiplexer (tmux, GNU screen): it does not pass
-// passthrough strings on, and takes an APC string for a title.
-bool names_multiplexer(std::string_view termname);
-
 // The query bytes: tmux's XTVERSION and DA1 plainly, then, with
 // `ask_outer`, the outer queries and DA1, each wrapped.
 std::string tmux_query_bytes(bool ask_outer);
-
-// What tmux's client tells of the terminal around tmux without asking it
-// (da1 false when it tells nothing sure): kitty (TERM xterm-kitty) has
-// kitty graphics; "sixel" among the features is sixel; the client's cell
-// size is the cell size.
-terminal_replies told_by_client(const tmux_client_facts &client);
 
 // What is known in a tmux pane, standard input and output being terminals
 // in raw mode: allow-passthrough turned on for the asking (the caller puts
@@ -74,6 +51,15 @@ terminal_replies told_by_client(const tmux_client_facts &client);
 // answered is kept for the rest of the run, and used also at another size
 // when it cannot be asked again.
 terminal_knowledge detect_in_tmux(const terminal_facts &facts);
+
+// Detection's way through a tmux pane: false, and nothing done, unless the
+// program runs in the pane of TMUX_PANE (inside_tmux()). There it detects
+// through the pane (detect_in_tmux), chooses the adapter into `found` with
+// the GRAPHICS_DRIVER choice `forced` (0 for none), and leaves the pane's
+// option as that adapter needs it: put back when its images do not go
+// through the pane, the guardian told of a kitty image when they do.
+// Standard input and output are terminals in raw mode.
+bool detect_through_tmux_pane(const terminal_facts &facts, int16_t forced, adapter &found);
 
 // What the last detect_in_tmux sent and found (for diagnostics).
 struct tmux_detection_record {

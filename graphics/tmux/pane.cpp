@@ -4,16 +4,11 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "graphics/tmux/tmux_state.h"
+
 namespace graphics {
 
 namespace {
-
-struct pane_variable {
-    std::once_flag read; // the environment was read
-    std::string id;      // TMUX_PANE then, "" without TMUX or TMUX_PANE
-};
-
-pane_variable pane;
 
 bool set(const char *value) {
     return value != nullptr && *value != '\0';
@@ -22,7 +17,8 @@ bool set(const char *value) {
 } // namespace
 
 const std::string &tmux_pane_id() {
-    std::call_once(pane.read, [] {
+    tmux_pane_facts &pane = tmux_part().pane;
+    std::call_once(pane.read, [&pane] {
         const char *id = std::getenv("TMUX_PANE");
         if (set(std::getenv("TMUX")) && set(id)) pane.id = id;
     });

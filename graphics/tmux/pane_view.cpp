@@ -11,20 +11,16 @@
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/pane.h"
+#include "graphics/tmux/tmux_state.h"
 
 namespace graphics {
 
 namespace {
 
-// The view shared by the watch (which writes it) and the showing (which
-// reads it, from the main thread or the showing thread).
-struct published_view {
-    std::mutex lock;
-    bool set = false;    // under lock: a view was published since the start
-    tmux_pane_view view; // under lock
-};
-
-published_view published;
+// The view shared by the watch and the showing (tmux_state.h).
+published_view &shared_view() {
+    return tmux_part().published;
+}
 
 // The lines a status line takes: "on" is one, "2" to "5" that many.
 int status_lines(const std::string &status) {
@@ -106,6 +102,7 @@ tmux_pane_view read_tmux_pane_view() {
 }
 
 tmux_pane_view latest_pane_view() {
+    published_view &published = shared_view();
     {
         const std::lock_guard<std::mutex> hold(published.lock);
         if (published.set) return published.view;
@@ -123,12 +120,14 @@ tmux_pane_view latest_pane_view() {
 
 void publish_pane_view(const tmux_pane_view &view) {
     if (!view.known) return; // tmux did not answer: the last view stands
+    published_view &published = shared_view();
     const std::lock_guard<std::mutex> hold(published.lock);
     published.view = view;
     published.set = true;
 }
 
 void forget_pane_view() {
+    published_view &published = shared_view();
     const std::lock_guard<std::mutex> hold(published.lock);
     published.set = false;
     published.view = tmux_pane_view{};

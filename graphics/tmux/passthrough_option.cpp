@@ -19,6 +19,7 @@
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/presence.h"
+#include "graphics/tmux/tmux_state.h"
 #include "services/console.h"
 #include "services/monotonic_clock.h"
 #include "services/output_buffer.h"
@@ -39,33 +40,13 @@ bool passthrough_allowed(const std::string &value) {
     return value == "on" || value == "all";
 }
 
-// Everything the guardian needs, prepared before the fork: the child only
-// reads it (after a fork of a program with threads only async-signal-safe
-// calls are allowed, so no allocation there).
-struct guardian_plan {
-    std::string path;                    // tmux
-    std::vector<char *> restore_argv;    // puts the option back as found (empty: leave it)
-    std::vector<char *> on_argv;         // turns it on again after a stop
-    std::vector<char *> clients_argv;    // lists the session's clients' terminals
-    std::string pane_tty;                // the program's pane
-    std::string death_bytes;             // for the pane's terminal after a death
-    std::string client_death_bytes;      // for the clients' terminals, straight
-    std::string clients_at_start;        // the clients' terminals when it started (record_clients)
-    std::vector<std::string> argv_store; // the strings the argv point into
-};
-
-// What this program keeps of the pane's option between its enabling and
-// its restoring. Main thread only; the guardian reads `plan` in its own
-// process after the fork. (What the stop and continuation handlers read is
-// below, in sig_atomic_t variables of their own.)
-struct passthrough_keeping {
-    tmux_passthrough_state found; // the option as found by the last enabling
-    pid_t guardian_pid = -1;      // the guardian (-1: none)
-    int guardian_fd = -1;         // the write end of its command pipe (-1: none)
-    guardian_plan plan;           // what the guardian does, prepared before the fork
-};
-
-passthrough_keeping keeping;
+// What this program keeps of the pane's option (tmux_state.h). Main thread
+// only; the guardian reads its plan in its own process after the fork.
+// (What the stop and continuation handlers read is below, in sig_atomic_t
+// variables of their own.)
+passthrough_keeping &keeping() {
+    return tmux_part().keeping;
+}
 
 // The guardian's commands on its pipe; it answers "stop" and "continue"
 // with a byte on its answer pipe once tmux has done them.
@@ -84,17 +65,17 @@ constexpr char guardian_name[] = "tmux-passguard";
 // Runs tmux with `argv` in the guardian, within the deadline of every tmux
 // command. Async-signal-safe.
 void guardian_run(char *const argv[]) {
-    run_bounded(keeping.plan.path.c_str(), argv, nullptr, 0, nullptr, tmux_deadline_ms);
+    run_bounded(keeping().plan.path.c_str(), argv, nullptr, 0, nullptr, tmux_deadline_ms);
 }
 
 // The program died: a kitty image it showed is deleted on the terminals of
 // the pane's clients (of every session that holds its window) directly, also where its pane is gone
 // with it (kill-pane) and nothing written to the pane reaches them.
 void delete_on_clients() {
-    static char clients[4096];
+    char clients[4096];
     std::size_t size = 0;
-    if (keeping.plan.clients_argv.empty() ||
-        run_bounded(keeping.plan.path.c_str(), keeping.plan.clients_argv.data(), clients,
+    if (keeping().plan.clients_argv.empty() ||
+        run_bounded(keeping().plan.path.c_str(), keeping().plan.clients_argv.data(), clients,
                     sizeof clients, &size, tmux_deadline_ms) != 0)
         size = 0;
     // The pane's window is gone too (tmux lists no client of it, only empty
@@ -103,11 +84,11 @@ void delete_on_clients() {
     for (std::size_t i = 0; i < size && !listed; ++i)
         listed = clients[i] != '\n';
     if (!listed)
-        write_to_recorded_clients(keeping.plan.clients_at_start.data(),
-                                  keeping.plan.clients_at_start.size(),
-                                  keeping.plan.client_death_bytes);
+        write_to_recorded_clients(keeping().plan.clients_at_start.data(),
+                                  keeping().plan.clients_at_start.size(),
+                                  keeping().plan.client_death_bytes);
     else
-        write_to_image_clients(clients, size, keeping.plan.client_death_bytes);
+        write_to_image_clients(clients, size, keeping().plan.client_death_bytes);
 }
 
 // The guardian's life, in the child after fork: no terminal, no signals
@@ -148,24 +129,24 @@ void delete_on_clients() {
             continue;
         }
         if (n == 1 && (c == command_stop || c == command_continue)) {
-            char *const *argv =
-                c == command_stop ? keeping.plan.restore_argv.data() : keeping.plan.on_argv.data();
-            if (!keeping.plan.restore_argv.empty()) guardian_run(argv);
+            char *const *argv = c == command_stop ? keeping().plan.restore_argv.data()
+                                                  : keeping().plan.on_argv.data();
+            if (!keeping().plan.restore_argv.empty()) guardian_run(argv);
             services::write_all(answer_fd, &c, 1);
             continue;
         }
         if (n == 1) continue;
         // The program is gone: what it could not undo goes to its pane
         // (after all it wrote, in order), then tmux gets time to hand it on.
-        if (!keeping.plan.pane_tty.empty() && !keeping.plan.death_bytes.empty())
-            write_to_tty(keeping.plan.pane_tty.c_str(), keeping.plan.death_bytes);
+        if (!keeping().plan.pane_tty.empty() && !keeping().plan.death_bytes.empty())
+            write_to_tty(keeping().plan.pane_tty.c_str(), keeping().plan.death_bytes);
         timespec grace{0, grace_ns};
         while (::nanosleep(&grace, &grace) != 0 && errno == EINTR) {
         }
         if (kitty) delete_on_clients();
         break;
     }
-    if (!keeping.plan.restore_argv.empty()) guardian_run(keeping.plan.restore_argv.data());
+    if (!keeping().plan.restore_argv.empty()) guardian_run(keeping().plan.restore_argv.data());
     _exit(0);
 }
 
@@ -190,8 +171,8 @@ namespace {
 // The guardian's answer pipe (read end), its command pipe, and whether it
 // changed the option (so that a stop puts it back): read by the stop and
 // continuation handlers (passthrough_off_while_stopped and
-// passthrough_on_again), hence apart from `keeping` and volatile
-// sig_atomic_t, set by the main thread only.
+// passthrough_on_again), hence apart from the tmux part's state and
+// volatile sig_atomic_t, set by the main thread only.
 volatile sig_atomic_t answer_fd = -1;
 volatile sig_atomic_t guardian_command_fd = -1;
 volatile sig_atomic_t option_changed = 0;
@@ -258,8 +239,8 @@ void passthrough_on_again() {
 // into.
 void add_argv(std::vector<char *> &argv, std::initializer_list<const char *> args) {
     for (const char *a : args) {
-        keeping.plan.argv_store.emplace_back(a);
-        argv.push_back(keeping.plan.argv_store.back().data());
+        keeping().plan.argv_store.emplace_back(a);
+        argv.push_back(keeping().plan.argv_store.back().data());
     }
     argv.push_back(nullptr);
 }
@@ -267,45 +248,46 @@ void add_argv(std::vector<char *> &argv, std::initializer_list<const char *> arg
 } // namespace
 
 bool tmux_passthrough_enable(std::string_view on_death) {
-    if (keeping.guardian_fd >= 0) return true; // still on from the last time
-    keeping.found = tmux_passthrough_read();
-    if (!keeping.found.inside) return false;
+    if (keeping().guardian_fd >= 0) return true; // still on from the last time
+    keeping().found = tmux_passthrough_read();
+    if (!keeping().found.inside) return false;
     // Before 3.3 every pane passed wrapped strings through.
-    if (!keeping.found.readable) return true;
+    if (!keeping().found.readable) return true;
     const char *pane = tmux_pane_id().c_str();
-    const bool change = !passthrough_allowed(keeping.found.effective);
+    const bool change = !passthrough_allowed(keeping().found.effective);
 
     // The guardian's plan, prepared before the fork: the child only reads
     // it. It is started also when the option is on already, to delete what
     // the program leaves on the outer terminal should it die.
-    keeping.plan = guardian_plan{};
-    keeping.plan.argv_store.reserve(32); // the argv point into these strings
-    keeping.plan.path = tmux_path();
-    const std::string own = keeping.found.own;
+    keeping().plan = guardian_plan{};
+    keeping().plan.argv_store.reserve(32); // the argv point into these strings
+    keeping().plan.path = tmux_path();
+    const std::string own = keeping().found.own;
     if (change) {
         // The way back: "set -p" with the pane's own value, or "set -pu"
         // when it had none of its own.
         if (own.empty())
-            add_argv(keeping.plan.restore_argv,
+            add_argv(keeping().plan.restore_argv,
                      {"tmux", "set", "-pu", "-t", pane, "allow-passthrough"});
         else
-            add_argv(keeping.plan.restore_argv,
+            add_argv(keeping().plan.restore_argv,
                      {"tmux", "set", "-p", "-t", pane, "allow-passthrough", own.c_str()});
-        add_argv(keeping.plan.on_argv,
+        add_argv(keeping().plan.on_argv,
                  {"tmux", "set", "-p", "-t", pane, "allow-passthrough", "on"});
     }
     // The clients of every session that holds the pane's window.
     const std::string clients_format = tmux_pane_clients_format(tmux_pane_id());
     if (!clients_format.empty()) {
-        add_argv(keeping.plan.clients_argv, {"tmux", "list-clients", "-F", clients_format.c_str()});
+        add_argv(keeping().plan.clients_argv,
+                 {"tmux", "list-clients", "-F", clients_format.c_str()});
         std::string clients;
         run_tmux({"list-clients", "-F", clients_format.c_str()}, clients);
-        keeping.plan.clients_at_start = record_clients(clients);
+        keeping().plan.clients_at_start = record_clients(clients);
     }
     char tty[PATH_MAX];
-    keeping.plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";
-    keeping.plan.death_bytes = on_death;
-    keeping.plan.client_death_bytes = kitty_delete_ours();
+    keeping().plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";
+    keeping().plan.death_bytes = on_death;
+    keeping().plan.client_death_bytes = kitty_delete_ours();
 
     int fds[2], answer[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -327,12 +309,12 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     }
     ::close(fds[0]);
     ::close(answer[1]);
-    keeping.guardian_pid = pid;
-    keeping.guardian_fd = fds[1];
+    keeping().guardian_pid = pid;
+    keeping().guardian_fd = fds[1];
     answer_fd = answer[0];
     guardian_command_fd = fds[1];
     option_changed = change ? 1 : 0;
-    keeping.found.changed = change;
+    keeping().found.changed = change;
     services::terminal_set_job_hooks(passthrough_off_while_stopped, passthrough_on_again);
     if (!change) return true;
 
@@ -345,33 +327,33 @@ bool tmux_passthrough_enable(std::string_view on_death) {
 }
 
 void tmux_passthrough_kitty_shown() {
-    if (keeping.guardian_fd < 0) return;
+    if (keeping().guardian_fd < 0) return;
     const char c = command_kitty;
-    while (::write(keeping.guardian_fd, &c, 1) < 0 && errno == EINTR) {
+    while (::write(keeping().guardian_fd, &c, 1) < 0 && errno == EINTR) {
     }
 }
 
 void tmux_passthrough_restore() {
-    keeping.found.changed = false;
-    if (keeping.guardian_fd < 0) return;
+    keeping().found.changed = false;
+    if (keeping().guardian_fd < 0) return;
     services::terminal_set_job_hooks(nullptr, nullptr);
     guardian_command_fd = -1;
     option_changed = 0;
     const char restore = command_restore;
-    while (::write(keeping.guardian_fd, &restore, 1) < 0 && errno == EINTR) {
+    while (::write(keeping().guardian_fd, &restore, 1) < 0 && errno == EINTR) {
     }
-    ::close(keeping.guardian_fd);
-    keeping.guardian_fd = -1;
+    ::close(keeping().guardian_fd);
+    keeping().guardian_fd = -1;
     if (answer_fd >= 0) ::close(answer_fd);
     answer_fd = -1;
     // The option is back once the guardian has ended. Its tmux command has
     // a deadline, so it ends; should it take longer still, it is left to end
     // by itself rather than hold up the program (a child not waited for, it
     // stays a zombie until this program ends).
-    if (keeping.guardian_pid > 0) {
-        reap_by(keeping.guardian_pid, services::monotonic_ns() + guardian_end_ms * 1'000'000LL,
+    if (keeping().guardian_pid > 0) {
+        reap_by(keeping().guardian_pid, services::monotonic_ns() + guardian_end_ms * 1'000'000LL,
                 nullptr);
-        keeping.guardian_pid = -1;
+        keeping().guardian_pid = -1;
     }
 }
 
@@ -393,7 +375,7 @@ bool tmux_client_attached() {
 }
 
 const tmux_passthrough_state &tmux_passthrough_found() {
-    return keeping.found;
+    return keeping().found;
 }
 
 } // namespace graphics

@@ -14,6 +14,7 @@
 
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/pane.h"
+#include "graphics/tmux/tmux_state.h"
 
 namespace graphics {
 
@@ -45,7 +46,7 @@ bool tmux_server_gone(const char *tmux) {
 }
 
 tmux_pane_check check_tmux_pane() {
-    static int checked = -1; // the answer, once asked
+    int &checked = tmux_part().pane.checked; // the answer, once asked
     if (checked >= 0) return static_cast<tmux_pane_check>(checked);
     tmux_pane_check answer = tmux_pane_check::none;
     const std::string &pane = tmux_pane_id();

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <string>
 #include <unistd.h>
 
@@ -14,9 +13,10 @@
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/control_events.h"
-#include "graphics/tmux/outer_detect.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/pane_view.h"
+#include "graphics/tmux/presence.h"
+#include "graphics/tmux/tmux_state.h"
 #include "services/monotonic_clock.h"
 
 namespace graphics {
@@ -37,29 +37,6 @@ constexpr int look_anyway_ms = 30'000;
 // killed when it has not.
 constexpr int client_grace_ms = 100;
 constexpr int client_deadline_ms = 500;
-
-// The watch's state, passed to its thread as the context. The main thread
-// sets it up before the thread starts and touches it again only after the
-// join; meanwhile it is the thread's (the main thread only writes to
-// wake[1]).
-struct watch_state {
-    pthread_t thread{};
-    bool running = false;   // main thread only
-    int wake[2] = {-1, -1}; // a byte written to wake[1] ends the thread
-    open_screen screen;     // the thread's own copy of the open screen
-    tmux_pane_view last;    // the view this watch read last
-    // The control client: `tmux -C attach-session` in a process group of its
-    // own, its input a pipe kept open (control mode ends at the end of its
-    // input), its notifications read from `from_client`. pid -1 when it is
-    // not running.
-    pid_t client = -1;
-    int to_client = -1, from_client = -1;
-    long long restart_at = 0; // monotonic ns: when to try to start it again
-    bool subscribed = false;  // the subscription to the pane's view was sent
-    control_reader reader;    // its output, line by line
-};
-
-watch_state watch;
 
 // The pane went out of sight: tmux passes nothing on from it now, so what
 // the driver sends when the screen is left (a kitty image's deletion: the
@@ -137,12 +114,13 @@ void subscribe(watch_state &w) {
     }
 }
 
-void *watch_loop(void *context) {
+// The watch's thread: `context` is its state (tmux_state's watch).
+void watch_loop(background_thread &thread, void *context) {
     watch_state &w = *static_cast<watch_state *>(context);
     w.restart_at = services::monotonic_ns() + restart_every_ns;
     start_client(w);
     for (;;) {
-        pollfd p[2] = {{w.wake[0], POLLIN, 0}, {w.from_client, POLLIN, 0}};
+        pollfd p[2] = {{thread.stop_fd(), POLLIN, 0}, {w.from_client, POLLIN, 0}};
         const bool listening = w.client >= 0;
         const int ready =
             ::poll(p, listening ? 2 : 1, listening ? look_anyway_ms : look_without_events_ms);
@@ -177,37 +155,23 @@ void *watch_loop(void *context) {
         if (news.look || news.ended) look(w);
     }
     end_client(w);
-    return nullptr;
 }
 
 } // namespace
 
 void tmux_watch_start(const open_screen &screen) {
-    if (watch.running || screen.row == nullptr || !inside_tmux()) return;
-    watch.screen = screen;
+    watch_state &w = tmux_part().watch;
+    if (w.thread.running() || screen.row == nullptr || !inside_tmux()) return;
+    w.screen = screen;
     // The view at the first showing, and the one changes are measured from.
-    watch.last = latest_pane_view();
-    watch.reader = control_reader();
-    if (::pipe2(watch.wake, O_CLOEXEC) != 0) return;
-    watch.running = start_signal_free_thread(watch.thread, watch_loop, &watch);
-    if (!watch.running) {
-        ::close(watch.wake[0]);
-        ::close(watch.wake[1]);
-        watch.wake[0] = watch.wake[1] = -1;
-    }
+    w.last = latest_pane_view();
+    w.reader = control_reader();
+    w.thread.start(watch_loop, &w, true);
 }
 
 void tmux_watch_stop() {
     forget_pane_view();
-    if (!watch.running) return;
-    const char stop = 1;
-    while (::write(watch.wake[1], &stop, 1) < 0 && errno == EINTR) {
-    }
-    pthread_join(watch.thread, nullptr);
-    ::close(watch.wake[0]);
-    ::close(watch.wake[1]);
-    watch.wake[0] = watch.wake[1] = -1;
-    watch.running = false;
+    tmux_part().watch.thread.stop_and_join();
 }
 
 } // namespace graphics
