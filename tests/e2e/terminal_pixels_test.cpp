@@ -6,13 +6,16 @@
 // unchanged, the text screen clean and no image left. xterm, kitty and
 // mlterm, each without and with tmux, at two sizes, and konsole and foot
 // (in weston), each without and with tmux, at one: the picture exact, pixel
-// for pixel, at the text area's origin. GNU screen in xterm: the braille
-// screen black in every cell.
+// for pixel, at the text area's origin; xterm and kitty, each without and
+// with tmux, through a window one cell larger and one smaller. GNU screen in
+// xterm: the braille screen black in every cell. termprobe in st: the lines
+// above it stay.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -350,6 +353,83 @@ INSTANTIATE_TEST_SUITE_P(RealTerminals, TerminalResize,
                              name[0] = static_cast<char>(name[0] - 'a' + 'A');
                              return name + (info.param.in_tmux ? "InTmux" : "");
                          });
+
+// termprobe in st (Debian's stterm), below six lines of the user's: st
+// once read the sixel limit's query as "scroll up 2", and the first two
+// lines were lost. The lines above stay where they were, pixel for pixel,
+// and the report follows below them.
+TEST(TermprobeInStterm, TheLinesAboveStayAsTheyWere) {
+    constexpr int cols = 80, rows = 30, lines = 6; // room for the report below
+    char folder[] = "/tmp/termprobe-st-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string go = std::string(folder) + "/go";
+    x_terminal t("stterm", cols, rows, false,
+                 "for i in $(seq 1 " + std::to_string(lines) +
+                     "); do echo \"line $i\"; done; "
+                     "while [ ! -e " +
+                     go + " ]; do sleep 0.1; done; " + TERMPROBE_BIN);
+    auto cleanup = [&] {
+        ::unlink(go.c_str());
+        ::rmdir(folder);
+    };
+    if (!t.installed()) {
+        cleanup();
+        GTEST_SKIP() << t.why();
+    }
+    if (!t.x_started()) {
+        cleanup();
+        GTEST_SKIP() << "no X server for a real terminal: " << t.why();
+    }
+    ASSERT_TRUE(t.wait_for("line " + std::to_string(lines))) << t.screen();
+    const int cw = t.cell_width(), ch = t.cell_height();
+    ASSERT_GT(cw, 0);
+    ASSERT_GT(ch, 0);
+    const int x0 = t.text_left(), y0 = t.text_top();
+    // Pixels of text row `row` that differ from the blank last row's.
+    auto ink = [&](const screen_image &s, int row) {
+        long n = 0;
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cols * cw; ++x) {
+                const std::size_t a =
+                    (static_cast<std::size_t>(y0 + row * ch + y) * s.width + x0 + x) * 3;
+                const std::size_t b =
+                    (static_cast<std::size_t>(y0 + (rows - 1) * ch + y) * s.width + x0 + x) * 3;
+                n += s.rgb[a] != s.rgb[b] || s.rgb[a + 1] != s.rgb[b + 1] ||
+                     s.rgb[a + 2] != s.rgb[b + 2];
+            }
+        return n;
+    };
+    screen_image before;
+    for (int i = 0; i < 100; ++i) {
+        before = t.screenshot();
+        if (before.height >= y0 + rows * ch && ink(before, lines - 1) > 0) break;
+        usleep(100 * 1000);
+    }
+    ASSERT_GT(ink(before, lines - 1), 0) << "the lines did not show";
+    std::ofstream(go).close(); // termprobe starts
+    EXPECT_EQ(t.exit_status(), 0);
+    screen_image after;
+    long moved = -1;
+    for (int i = 0; i < 50; ++i) {
+        after = t.screenshot();
+        if (after.width == before.width && after.height == before.height) {
+            moved = 0;
+            for (int y = y0; y < y0 + lines * ch; ++y)
+                for (int x = x0; x < x0 + cols * cw; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        const std::size_t at = (static_cast<std::size_t>(y) * after.width + x) * 3;
+                        moved += after.rgb[at + c] != before.rgb[at + c];
+                    }
+            if (moved == 0 && ink(after, lines) > 0) break;
+        }
+        usleep(200 * 1000);
+    }
+    if (const char *dir = std::getenv("TERMINAL_PICTURE_SHOTS"))
+        after.save_png(std::string(dir) + "/termprobe-stterm.png");
+    EXPECT_EQ(moved, 0) << "the lines above termprobe changed";
+    EXPECT_GT(ink(after, lines), 0) << "no report below them";
+    cleanup();
+}
 
 // GNU screen clears in its own background colour (it has no background
 // colour erase): inside it, in xterm (white), ODDSUM's braille screen is
