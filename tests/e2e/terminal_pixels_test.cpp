@@ -7,7 +7,7 @@
 // mlterm, each without and with tmux, at two sizes, and konsole and foot
 // (in weston), each without and with tmux, at one: the picture exact, pixel
 // for pixel, at the text area's origin; xterm and kitty, each without and
-// with tmux, through a window one cell larger and one smaller. GNU screen in
+// with tmux, and mlterm through a window one cell larger and one smaller. GNU screen in
 // xterm: the braille screen black in every cell. termprobe in st: the lines
 // above it stay.
 #include <gtest/gtest.h>
@@ -347,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(RealTerminals, TerminalResize,
                          testing::Values(resize_case{"xterm", false, false},
                                          resize_case{"xterm", true, false},
                                          resize_case{"kitty", false, true},
-                                         resize_case{"kitty", true, true}),
+                                         resize_case{"kitty", true, true},
+                                         resize_case{"mlterm", false, false}),
                          [](const testing::TestParamInfo<resize_case> &info) {
                              std::string name = info.param.emulator;
                              name[0] = static_cast<char>(name[0] - 'a' + 'A');
