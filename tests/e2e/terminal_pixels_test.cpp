@@ -7,9 +7,9 @@
 // mlterm, each without and with tmux, at two sizes, and konsole and foot
 // (in weston), each without and with tmux, at one: the picture exact, pixel
 // for pixel, at the text area's origin; xterm and kitty, each without and
-// with tmux, and mlterm through a window one cell larger and one smaller. GNU screen in
-// xterm: the braille screen black in every cell. termprobe in st: the lines
-// above it stay.
+// with tmux, mlterm and konsole through a window one cell larger and one
+// smaller. GNU screen in xterm: the braille screen black in every cell.
+// termprobe in st: the lines above it stay.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -343,17 +343,16 @@ TEST_P(TerminalResize, LargerKeepsThePictureSmallerCutsItAtTheOrigin) {
     EXPECT_EQ(t.exit_status(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(RealTerminals, TerminalResize,
-                         testing::Values(resize_case{"xterm", false, false},
-                                         resize_case{"xterm", true, false},
-                                         resize_case{"kitty", false, true},
-                                         resize_case{"kitty", true, true},
-                                         resize_case{"mlterm", false, false}),
-                         [](const testing::TestParamInfo<resize_case> &info) {
-                             std::string name = info.param.emulator;
-                             name[0] = static_cast<char>(name[0] - 'a' + 'A');
-                             return name + (info.param.in_tmux ? "InTmux" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    RealTerminals, TerminalResize,
+    testing::Values(resize_case{"xterm", false, false}, resize_case{"xterm", true, false},
+                    resize_case{"kitty", false, true}, resize_case{"kitty", true, true},
+                    resize_case{"mlterm", false, false}, resize_case{"konsole", false, true}),
+    [](const testing::TestParamInfo<resize_case> &info) {
+        std::string name = info.param.emulator;
+        name[0] = static_cast<char>(name[0] - 'a' + 'A');
+        return name + (info.param.in_tmux ? "InTmux" : "");
+    });
 
 // termprobe in st (Debian's stterm), below six lines of the user's: st
 // once read the sixel limit's query as "scroll up 2", and the first two
