@@ -63,7 +63,8 @@ void closegraph();
 void present_before_wait();
 
 // The console's repaint hook, after a stop's end or a resize: clears the
-// screen and shows the whole frame (the showing thread stopped meanwhile).
+// screen and shows the whole frame, or as much of it from the top left as
+// a window made smaller holds now (the showing thread stopped meanwhile).
 // True when the graphics screen is open on a terminal, false else.
 bool reshow_whole_screen();
 

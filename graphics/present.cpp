@@ -22,14 +22,19 @@ std::size_t text_cells(int pixels, int dots) {
     return static_cast<std::size_t>((pixels + dots - 1) / dots);
 }
 
-// The part of `from` that fits the room the way out gives it now (a tmux
-// pane that became smaller than the frame: a split), all of its changed
-// rows flagged as in `from`, in `fitted`; nullptr when all of it fits.
+// The part of `from` that fits the room the way out gives it now (a window
+// or a tmux pane that became smaller than the frame: a shrink, a split),
+// all of its changed rows flagged as in `from`, in `fitted`; nullptr when
+// all of it fits. A text cell holds a text driver's dots, else the pixels
+// of a cell of the terminal.
 const frame *fitted_to_room(const open_screen &screen, const frame &from, frame &fitted,
                             const output_view &view) {
-    if (!view.bounded || screen.cell_width <= 0 || screen.cell_height <= 0) return nullptr;
-    const int w = std::min(from.width, view.room_cols * screen.cell_width);
-    const int h = std::min(from.height, view.room_rows * screen.cell_height);
+    const bool text = screen.row->cell_dots_x > 0;
+    const int per_col = text ? screen.row->cell_dots_x : screen.cell_width;
+    const int per_row = text ? screen.row->cell_dots_y : screen.cell_height;
+    if (!view.bounded || per_col <= 0 || per_row <= 0) return nullptr;
+    const int w = std::min(from.width, view.room_cols * per_col);
+    const int h = std::min(from.height, view.room_rows * per_row);
     if (w == from.width && h == from.height) return nullptr;
     if (w <= 0 || h <= 0) {
         fitted.changed = false; // nothing fits: nothing is shown
@@ -62,6 +67,11 @@ std::string take_changes(const open_screen &screen, frame &drawing, showing &s) 
     const driver_bytes shown =
         screen.row->changes(screen, fitted != nullptr ? *fitted : s.taken, s.shown);
     std::string bytes = out.bytes(shown, view.origin);
+    // Between showings the cursor waits at the top left (an image or text
+    // leaves it below or beside what it drew, on the last row after a
+    // whole sixel frame): a terminal made smaller scrolls its screen up to
+    // keep the cursor in sight, and would scroll the picture with it.
+    if (!bytes.empty()) bytes += services::seq::cursor_home;
     if (screen.sync && !bytes.empty())
         bytes = services::seq::sync_begin + bytes + services::seq::sync_end;
     return bytes;

@@ -1,9 +1,13 @@
 // The terminal itself as a way out: images placed by a cursor move and sent
-// as they are, the picture always shown, nothing to follow or give back.
+// as they are, the picture always shown (as much of it as the window holds
+// now), nothing to follow or give back.
 #include "graphics/screen_output.h"
 
 #include <limits>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include "graphics/drivers.h"
 #include "services/terminal_sequences.h"
 
 namespace graphics {
@@ -27,8 +31,22 @@ std::string plain_bytes(const driver_bytes &shown, outer_origin) {
     return out;
 }
 
-output_view always_shown(const open_screen &) {
-    return {};
+// The picture is always seen. A window made smaller than the open screen
+// since initgraph holds only its top left part: the rows and columns the
+// window has now (less the rows an image keeps free), so that nothing is
+// sent beyond its edges, where a terminal would scroll or clamp it. A
+// window as large or larger holds the whole screen, which stays as it is.
+output_view window_view(const open_screen &screen) {
+    output_view view;
+    winsize ws{};
+    if (screen.row == nullptr || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 ||
+        ws.ws_row == 0)
+        return view;
+    if (ws.ws_col >= screen.cols && ws.ws_row >= screen.rows) return view;
+    view.bounded = true;
+    view.room_cols = ws.ws_col;
+    view.room_rows = ws.ws_row - screen.row->free_rows;
+    return view;
 }
 
 void nothing() {}
@@ -38,7 +56,7 @@ void nothing_opened(const open_screen &) {}
 void nothing_closed(bool) {}
 
 const screen_output terminal_row = {
-    output_kind::terminal, unbounded_room, plain_bytes,    always_shown, nothing,
+    output_kind::terminal, unbounded_room, plain_bytes,    window_view, nothing,
     nothing_opened,        nothing,        nothing_closed,
 };
 

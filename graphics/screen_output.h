@@ -5,7 +5,8 @@
 // (drivers.h); each kind of way out fills one:
 //
 // - the terminal itself (terminal_output, here): an image is placed by a
-//   cursor move and sent as it is, always shown, nothing to watch;
+//   cursor move and sent as it is, always shown (as much of it as the
+//   window holds now), nothing to watch;
 // - a tmux pane (tmux/pane_output.h): images go through tmux's passthrough,
 //   each placed on the terminal around tmux, held while the pane is not
 //   shown, fitted to the pane's size; tmux is watched while the screen is
@@ -74,8 +75,9 @@ struct output_view {
     bool may_show = true;
     outer_origin origin; // where the program's screen's top left is on the terminal
     // The picture has room in only room_cols x room_rows text cells now
-    // (a tmux pane made smaller by a split; none at all when either is 0 or
-    // less): the part that fits is shown. Else the whole open screen.
+    // (a window made smaller since initgraph, a tmux pane made smaller by a
+    // split; none at all when either is 0 or less): the part that fits is
+    // shown, from the top left. Else the whole open screen.
     bool bounded = false;
     int room_cols = 0, room_rows = 0;
 };

@@ -42,6 +42,7 @@ test_packages=(
     xterm
     kitty
     mlterm
+    stterm
     konsole
     foot
     weston

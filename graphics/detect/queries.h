@@ -20,7 +20,8 @@ struct query_context {
 // The queries for a terminal (DA1 always goes too). Nothing that could
 // change a terminal's state is sent plainly: not the kitty query to the
 // Linux console (it prints APC strings as text) nor to a multiplexer (tmux
-// takes an APC string as the pane's title).
+// takes an APC string as the pane's title), not the sixel limit's query to
+// st (it scrolls the screen for it).
 query_set plan_queries(const query_context &context);
 
 } // namespace graphics

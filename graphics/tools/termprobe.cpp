@@ -4,13 +4,20 @@
 // size that ODDSUM would choose. Every byte that came from the terminal is
 // printed escaped (ESC as \e, other control bytes and non-ASCII as \xNN, a
 // backslash as \\), so that no reply is sent back to the terminal as a
-// sequence. No dialogue; the terminal is restored on every ending; exit 0.
+// sequence. The queries are asked on the alternate screen, and the report
+// is written once it is left: what a terminal prints of a query it does not
+// know (qterminal, cool-retro-term and zutty print the kitty query's
+// payload, and a "p" of the DECRQM query) goes with that screen, and the
+// user's screen is as it was, the report below it. No dialogue; the
+// terminal is restored on every ending; exit 0.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <vector>
 
 #include "graphics/detect/detect.h"
 #include "graphics/drivers.h"
@@ -19,12 +26,27 @@
 #include "graphics/tmux/pane.h"
 #include "services/console.h"
 #include "services/input_source.h"
+#include "services/terminal.h"
 #include "services/terminal_replies.h"
 #include "services/terminal_sequences.h"
 
 namespace {
 
-long long sent_at_ms = 0;
+// Switching to the alternate screen (the terminal saves the cursor and
+// clears that screen) and back (the user's screen as it was).
+constexpr char alternate_screen[] = "\x1b[?1049h";
+constexpr char main_screen[] = "\x1b[?1049l";
+
+// What the probe keeps while it runs.
+struct probe_state {
+    long long sent_at_ms = 0; // when the last queries were written
+    // The queries are being asked on the alternate screen: the report's
+    // lines wait in `held` until the user's screen is back.
+    bool aside = false;
+    std::vector<std::string> held;
+};
+
+probe_state probe;
 
 std::string escaped(std::string_view bytes) {
     static const char hex[] = "0123456789abcdef";
@@ -54,17 +76,54 @@ std::string pane_name() {
 }
 
 void line(const std::string &text) {
+    if (probe.aside) {
+        probe.held.push_back(text);
+        return;
+    }
     services::write_text(text);
     services::write_line();
 }
 
+void write_raw(const char *bytes) {
+    services::write_bytes(bytes, std::strlen(bytes));
+    services::flush_output();
+}
+
+// Queries go out where the detection would send them: a terminal on
+// standard output with a TERM that is not "dumb".
+bool queries_may_go() {
+    const char *term = std::getenv("TERM");
+    return services::stdout_is_terminal() && term != nullptr && *term != '\0' &&
+           std::strcmp(term, "dumb") != 0;
+}
+
+// To the alternate screen before the first query; an ending on a signal
+// comes back from it.
+void step_aside() {
+    services::terminal_set_leave_sequence(main_screen, sizeof main_screen - 1);
+    write_raw(alternate_screen);
+    write_raw("termprobe: asking the terminal; the report follows on your screen\r\n");
+    probe.aside = true;
+}
+
+// Back to the user's screen once the terminal has answered (or the wait for
+// late replies is over), and the report written there.
+void step_back() {
+    write_raw(main_screen);
+    services::terminal_set_leave_sequence(nullptr, 0);
+    probe.aside = false;
+    for (const std::string &text : probe.held)
+        line(text);
+    probe.held.clear();
+}
+
 void on_sent(std::string_view bytes, int deadline_ms) {
-    sent_at_ms = services::monotonic_ms();
+    probe.sent_at_ms = services::monotonic_ms();
     line("query (waiting at most " + std::to_string(deadline_ms) + " ms): " + escaped(bytes));
 }
 
 void on_reply(std::string_view reply) {
-    line("reply after " + std::to_string(services::monotonic_ms() - sent_at_ms) +
+    line("reply after " + std::to_string(services::monotonic_ms() - probe.sent_at_ms) +
          " ms: " + escaped(reply));
 }
 
@@ -120,6 +179,7 @@ std::string environment_value(const char *name) {
 int main() {
     services::runtime_start();
     services::console_start();
+    if (queries_may_go()) step_aside();
 
     line("termprobe: what the graphics detection asks and what it would choose");
     for (const char *name : {"TERM", "TMUX", "TMUX_PANE", "GRAPHICS_DRIVER", "LANG", "LC_ALL"})
@@ -165,8 +225,9 @@ int main() {
         if (services::replies_outstanding() > 0) {
             line("waiting for late replies");
             services::flush_output();
-            services::replies_await(sent_at_ms + 2LL * graphics::long_deadline_ms);
+            services::replies_await(probe.sent_at_ms + 2LL * graphics::long_deadline_ms);
         }
     }
+    if (probe.aside) step_back();
     services::halt_program(0);
 }

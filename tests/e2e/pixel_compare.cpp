@@ -1,5 +1,6 @@
 #include "tests/e2e/pixel_compare.h"
 
+#include <algorithm>
 #include <string>
 
 std::string picture_comparison::describe() const {
@@ -43,4 +44,17 @@ picture_comparison compare_picture(const screen_image &shot, int left, int top, 
         if (!shot.white(left + x, top + y)) ++c.vertices_missing;
     }
     return c;
+}
+
+expected_picture top_left(const expected_picture &plot, int w, int h) {
+    expected_picture part;
+    part.width = std::min(w, plot.width);
+    part.height = std::min(h, plot.height);
+    part.pixels.reserve(static_cast<std::size_t>(part.width) * part.height);
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x)
+            part.pixels.push_back(plot.white(x, y) ? 1 : 0);
+    for (const auto &[x, y] : plot.vertices)
+        if (x < part.width && y < part.height) part.vertices.emplace_back(x, y);
+    return part;
 }

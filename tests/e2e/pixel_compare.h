@@ -32,6 +32,11 @@ struct picture_comparison {
     std::string describe() const;
 };
 
+// The part of `plot` that fits w x h pixels from its top left, the vertices
+// in it included: the picture as a window or a pane smaller than it shows
+// it.
+expected_picture top_left(const expected_picture &plot, int w, int h);
+
 // Compares the area_w x area_h pixels of `shot` from (left, top) with
 // `expected` placed at (left, top): inside the picture each pixel white or
 // black as it says, beyond it (within the area) black.

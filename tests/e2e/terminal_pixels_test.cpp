@@ -8,12 +8,16 @@
 // (in weston), each without and with tmux, at one: the picture exact, pixel
 // for pixel, at the text area's origin, also after a long drawing shown as
 // it grew (xterm and mlterm, each without and with tmux, in a smaller
-// window). GNU screen in xterm: the braille screen black in every cell.
+// window); xterm and kitty, each without and with tmux, mlterm and konsole
+// through a window one cell larger and one smaller. GNU screen in xterm:
+// the braille screen black in every cell. termprobe in st: the lines above
+// it stay.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -270,6 +274,187 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(info.param.rows) +
                (info.param.order != 601 ? "Order" + std::to_string(info.param.order) : "");
     });
+
+// The window resized while the picture is up, by one cell each way. One
+// cell larger: the picture stays whole at the text area's origin, black up
+// to the new edges. Then one cell smaller than at the start: the picture is
+// still at the origin, never scrolled up or shifted (xterm and mlterm once
+// scrolled it a text row up, keeping their cursor in sight below the
+// picture), cut at the new edges (a sixel keeps the new last row free),
+// drawn anew from the pass's own pixels. The next pass is drawn for the
+// window as it is then.
+struct resize_case {
+    const char *emulator;
+    bool in_tmux;
+    bool kitty_graphics; // what ODDSUM draws with there (else sixel)
+};
+
+class TerminalResize : public testing::TestWithParam<resize_case> {
+  protected:
+    // Waits (the machine may be loaded) until `expected` is at the text
+    // area's origin and black beyond it up to area_w x area_h pixels, and
+    // fails with the last finding otherwise; `when` names the moment.
+    void expect_at_origin(x_terminal &t, const expected_picture &expected, int area_w, int area_h,
+                          const std::string &when) {
+        const resize_case &c = GetParam();
+        picture_comparison seen;
+        screen_image shot;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do {
+            shot = t.screenshot();
+            seen = compare_picture(shot, t.text_left(), t.text_top(), area_w, area_h, expected);
+            if (seen.exact()) break;
+            usleep(300 * 1000);
+        } while (std::chrono::steady_clock::now() < deadline);
+        EXPECT_TRUE(seen.exact()) << when << ": " << seen.describe();
+        const std::string name = std::string(c.emulator) + (c.in_tmux ? "-tmux-" : "-") + when;
+        if (const char *dir = std::getenv("TERMINAL_PICTURE_SHOTS"))
+            shot.save_png(std::string(dir) + "/resize-" + name + ".png");
+        std::printf("resize %s (%d x %d px in %d x %d): %s, %d of %d vertices\n", name.c_str(),
+                    expected.width, expected.height, area_w, area_h,
+                    seen.exact() ? "exact" : "NOT exact", seen.vertices - seen.vertices_missing,
+                    seen.vertices);
+    }
+};
+
+TEST_P(TerminalResize, LargerKeepsThePictureSmallerCutsItAtTheOrigin) {
+    const resize_case &c = GetParam();
+    constexpr int cols = 80, rows = 24;
+    x_terminal t(c.emulator, cols, rows, c.in_tmux, ODDSUM_BIN);
+    if (!t.installed()) GTEST_SKIP() << t.why();
+    if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
+    ASSERT_TRUE(t.ready()) << c.emulator << " did not come up " << t.why();
+    ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
+    t.type("601\r25\r");
+    ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
+
+    // The cell, and the window, as they are at the start.
+    const int cw = t.cell_width();
+    const int ch = t.cell_height();
+    ASSERT_GT(cw, 0);
+    ASSERT_GT(ch, 0);
+    const int window_w = t.window_width(), window_h = t.window_height();
+    // The text rows of the program's screen (tmux's status line is not
+    // its), and the rows a sixel image keeps free below it.
+    const int pane_rows = c.in_tmux ? rows - 1 : rows;
+    const int free_rows = c.kitty_graphics ? 0 : 1;
+    const expected_picture plot = oddsum_plot(601, 25.0f, cols * cw, (pane_rows - free_rows) * ch);
+    t.type(" ");
+    expect_at_origin(t, plot, cols * cw, pane_rows * ch, "at-the-start");
+
+    t.resize_window(window_w + cw, window_h + ch);
+    expect_at_origin(t, plot, (cols + 1) * cw, (pane_rows + 1) * ch, "one-cell-larger");
+
+    t.resize_window(window_w - cw, window_h - ch);
+    const expected_picture cut = top_left(plot, (cols - 1) * cw, (pane_rows - 1 - free_rows) * ch);
+    ASSERT_LT(cut.width, plot.width);
+    ASSERT_LT(cut.height, plot.height);
+    expect_at_origin(t, cut, (cols - 1) * cw, (pane_rows - 1) * ch, "one-cell-smaller");
+
+    // This pass's report counts its own columns; the next pass has one
+    // column of cells fewer.
+    t.type(" ");
+    ASSERT_TRUE(t.wait_for("Press any key to continue")) << t.screen();
+    ASSERT_TRUE(t.wait_for("Timings for " + std::to_string(301L * cols * cw) + " sine"))
+        << t.screen();
+    t.type(" ");
+    ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
+    t.type("601\r25\r");
+    ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
+    t.type("  ");
+    EXPECT_TRUE(t.wait_for("Timings for " + std::to_string(301L * (cols - 1) * cw) + " sine"))
+        << t.screen();
+    t.type("Q");
+    EXPECT_EQ(t.exit_status(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealTerminals, TerminalResize,
+    testing::Values(resize_case{"xterm", false, false}, resize_case{"xterm", true, false},
+                    resize_case{"kitty", false, true}, resize_case{"kitty", true, true},
+                    resize_case{"mlterm", false, false}, resize_case{"konsole", false, true}),
+    [](const testing::TestParamInfo<resize_case> &info) {
+        std::string name = info.param.emulator;
+        name[0] = static_cast<char>(name[0] - 'a' + 'A');
+        return name + (info.param.in_tmux ? "InTmux" : "");
+    });
+
+// termprobe in st (Debian's stterm), below six lines of the user's: st
+// once read the sixel limit's query as "scroll up 2", and the first two
+// lines were lost. The lines above stay where they were, pixel for pixel,
+// and the report follows below them.
+TEST(TermprobeInStterm, TheLinesAboveStayAsTheyWere) {
+    constexpr int cols = 80, rows = 30, lines = 6; // room for the report below
+    char folder[] = "/tmp/termprobe-st-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string go = std::string(folder) + "/go";
+    x_terminal t("stterm", cols, rows, false,
+                 "for i in $(seq 1 " + std::to_string(lines) +
+                     "); do echo \"line $i\"; done; "
+                     "while [ ! -e " +
+                     go + " ]; do sleep 0.1; done; " + TERMPROBE_BIN);
+    auto cleanup = [&] {
+        ::unlink(go.c_str());
+        ::rmdir(folder);
+    };
+    if (!t.installed()) {
+        cleanup();
+        GTEST_SKIP() << t.why();
+    }
+    if (!t.x_started()) {
+        cleanup();
+        GTEST_SKIP() << "no X server for a real terminal: " << t.why();
+    }
+    ASSERT_TRUE(t.wait_for("line " + std::to_string(lines))) << t.screen();
+    const int cw = t.cell_width(), ch = t.cell_height();
+    ASSERT_GT(cw, 0);
+    ASSERT_GT(ch, 0);
+    const int x0 = t.text_left(), y0 = t.text_top();
+    // Pixels of text row `row` that differ from the blank last row's.
+    auto ink = [&](const screen_image &s, int row) {
+        long n = 0;
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cols * cw; ++x) {
+                const std::size_t a =
+                    (static_cast<std::size_t>(y0 + row * ch + y) * s.width + x0 + x) * 3;
+                const std::size_t b =
+                    (static_cast<std::size_t>(y0 + (rows - 1) * ch + y) * s.width + x0 + x) * 3;
+                n += s.rgb[a] != s.rgb[b] || s.rgb[a + 1] != s.rgb[b + 1] ||
+                     s.rgb[a + 2] != s.rgb[b + 2];
+            }
+        return n;
+    };
+    screen_image before;
+    for (int i = 0; i < 100; ++i) {
+        before = t.screenshot();
+        if (before.height >= y0 + rows * ch && ink(before, lines - 1) > 0) break;
+        usleep(100 * 1000);
+    }
+    ASSERT_GT(ink(before, lines - 1), 0) << "the lines did not show";
+    std::ofstream(go).close(); // termprobe starts
+    EXPECT_EQ(t.exit_status(), 0);
+    screen_image after;
+    long moved = -1;
+    for (int i = 0; i < 50; ++i) {
+        after = t.screenshot();
+        if (after.width == before.width && after.height == before.height) {
+            moved = 0;
+            for (int y = y0; y < y0 + lines * ch; ++y)
+                for (int x = x0; x < x0 + cols * cw; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        const std::size_t at = (static_cast<std::size_t>(y) * after.width + x) * 3;
+                        moved += after.rgb[at + c] != before.rgb[at + c];
+                    }
+            if (moved == 0 && ink(after, lines) > 0) break;
+        }
+        usleep(200 * 1000);
+    }
+    if (const char *dir = std::getenv("TERMINAL_PICTURE_SHOTS"))
+        after.save_png(std::string(dir) + "/termprobe-stterm.png");
+    EXPECT_EQ(moved, 0) << "the lines above termprobe changed";
+    EXPECT_GT(ink(after, lines), 0) << "no report below them";
+    cleanup();
+}
 
 // GNU screen clears in its own background colour (it has no background
 // colour erase): inside it, in xterm (white), ODDSUM's braille screen is

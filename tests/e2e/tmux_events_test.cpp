@@ -34,21 +34,6 @@ struct pane_place {
     int left = 0, top = 0, width = 0, height = 0; // the pane, in cells
 };
 
-// The part of `plot` that fits w x h pixels from its top left: the picture
-// as a pane narrower or lower than it shows it.
-expected_picture top_left(const expected_picture &plot, int w, int h) {
-    expected_picture part;
-    part.width = std::min(w, plot.width);
-    part.height = std::min(h, plot.height);
-    part.pixels.reserve(static_cast<std::size_t>(part.width) * part.height);
-    for (int y = 0; y < part.height; ++y)
-        for (int x = 0; x < part.width; ++x)
-            part.pixels.push_back(plot.white(x, y) ? 1 : 0);
-    for (const auto &[x, y] : plot.vertices)
-        if (x < part.width && y < part.height) part.vertices.emplace_back(x, y);
-    return part;
-}
-
 // Rows of the text area with a run of 40 pixels of the picture's colour
 // against the terminal's background (kitty's black: white; xterm's white:
 // black): those outside the pane `p`, or (`anywhere`) all of them.

@@ -275,6 +275,8 @@ x_terminal::x_terminal(const std::string &emulator, int cols, int rows, bool in_
                  "/runtime/wayland-test ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done; "
                  "WAYLAND_DISPLAY=wayland-test exec foot --config=" +
                  dir_ + "/foot.ini sh -c " + test_support::shell_quoted(inner);
+    } else if (emulator_ == "stterm") {
+        launch = "exec stterm -g " + geometry + " -e sh -c " + test_support::shell_quoted(inner);
     } else if (emulator_ == "mlterm") {
         launch = "exec mlterm --sbmod=none --geometry=" + geometry + "+0+0 -e sh -c " +
                  test_support::shell_quoted(inner);

@@ -1,5 +1,6 @@
 // A real terminal emulator (xterm as a VT340, kitty with software OpenGL,
-// mlterm, konsole, or foot in weston's X11 window) under a private X
+// mlterm, st (Debian's stterm), konsole, or foot in weston's X11 window)
+// under a private X
 // server, running a program either directly or inside a private tmux, typed
 // at and read back through tmux, kitty's remote control, or (the others
 // without tmux) X key events and a log of the program's output, and
@@ -30,7 +31,7 @@ struct screen_image {
 class x_terminal : public user_terminal {
   public:
     // Starts a private X server and `emulator` ("xterm", "kitty", "mlterm",
-    // "konsole", "foot") of cols x rows running `command` (a shell command
+    // "stterm", "konsole", "foot") of cols x rows running `command` (a shell command
     // line) with LANG=C.UTF-8, inside tmux (own server, no configuration)
     // when `in_tmux`. The command's exit status is recorded; the terminal
     // stays. For konsole and foot the text area is found first (see
@@ -62,7 +63,7 @@ class x_terminal : public user_terminal {
     int window_width();
     int window_height();
     // Where the text area starts in the window: the emulator's inner border
-    // (xterm's and mlterm's 2 pixels; kitty has none). konsole's window and
+    // (xterm's, mlterm's and st's 2 pixels; kitty has none). konsole's window and
     // weston's (foot's window is somewhere on weston's desktop, below its
     // own title bar) are measured: before the command starts, two cells of
     // a colour nothing else shows are painted at the text area's (or the

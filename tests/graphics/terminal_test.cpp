@@ -1,13 +1,17 @@
 // What the graphics screen writes to a (fake) terminal: the enter and leave
 // sequences, the leave sequence left for the signal path, the frame shown at
-// the key wait, and the progressive showing of a long drawing.
+// the key wait (the cursor back at the top left after each showing), the
+// progressive showing of a long drawing, and the frame cut at the edges of
+// a window made smaller.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <sys/ioctl.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "open_detected.h"
 #include "services/console.h"
 #include "services/terminal.h"
+#include "sixel_paint.h"
 
 namespace g = graphics;
 
@@ -26,6 +31,9 @@ const std::string kitty_query = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 const std::string enter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[40;97m\x1b[2J\x1b[H";
 const std::string leave = "\x1b[0m\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
 const std::string blank = "\x1b[H\x1b[2J";
+// Where every showing leaves the cursor: at the top left, so that a window
+// made smaller does not scroll the screen to keep the cursor in sight.
+const std::string home = "\x1b[H";
 // A kitty image's id is the process id of the program that shows it.
 std::string kitty_delete(long pid) {
     return "\x1b_Ga=d,d=I,i=" + std::to_string(pid) + ",q=2\x1b\\";
@@ -71,7 +79,8 @@ TEST(GraphicsScreen, AsciiEnterShowLeave) {
     EXPECT_EQ(run.report, "4");
     EXPECT_EQ(run.written, "\x1b[?2;1;0S\x1b[?2026$p\x1b[>0q\x1b[14t\x1b[c" + kitty_query +
                                "\x1b[c" + enter + "<drawn>" + blank_cells(80, 120) +
-                               "\x1b[101;1H####<shown><again>" + leave + blank + "<closed>");
+                               "\x1b[101;1H####" + home + "<shown><again>" + leave + blank +
+                               "<closed>");
 }
 
 // Where the terminal answers DECRQM 2026 as supported, each showing goes
@@ -84,9 +93,9 @@ TEST(GraphicsScreen, SynchronizedOutputWhereAnswered) {
     setup.reply = "\x1b[?2026;2$y\x1b[?62;22c";
     const fake_terminal_run run = run_on_fake_terminal(setup, open_draw_close);
     EXPECT_EQ(run.report, "4");
-    const std::string shown = "<drawn>\x1b[?2026h" + blank_cells(80, 120) +
-                              "\x1b[101;1H####\x1b[?2026l<shown><again>" +
-                              std::string("\x1b[?2026l") + leave + blank + "<closed>";
+    const std::string shown = "<drawn>\x1b[?2026h" + blank_cells(80, 120) + "\x1b[101;1H####" +
+                              home + "\x1b[?2026l<shown><again>" + std::string("\x1b[?2026l") +
+                              leave + blank + "<closed>";
     EXPECT_EQ(run.written.substr(run.written.size() - std::min(shown.size(), run.written.size())),
               shown);
 
@@ -128,7 +137,8 @@ TEST(GraphicsScreen, SixelShowsChangedTextRowAtItsPlace) {
     // rows are three bands of six and one of two, all painted black, the
     // four white pixels in the first.
     const std::string head = "<drawn>\x1b[6;1H\x1bP0;0;0q\"1;1;800;20#0;2;0;0;0#1;2;100;100;100"
-                             "#0!800~$#1!4@-#0!800~-#0!800~-#0!800B\x1b\\<shown><again>";
+                             "#0!800~$#1!4@-#0!800~-#0!800~-#0!800B\x1b\\" +
+                             home + "<shown><again>";
     EXPECT_NE(run.written.find(head), std::string::npos);
     EXPECT_EQ(run.written.substr(run.written.size() - 8), "<closed>");
 }
@@ -196,10 +206,10 @@ TEST(GraphicsScreen, LongDrawingShowsAsItGrowsShortOneDoesNot) {
     // screen's cells all written black.
     EXPECT_EQ(w.substr(short_end - enter.size(), enter.size()), enter);
     EXPECT_EQ(w.substr(short_end, wait_end - short_end),
-              "<short>" + blank_cells(80, 24) + "\x1b[1;1H##");
+              "<short>" + blank_cells(80, 24) + "\x1b[1;1H##" + home);
     // The long drawing showed both its lines before it ended, each once.
     const std::string during = w.substr(wait_end, long_end - wait_end);
-    EXPECT_EQ(during, "<wait>\x1b[6;1H##\x1b[10;1H##");
+    EXPECT_EQ(during, "<wait>\x1b[6;1H##" + home + "\x1b[10;1H##" + home);
 }
 
 // GNU screen clears in its own background colour, not the current one: a
@@ -247,6 +257,11 @@ TEST(GraphicsScreen, TextCellsWriteEveryCellAfterEachClear) {
             int row = 0, col = 0;
             for (std::size_t i = 0; i < shown.size();) {
                 int r = 0, k = 0;
+                if (shown.compare(i, home.size(), home) == 0) {
+                    row = col = 0;
+                    i += home.size();
+                    continue;
+                }
                 if (std::sscanf(shown.c_str() + i, "\x1b[%d;%dH", &r, &k) == 2) {
                     row = r - 1;
                     col = k - 1;
@@ -262,5 +277,114 @@ TEST(GraphicsScreen, TextCellsWriteEveryCellAfterEachClear) {
             EXPECT_EQ(std::count(written.begin(), written.end(), false), 0)
                 << c.name << ", from " << testing::PrintToString(from) << ": cells left unwritten";
         }
+    }
+}
+
+namespace {
+
+// What the sixel images in `bytes` paint on a window of w x h pixels, each
+// placed at the text row its cursor move names (rows of `cell_h` pixels):
+// -1 where none painted, else the colour register (1 white, 0 black).
+std::vector<int> window_painted(const std::string &bytes, int w, int h, int cell_h) {
+    std::vector<int> window(static_cast<std::size_t>(w) * h, -1);
+    std::size_t at = 0;
+    int row = 1, col = 1;
+    while ((at = bytes.find('\x1b', at)) != std::string::npos) {
+        if (std::sscanf(bytes.c_str() + at, "\x1b[%d;%dH", &row, &col) == 2) {
+            at = bytes.find('H', at);
+            continue;
+        }
+        if (bytes.compare(at, 2, "\x1bP") != 0) {
+            ++at;
+            continue;
+        }
+        const std::size_t end = bytes.find("\x1b\\", at);
+        if (end == std::string::npos) break;
+        int iw = 0, ih = 0;
+        const std::vector<int> image =
+            graphics_test::sixel_paint(bytes.substr(at, end - at), iw, ih);
+        const int top = (row - 1) * cell_h;
+        for (int y = 0; y < ih; ++y)
+            for (int x = 0; x < iw; ++x) {
+                const int v = image[static_cast<std::size_t>(y) * iw + x];
+                if (v >= 0 && x < w && top + y < h)
+                    window[static_cast<std::size_t>(top + y) * w + x] = v;
+                else if (v >= 0)
+                    window.push_back(v); // painted outside the window: counted as stray
+            }
+        at = end + 2;
+    }
+    return window;
+}
+
+void set_window(int cols, int rows, int xpixel, int ypixel) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_xpixel = static_cast<unsigned short>(xpixel);
+    ws.ws_ypixel = static_cast<unsigned short>(ypixel);
+    ::ioctl(STDOUT_FILENO, TIOCSWINSZ, &ws);
+}
+
+} // namespace
+
+// The window made one cell smaller while the picture is up (80 x 24 cells
+// of 10 x 20 pixels: a sixel frame of 800 x 460, its outline drawn): the
+// screen is cleared and the frame shown again from the top left, cut at the
+// new edges, 790 x 440 (the new last text row kept free), nothing painted
+// beyond them; one cell larger again, the whole frame.
+TEST(GraphicsScreen, WindowMadeSmallerShowsTheFrameCutAtItsNewEdges) {
+    fake_terminal_setup setup;
+    setup.xpixel = 800;
+    setup.ypixel = 480;
+    setup.reply = "\x1b[?62;4c";
+    const fake_terminal_run run = run_on_fake_terminal(setup, [] {
+        open_detected_screen();
+        const std::string size =
+            std::to_string(g::getmaxx() + 1) + "x" + std::to_string(g::getmaxy() + 1);
+        g::rectangle(0, 0, g::getmaxx(), g::getmaxy());
+        g::present_before_wait();
+        mark("<shown>");
+        set_window(79, 23, 790, 460);
+        g::reshow_whole_screen(); // what the console does after the resize
+        mark("<smaller>");
+        set_window(80, 24, 800, 480);
+        g::reshow_whole_screen();
+        mark("<larger>");
+        g::closegraph();
+        return size;
+    });
+    ASSERT_EQ(run.report, "800x460");
+    struct step {
+        const char *from, *to;
+        int cut_w, cut_h; // the part of the frame shown
+    };
+    for (const step &s :
+         {step{"<shown>", "<smaller>", 790, 440}, step{"<smaller>", "<larger>", 800, 460}}) {
+        SCOPED_TRACE(s.to);
+        const std::size_t begin = run.written.find(s.from);
+        const std::size_t end = run.written.find(s.to);
+        ASSERT_NE(begin, std::string::npos);
+        ASSERT_NE(end, std::string::npos);
+        const std::string shown = run.written.substr(begin, end - begin);
+        const std::size_t clear = shown.find("\x1b[2J");
+        ASSERT_NE(clear, std::string::npos) << "the screen is cleared first";
+        const std::vector<int> window = window_painted(shown.substr(clear), 800, 480, 20);
+        long wrong = 0, beyond = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 800; ++x) {
+                const int v = window[static_cast<std::size_t>(y) * 800 + x];
+                if (x >= s.cut_w || y >= s.cut_h) {
+                    beyond += v >= 0;
+                    continue;
+                }
+                // The outline of the whole 800 x 460 frame.
+                const int want = x == 0 || y == 0 || x == 799 || y == 459 ? 1 : 0;
+                wrong += v != want;
+            }
+        EXPECT_EQ(wrong, 0) << "pixels of the frame not as drawn";
+        EXPECT_EQ(beyond + static_cast<long>(window.size()) - 800 * 480, 0)
+            << "pixels painted beyond the new edges";
+        EXPECT_EQ(shown.substr(shown.size() - home.size()), home) << "the cursor waits at home";
     }
 }

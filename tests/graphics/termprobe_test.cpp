@@ -1,8 +1,10 @@
 // termprobe on fake terminals: it prints each query and each reply with its
 // arrival time, escaped, and the driver ODDSUM would choose; it never sends
-// a reply back to the terminal, and it ends with 0.
+// a reply back to the terminal, it asks on the alternate screen and writes
+// its report on the user's screen after, and it ends with 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -16,11 +18,17 @@ std::string run_termprobe() {
     return "exec failed";
 }
 
-// The output without the query writes: what termprobe printed as text.
+const std::string to_alternate = "\x1b[?1049h";
+const std::string to_main = "\x1b[?1049l";
+
+// The output without the query writes and the screen switches: what
+// termprobe printed as text.
 std::string printed(std::string written) {
-    for (const std::string query : {"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c",
-                                    "\x1b[?2;1;0S\x1b[?2026$p\x1b[>0q\x1b[c",
-                                    "\x1b[?2;1;0S\x1b[?2026$p\x1b[>0q\x1b[14t\x1b[c"})
+    const std::string taken_out[] = {"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c",
+                                     "\x1b[?2;1;0S\x1b[?2026$p\x1b[>0q\x1b[c",
+                                     "\x1b[?2;1;0S\x1b[?2026$p\x1b[>0q\x1b[14t\x1b[c", to_alternate,
+                                     to_main};
+    for (const std::string &query : taken_out)
         for (std::size_t at = written.find(query); at != std::string::npos;
              at = written.find(query))
             written.erase(at, query.size());
@@ -95,4 +103,58 @@ TEST(Termprobe, ArrivalTimeOfALateReply) {
     const std::size_t at = run.written.find(tag);
     ASSERT_NE(at, std::string::npos) << run.written;
     EXPECT_GE(std::stol(run.written.substr(at + tag.size())), 850);
+}
+
+// Every query goes out on the alternate screen, and the report comes after
+// the user's screen is back: what a terminal printed of a query it did not
+// know (the kitty query's payload, a stray "p") goes with the alternate
+// screen, and the lines above stay. The wait for late replies is on the
+// alternate screen too.
+TEST(Termprobe, AsksOnTheAlternateScreenAndReportsOnTheUsers) {
+    struct aside_case {
+        const char *name;
+        fake_terminal_setup setup;
+    };
+    fake_terminal_setup sixel;
+    sixel.xpixel = 800;
+    sixel.ypixel = 480;
+    sixel.reply = "\x1b[?62;4;22c";
+    fake_terminal_setup late = sixel;
+    late.reply_delay_ms = 900;
+    fake_terminal_setup kitty = sixel;
+    kitty.reply = "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c";
+    fake_terminal_setup silent;
+    const aside_case cases[] = {
+        {"sixel", sixel}, {"900 ms late", late}, {"kitty", kitty}, {"silent", silent}};
+    const std::string queries[] = {"\x1b[?2;1;0S", "\x1b[?2026$p", "\x1b[>0q",
+                                   "\x1b[14t",     "\x1b_G",       "\x1b[c"};
+    for (const aside_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fake_terminal_run run = run_on_fake_terminal(c.setup, run_termprobe);
+        EXPECT_EQ(run.status, 0);
+        const std::string &w = run.written;
+        std::size_t first = std::string::npos, last = 0;
+        for (const std::string &q : queries) {
+            if (w.find(q) == std::string::npos) continue;
+            first = std::min(first, w.find(q));
+            last = std::max(last, w.rfind(q) + q.size());
+        }
+        ASSERT_NE(first, std::string::npos) << "no query sent";
+        const std::size_t on = w.find(to_alternate);
+        const std::size_t off = w.find(to_main);
+        ASSERT_NE(on, std::string::npos) << w;
+        ASSERT_NE(off, std::string::npos) << w;
+        EXPECT_LT(on, first) << "a query before the alternate screen";
+        EXPECT_LE(last, off) << "a query after the user's screen is back";
+        EXPECT_EQ(w.find(to_alternate, on + 1), std::string::npos) << "one switch each way";
+        EXPECT_EQ(w.find(to_main, off + 1), std::string::npos) << "one switch each way";
+        // The report, whole, on the user's screen.
+        const std::string report = w.substr(off + to_main.size());
+        for (const char *part :
+             {"termprobe: what the graphics detection asks", "query (waiting", "driver "})
+            EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
+        EXPECT_EQ(report.find('\x1b'), std::string::npos) << report;
+        EXPECT_EQ(w.substr(0, on).find("termprobe: what"), std::string::npos)
+            << "the report began before the questions";
+    }
 }

@@ -36,6 +36,7 @@ tools=(
     "test xterm"
     "test kitty"
     "test mlterm"
+    "test stterm"         # termprobe in st
     "test konsole"
     "test foot"
     "test weston"         # foot's Wayland compositor, in an X window

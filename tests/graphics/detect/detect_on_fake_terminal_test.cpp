@@ -74,6 +74,10 @@ TEST(DetectOnFakeTerminal, AnswersChooseTheDriver) {
     fake_terminal_setup console;
     console.term = "linux";
     console.reply = "\x1b[?6c";
+    // st, as Debian's stterm sets it up: its DA1 reply, and a pixel size.
+    fake_terminal_setup st = sixel_px;
+    st.term = "st-256color";
+    st.reply = "\x1b[?6c";
     fake_terminal_setup silent_utf8;
     silent_utf8.lc_all = "C.UTF-8";
     const std::vector<terminal_case> cases = {
@@ -82,6 +86,8 @@ TEST(DetectOnFakeTerminal, AnswersChooseTheDriver) {
         {"kitty", kitty_px, asked + "\x1b[c" + kitty_write, "1 799 479 0"},
         {"size asked", sized_by_reply, asked + "\x1b[14t\x1b[c" + kitty_write, "2 799 459 0"},
         {"linux console", console, "\x1b[14t\x1b[c", "4 79 23 0"},
+        // Never the sixel limit's query: st scrolls two lines up for it.
+        {"st", st, sync_and_version + "\x1b[c" + kitty_write, "4 79 23 0"},
         {"silent", silent_utf8, asked + "\x1b[14t\x1b[c", "3 159 95 0"},
     };
     for (const terminal_case &c : cases) {
