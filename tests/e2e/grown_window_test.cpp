@@ -15,6 +15,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/e2e/drawing_prompts.h"
 #include "tests/e2e/oddsum_plot.h"
 #include "tests/e2e/pixel_compare.h"
 #include "tests/e2e/x_terminal.h"
@@ -29,9 +30,7 @@ struct grown_case {
 
 // One pass of ODDSUM at order 601 and maximum x 25, up to its picture.
 void start_pass(x_terminal &t) {
-    ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
-    t.type("601\r25\r");
-    ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
+    ASSERT_EQ(answer_drawing_prompts(t, "601", "25"), "");
     t.type(" ");
 }
 

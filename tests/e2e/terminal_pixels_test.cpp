@@ -23,6 +23,7 @@
 #include <string>
 #include <utility>
 
+#include "tests/e2e/drawing_prompts.h"
 #include "tests/e2e/oddsum_plot.h"
 #include "tests/e2e/pixel_compare.h"
 #include "tests/e2e/x_terminal.h"
@@ -194,9 +195,7 @@ TEST_P(TerminalPicture, ExactAtTheTextAreaOrigin) {
     if (!t.installed()) GTEST_SKIP() << t.why();
     if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
     ASSERT_TRUE(t.ready()) << c.emulator << " did not come up " << t.why();
-    ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
-    t.type(std::to_string(c.order) + "\r25\r");
-    ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
+    ASSERT_EQ(answer_drawing_prompts(t, std::to_string(c.order), "25"), "");
 
     const int cw = t.cell_width();
     const int ch = t.cell_height();
@@ -324,9 +323,7 @@ TEST_P(TerminalResize, LargerKeepsThePictureSmallerCutsItAtTheOrigin) {
     if (!t.installed()) GTEST_SKIP() << t.why();
     if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
     ASSERT_TRUE(t.ready()) << c.emulator << " did not come up " << t.why();
-    ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
-    t.type("601\r25\r");
-    ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
+    ASSERT_EQ(answer_drawing_prompts(t, "601", "25"), "");
 
     // The cell, and the window, as they are at the start.
     const int cw = t.cell_width();
@@ -358,9 +355,7 @@ TEST_P(TerminalResize, LargerKeepsThePictureSmallerCutsItAtTheOrigin) {
     ASSERT_TRUE(t.wait_for("Timings for " + std::to_string(301L * cols * cw) + " sine"))
         << t.screen();
     t.type(" ");
-    ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
-    t.type("601\r25\r");
-    ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
+    ASSERT_EQ(answer_drawing_prompts(t, "601", "25"), "");
     t.type("  ");
     EXPECT_TRUE(t.wait_for("Timings for " + std::to_string(301L * (cols - 1) * cw) + " sine"))
         << t.screen();
@@ -472,9 +467,7 @@ TEST(GnuScreenInXterm, BrailleScreenBlackInEveryCell) {
     if (!t.installed()) GTEST_SKIP() << t.why();
     if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
     ASSERT_TRUE(t.ready()) << "xterm did not come up";
-    ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
-    t.type("601\r25\r");
-    ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
+    ASSERT_EQ(answer_drawing_prompts(t, "601", "25"), "");
     const int cw = t.cell_width(), ch = t.cell_height();
     ASSERT_GT(cw, 0);
     ASSERT_GT(ch, 0);

@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
+#include "tests/e2e/drawing_prompts.h"
 #include "tests/e2e/oddsum_plot.h"
 #include "tests/e2e/pixel_compare.h"
 #include "tests/e2e/x_terminal.h"
@@ -84,6 +86,26 @@ struct events_case {
 
 class TmuxEvents : public testing::TestWithParam<events_case> {
   protected:
+    // The terminal of this case, of cols x rows, with a shell in tmux, into
+    // `t` once it is up; its cell size in `cw` and `ch`, and ODDSUM started
+    // at the shell. `t` stays empty where the test is skipped (no terminal,
+    // no X server) or failed (the terminal did not come up).
+    void start_oddsum(int cols, int rows, std::unique_ptr<x_terminal> &t, int &cw, int &ch) {
+        const events_case &c = GetParam();
+        auto up = std::make_unique<x_terminal>(c.emulator, cols, rows, true,
+                                               "PS1='job$ ' exec bash --norc --noprofile -i");
+        if (!up->installed()) GTEST_SKIP() << up->why();
+        if (!up->x_started()) GTEST_SKIP() << "no X server for a real terminal: " << up->why();
+        ASSERT_TRUE(up->wait_for("job$", std::chrono::seconds(60)))
+            << c.emulator << " did not come up";
+        cw = up->cell_width();
+        ch = up->cell_height();
+        ASSERT_GE(cw, 5);
+        ASSERT_GE(ch, 8);
+        up->type(std::string(ODDSUM_BIN) + "\r");
+        t = std::move(up);
+    }
+
     // The pane of ODDSUM as tmux has it now (its window below a status
     // line at the top when `status_top`).
     pane_place place(x_terminal &t, int cw, int ch, bool status_top = false) {
@@ -134,20 +156,14 @@ class TmuxEvents : public testing::TestWithParam<events_case> {
 
 TEST_P(TmuxEvents, PictureWholeInItsPaneAfterEveryRedraw) {
     const events_case &c = GetParam();
-    x_terminal t(c.emulator, cols, rows, true, "PS1='job$ ' exec bash --norc --noprofile -i");
-    if (!t.installed()) GTEST_SKIP() << t.why();
-    if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
-    ASSERT_TRUE(t.wait_for("job$", std::chrono::seconds(60))) << c.emulator << " did not come up";
-    // The cell as the window is now (before the window grows).
-    const int cw = t.cell_width();
-    const int ch = t.cell_height();
-    ASSERT_GE(cw, 5);
-    ASSERT_GE(ch, 8);
+    // The cell as the window is at the start (before the window grows).
+    int cw = 0, ch = 0;
+    std::unique_ptr<x_terminal> terminal;
+    start_oddsum(cols, rows, terminal, cw, ch);
+    if (terminal == nullptr) return;
+    x_terminal &t = *terminal;
     const std::string found_own = t.tmux("show -pv -t %0 allow-passthrough");
-    t.type(std::string(ODDSUM_BIN) + "\r");
-    ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
-    t.type("601\r25\r");
-    ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
+    ASSERT_EQ(answer_drawing_prompts(t, "601", "25"), "");
     t.type(" ");
 
     // The frame is the pane as it was at the start (all rows but tmux's
@@ -227,27 +243,30 @@ TEST_P(TmuxEvents, PictureWholeInItsPaneAfterEveryRedraw) {
 // waits for a key, the picture is whole.
 TEST_P(TmuxEvents, PictureWholeAfterAResizeInTheMiddleOfALongDrawing) {
     const events_case &c = GetParam();
-    x_terminal t(c.emulator, cols, rows, true, "PS1='job$ ' exec bash --norc --noprofile -i");
-    if (!t.installed()) GTEST_SKIP() << t.why();
-    if (!t.x_started()) GTEST_SKIP() << "no X server for a real terminal: " << t.why();
-    ASSERT_TRUE(t.wait_for("job$", std::chrono::seconds(60))) << c.emulator << " did not come up";
-    const int cw = t.cell_width();
-    const int ch = t.cell_height();
-    ASSERT_GE(cw, 5);
-    ASSERT_GE(ch, 8);
-    t.type(std::string(ODDSUM_BIN) + "\r");
-    ASSERT_TRUE(t.wait_for("suggest about 601) :")) << t.screen();
-    t.type("32765\r25\r");
-    ASSERT_TRUE(t.wait_for("Press any key to draw graphs")) << t.screen();
+    // A wide window, so that the drawing lasts (its time grows with the
+    // columns): 160 columns take a few seconds here.
+    int cw = 0, ch = 0;
+    std::unique_ptr<x_terminal> terminal;
+    start_oddsum(160, 40, terminal, cw, ch);
+    if (terminal == nullptr) return;
+    x_terminal &t = *terminal;
+    ASSERT_EQ(answer_drawing_prompts(t, "32765", "25"), "");
     const pane_place start = place(t, cw, ch);
     const expected_picture pic =
         oddsum_plot(32765, 25.0f, start.width * cw, (start.height - (c.sixel ? 1 : 0)) * ch);
     t.type(" ");
-    // Past the first showings, far from the end.
-    usleep(2000 * 1000);
+    // The window grows as soon as the first showing (half a second into the
+    // drawing) is on the screen, far from the end.
     picture_comparison before;
-    const std::string unfinished =
-        whole_in_pane(t.screenshot(), start, pic, c.dark_background, before);
+    std::string unfinished;
+    for (int i = 0; i < 100; ++i) {
+        const screen_image shot = t.screenshot();
+        if (rows_painted(shot, start, true, c.dark_background) > 0) {
+            unfinished = whole_in_pane(shot, start, pic, c.dark_background, before);
+            break;
+        }
+        usleep(50 * 1000);
+    }
     if (unfinished.empty()) GTEST_SKIP() << "the drawing ended before the resize could come";
 
     t.resize_window(t.window_width() + 10 * cw, t.window_height() + 3 * ch);
