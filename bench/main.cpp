@@ -29,8 +29,11 @@
 
 namespace {
 
-// Passes each way of ODDSUM's panels inside tmux and outside it.
-constexpr int tmux_panel_passes = 5;
+// Passes each way of ODDSUM's panels inside tmux and outside it. One
+// pass's ratio wanders by a few per cent either way from one process to
+// the next (the same on both sides); the median of nine holds still
+// within a per cent or so.
+constexpr int tmux_panel_passes = 9;
 
 bool has_flag(int argc, char **argv, const char *prefix) {
     for (int k = 1; k < argc; ++k)
