@@ -260,6 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
         picture_case{"kitty", false, 132, 50, true}, picture_case{"kitty", true, 132, 50, true},
         picture_case{"mlterm", false, 100, 40, false}, picture_case{"mlterm", true, 100, 40, false},
         picture_case{"mlterm", false, 132, 50, false}, picture_case{"mlterm", true, 132, 50, false},
+        picture_case{"mlterm", true, 200, 60, false},
         picture_case{"konsole", false, 100, 40, true}, picture_case{"konsole", true, 100, 40, true},
         picture_case{"foot", false, 100, 40, false}, picture_case{"foot", true, 100, 40, false},
         picture_case{"xterm", false, 60, 20, false, 32765},

@@ -24,9 +24,10 @@ std::string run(const std::string &command) {
     return test_support::run_command(command).out;
 }
 
-// The private X server's screen: room for a terminal of 160 x 50 cells.
-constexpr int screen_width = 1920;
-constexpr int screen_height = 1200;
+// The private X server's screen: room for a terminal of 200 x 60 cells of
+// 10 x 22 pixels (mlterm's) and its borders.
+constexpr int screen_width = 2048;
+constexpr int screen_height = 1400;
 
 void pause_ms(long ms) {
     timespec t = {ms / 1000, (ms % 1000) * 1000 * 1000};
