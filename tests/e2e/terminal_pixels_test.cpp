@@ -368,7 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
     RealTerminals, TerminalResize,
     testing::Values(resize_case{"xterm", false, false}, resize_case{"xterm", true, false},
                     resize_case{"kitty", false, true}, resize_case{"kitty", true, true},
-                    resize_case{"mlterm", false, false}, resize_case{"konsole", false, true}),
+                    resize_case{"mlterm", false, false}, resize_case{"mlterm", true, false},
+                    resize_case{"konsole", false, true}, resize_case{"konsole", true, true}),
     [](const testing::TestParamInfo<resize_case> &info) {
         std::string name = info.param.emulator;
         name[0] = static_cast<char>(name[0] - 'a' + 'A');
