@@ -387,7 +387,12 @@ bool x_terminal::ready(std::chrono::milliseconds timeout) {
     if (measured() && left_ < 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        std::string s = screen();
+        // Inside tmux the pane must be there first: until tmux's server
+        // runs, a capture gives tmux's complaint ("no server running on
+        // ..."), which is text too, while the terminal's window may not
+        // have its size yet.
+        const bool pane = !in_tmux_ || tmux("display -p -t 0 '#{pane_id}'").rfind('%', 0) == 0;
+        const std::string s = pane ? screen() : std::string();
         if (s.find_first_not_of(" \n") != std::string::npos) return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
         pause_ms(200);
