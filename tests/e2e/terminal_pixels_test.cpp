@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(RealTerminals, TerminalPixels,
 // pieces of the frame's rows: mlterm replaces the whole cells an image
 // touches, so a piece that ended inside a text row left the rest of that
 // row in the background colour (white bands inside tmux, gaps in the frame
-// lines without it) until the end. A smaller window keeps it short; xterm
+// lines without it) until the end. A smaller window keeps it short, but
+// long enough to be seen growing (xterm's small cells take 100 x 30); xterm
 // draws the same pieces exactly.
 struct picture_case {
     const char *emulator;
@@ -220,9 +221,14 @@ TEST_P(TerminalPicture, ExactAtTheTextAreaOrigin) {
         shot = t.screenshot();
         seen = compare_picture(shot, t.text_left(), t.text_top(), width, pane_rows * ch, plot);
         if (seen.exact()) break;
-        if (seen.captured && seen.missing_white > 0 && seen.missing_white < plot_white / 2)
+        // Part of the picture there, a tenth of it at least (the frame,
+        // the first columns), and part still to come: the drawing shown as
+        // it grows. Looked for often until seen: a short drawing grows for
+        // a second or so.
+        if (seen.captured && seen.missing_white > 0 &&
+            seen.missing_white <= plot_white - plot_white / 10)
             ++growing;
-        usleep(300 * 1000);
+        usleep((growing > 0 ? 300 : 100) * 1000);
     } while (std::chrono::steady_clock::now() < deadline);
     EXPECT_TRUE(seen.exact()) << seen.describe();
     if (c.order != 601) {
@@ -263,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
         picture_case{"mlterm", true, 200, 60, false}, picture_case{"konsole", false, 100, 40, true},
         picture_case{"konsole", true, 100, 40, true}, picture_case{"foot", false, 100, 40, false},
         picture_case{"foot", true, 100, 40, false},
-        picture_case{"xterm", false, 60, 20, false, 32765},
-        picture_case{"xterm", true, 60, 20, false, 32765},
+        picture_case{"xterm", false, 100, 30, false, 32765},
+        picture_case{"xterm", true, 100, 30, false, 32765},
         picture_case{"mlterm", false, 60, 20, false, 32765},
         picture_case{"mlterm", true, 60, 20, false, 32765}),
     [](const testing::TestParamInfo<picture_case> &info) {

@@ -113,7 +113,9 @@ TEST(OddsumEndings, DuringALongDrawing) {
 }
 
 // The graphics probe on a terminal of `t`'s kind, showing an image of
-// random dots far larger than the terminal's buffer holds.
+// random dots far larger than the terminal's buffer holds: kitty's, a PNG
+// of one bit a pixel, is about 260 KB of base64, where a pseudo-terminal
+// holds 64 KB and the player may have read as much before it stops.
 player_setup large_image_on(const terminal_kind &t) {
     player_setup s = oddsum_on(t.reply);
     s.argv = {GRAPHICS_STOP_PROBE, "key", "noise"};

@@ -47,14 +47,16 @@ void draw_something() {
     graphics::lineto(w, 0);
 }
 
-// Every other pixel on average, from a fixed linear congruential sequence.
+// Every other pixel on average, from a fixed linear congruential sequence:
+// its high bit (the low bits repeat within a few pixels, and a PNG of them
+// compresses to a third).
 void draw_noise() {
     const int16_t w = graphics::getmaxx(), h = graphics::getmaxy();
     uint32_t seed = 12345;
     for (int16_t y = 0; y <= h; ++y)
         for (int16_t x = 0; x <= w; ++x) {
             seed = seed * 1103515245u + 12345u;
-            if (seed & 0x10000u) {
+            if (seed & 0x40000000u) {
                 graphics::moveto(x, y);
                 graphics::lineto(x, y);
             }
