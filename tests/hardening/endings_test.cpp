@@ -124,12 +124,11 @@ player_setup large_image_on(const terminal_kind &t) {
     return s;
 }
 
-// The terminal stops reading once the drawing is done, before the image
-// comes, so that it cannot all be read away: the program blocks in the
-// middle of the image's DCS or APC string.
-void show_large_image_to_a_terminal_that_stops_reading(terminal_player &p) {
-    ASSERT_TRUE(p.wait_for("drawn", 20000)) << p.output();
-    p.pause_reading(true);
+// The terminal stops reading as soon as the image begins, so that it
+// cannot all be read away: the program blocks in the middle of the image's
+// DCS or APC string.
+void show_large_image_to_a_terminal_that_stops_reading(terminal_player &p, const terminal_kind &t) {
+    ASSERT_TRUE(p.stop_reading_at(image_start(t.reply), 20000)) << p.output();
     p.pump(500);
 }
 
@@ -149,7 +148,7 @@ TEST(GraphicsEndings, ImageCutOffByASignalIsClosed) {
                     SCOPED_TRACE(std::string(t.name) + ", signal " + std::to_string(sig) +
                                  (reads_after_the_end ? ", reading after the end" : ""));
                     terminal_player p(large_image_on(t));
-                    show_large_image_to_a_terminal_that_stops_reading(p);
+                    show_large_image_to_a_terminal_that_stops_reading(p, t);
                     ::kill(p.pid(), sig);
                     if (reads_after_the_end) {
                         const bool ended = test_support::wait_until(
@@ -194,7 +193,7 @@ TEST(GraphicsEndings, EndingOfAStoppedJobOnABlockedTerminalIsBounded) {
         [&] {
             SCOPED_TRACE(t.name);
             terminal_player p(large_image_on(t));
-            show_large_image_to_a_terminal_that_stops_reading(p);
+            show_large_image_to_a_terminal_that_stops_reading(p, t);
             ::kill(p.pid(), SIGSTOP);
             ::kill(p.pid(), SIGTERM);
             ::kill(p.pid(), SIGCONT);

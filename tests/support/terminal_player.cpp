@@ -140,13 +140,13 @@ void terminal_player::send_due_replies() {
     }
 }
 
-void terminal_player::read_some(int timeout_ms) {
+void terminal_player::read_some(int timeout_ms, std::size_t most) {
     pollfd p[2] = {{master_, POLLIN, 0}, {out_pipe_, POLLIN, 0}};
     if (master_ < 0 && out_pipe_ < 0) return;
     if (::poll(p, 2, timeout_ms) <= 0) return;
     char bytes[65536];
     if (p[0].revents & POLLIN) {
-        ssize_t n = ::read(master_, bytes, sizeof bytes);
+        ssize_t n = ::read(master_, bytes, std::min(most, sizeof bytes));
         if (n > 0) output_.append(bytes, static_cast<std::size_t>(n));
     }
     if (p[1].revents & (POLLIN | POLLHUP)) {
@@ -175,6 +175,23 @@ bool terminal_player::wait_for(std::string_view text, int timeout_ms, std::size_
     return wait_until(
         [&] { return output_.size() > from && output_.find(text, from) != std::string::npos; },
         timeout_ms, 10, [&](int ms) { pump(ms); });
+}
+
+bool terminal_player::stop_reading_at(std::string_view text, int timeout_ms) {
+    const auto deadline = deadline_after(timeout_ms);
+    std::size_t from = 0; // where new output begins
+    for (;;) {
+        // The text may have begun in what was read before.
+        const std::size_t at = output_.find(text, from > text.size() ? from - text.size() : 0);
+        if (at != std::string::npos) {
+            paused_ = true;
+            return true;
+        }
+        if (remaining_ms(deadline) <= 0) return false;
+        from = output_.size();
+        read_some(std::min(remaining_ms(deadline), 5), 256);
+        send_due_replies();
+    }
 }
 
 std::size_t terminal_player::count(std::string_view text) const {

@@ -70,6 +70,11 @@ class terminal_player {
     // While paused the terminal reads nothing: the program's writes block
     // once the terminal's buffer is full.
     void pause_reading(bool paused) { paused_ = paused; }
+    // Plays a few bytes at a time until `text` occurs in the output, then
+    // pauses reading at once: what the program writes after it stays
+    // behind in the terminal's buffer (a wait_for reads on for the rest of
+    // its turn, which may be all of a large image).
+    bool stop_reading_at(std::string_view text, int timeout_ms);
 
     // Sets a new window size, in pixels too where given (the program gets
     // SIGWINCH).
@@ -96,7 +101,8 @@ class terminal_player {
     const termios &initial_settings() const { return initial_; }
 
   private:
-    void read_some(int timeout_ms);
+    // One read of at most `most` bytes, waiting up to timeout_ms for them.
+    void read_some(int timeout_ms, std::size_t most = 65536);
     void send_due_replies();
 
     player_setup setup_;
