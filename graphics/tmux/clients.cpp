@@ -112,18 +112,14 @@ void write_to_image_clients(const char *list, std::size_t size, std::string_view
 
 std::string record_clients(std::string_view list) {
     std::string out;
-    std::size_t from = 0;
-    while (from < list.size()) {
-        std::size_t end = list.find('\n', from);
-        if (end == std::string_view::npos) end = list.size();
-        const std::string line(list.substr(from, end - from));
-        from = end + 1;
+    each_output_line(list, [&](std::string_view text) {
+        const std::string line(text);
         const std::size_t blank = line.find(' ');
         struct stat st {};
-        if (blank == std::string::npos || ::stat(line.c_str() + blank + 1, &st) != 0) continue;
+        if (blank == std::string::npos || ::stat(line.c_str() + blank + 1, &st) != 0) return;
         out += line + " " + std::to_string(st.st_ctim.tv_sec) + " " +
                std::to_string(st.st_ctim.tv_nsec) + "\n";
-    }
+    });
     return out;
 }
 

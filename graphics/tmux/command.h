@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace graphics {
@@ -28,6 +29,18 @@ const std::string &tmux_path();
 // tmux is not run again in this program (each later call fails at once), so
 // that a hung tmux costs one deadline, not one per question.
 bool run_tmux(std::initializer_list<const char *> args, std::string &output);
+
+// Calls `each` with every line of a command's output (run_tmux's), the line
+// feed left off; the last line may have none.
+template <typename Each> void each_output_line(std::string_view output, Each each) {
+    std::size_t from = 0;
+    while (from < output.size()) {
+        std::size_t end = output.find('\n', from);
+        if (end == std::string_view::npos) end = output.size();
+        each(output.substr(from, end - from));
+        from = end + 1;
+    }
+}
 
 // True once a tmux command outlived its deadline.
 bool tmux_unresponsive();

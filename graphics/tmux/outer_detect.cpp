@@ -10,6 +10,7 @@
 #include "graphics/encode/kitty.h"
 #include "graphics/graph_codes.h"
 #include "graphics/tmux/clients.h"
+#include "graphics/tmux/command.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/passthrough.h"
 #include "graphics/tmux/tmux_state.h"
@@ -120,17 +121,13 @@ std::string tmux_pane_clients_line_format(std::string_view pane) {
 
 tmux_pane_clients parse_tmux_pane_clients(std::string_view text) {
     tmux_pane_clients clients;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t end = text.find('\n', from);
-        if (end == std::string_view::npos) end = text.size();
-        const std::vector<std::string> f = tab_fields(std::string(text.substr(from, end - from)));
-        from = end + 1;
-        if (f.size() != 2) continue; // a client of another window's sessions
+    each_output_line(text, [&](std::string_view line) {
+        const std::vector<std::string> f = tab_fields(std::string(line));
+        if (f.size() != 2) return; // a client of another window's sessions
         ++clients.count;
         if (names_multiplexer(f[0])) clients.multiplexer = true;
         if (f[1] == "1") clients.active_shown = true;
-    }
+    });
     return clients;
 }
 
