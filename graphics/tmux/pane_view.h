@@ -23,7 +23,7 @@ struct tmux_client {
     std::string tty;      // "/dev/pts/3"
     std::string features; // #{client_termfeatures}, "256,RGB,sixel,title"
     long long activity = 0;
-    int width = 0, height = 0;          // its terminal in cells
+    int width = 0, height = 0;           // its terminal in cells
     int cell_width = 0, cell_height = 0; // in pixels, 0 where not told
     int status_lines = 0;                // the status line's rows
     bool status_top = false;             // the status line is at the top

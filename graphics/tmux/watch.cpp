@@ -124,7 +124,8 @@ void hear(watch_state &w, long long now) {
     // look at most every restart_every_ns; meanwhile the looks go on.
     if (news.ended) end_listener(w);
     if (news.look || news.ended)
-        w.look_at = std::min(w.look_at, std::max(now + news_gathered_ns, w.looked_at + looks_apart_ns));
+        w.look_at =
+            std::min(w.look_at, std::max(now + news_gathered_ns, w.looked_at + looks_apart_ns));
 }
 
 // The watch's thread: `context` is its state (watch_state.h).

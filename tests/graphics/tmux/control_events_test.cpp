@@ -56,8 +56,8 @@ TEST(TmuxControlEvents, OnlyNewsThatMayConcernThePaneCallsForALook) {
     // the sessions count.
     const graphics::pane_interest unknown{"%0", "", {"$0"}};
     graphics::control_reader reader;
-    EXPECT_FALSE(reader.feed("%session-window-changed $7 @0\n%window-pane-changed  %1\n", unknown)
-                     .look);
+    EXPECT_FALSE(
+        reader.feed("%session-window-changed $7 @0\n%window-pane-changed @0 %1\n", unknown).look);
     EXPECT_TRUE(reader.feed("%session-window-changed $0 @3\n", unknown).look);
 }
 

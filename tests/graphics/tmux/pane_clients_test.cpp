@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -111,8 +111,10 @@ TEST(TmuxPaneView, PlaceAndVisibilityFromTheSnapshot) {
         {{}, 0, 0, 0, 0, false, 0},                                                  // no client
         {{{"7 0 xterm 80 24 on bottom", ""}}, 0, 0, 0, 0, false, 0},                 // other window
         {{{"7 0 xterm 80 24 on bottom", "0 0 80 23 1 0 1"}}, 0, 0, 0, 0, false, 0},  // copy mode
-        {{{"7 0 xterm 80 24 on bottom", "0 0 80 23 0 1 0"}}, 0, 0, 0, 0, false, 0},  // another zoomed
-        {{{"7 0 xterm 80 24 on bottom", "0 0 80 23 0 1 1"}}, 0, 0, 80, 23, true, 7}, // itself zoomed
+        {{{"7 0 xterm 80 24 on bottom", "0 0 80 23 0 1 0"}}, 0, 0, 0, 0, false, 0},  // another
+                                                                                     // zoomed
+        {{{"7 0 xterm 80 24 on bottom", "0 0 80 23 0 1 1"}}, 0, 0, 80, 23, true, 7}, // itself
+                                                                                     // zoomed
         {{{"7 1 xterm 80 24 on bottom", "0 0 80 23 0 0 1"}}, 0, 0, 0, 0, false, 0},  // control mode
         // Grouped sessions: the client of the session tmux names for the
         // pane shows another window, a client of another session of the
