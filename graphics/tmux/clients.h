@@ -12,8 +12,8 @@
 namespace graphics {
 
 // The `tmux list-clients -F` format whose lines write_to_image_clients reads:
-// an empty line for a client in control mode (the tmux watch's own, or a
-// terminal's tmux integration), which has no terminal of its own to write to.
+// an empty line for a client in control mode (a terminal's tmux
+// integration), which has no terminal of its own to write to.
 constexpr char tmux_client_format[] = "#{?client_control_mode,,#{client_termname} #{client_tty}}";
 
 // True for the terminal name of a multiplexer (tmux in tmux, tmux in GNU
