@@ -7,7 +7,8 @@
 # and the sine of 1.3 as expected.cpp computes them without FPUPACK; with
 # "87=N" it prints its own line and then the unit's two lines, and ends
 # with status 1. Standard output is a pipe, so the program's line waits in
-# stdio's buffer while the unit writes.
+# stdio's buffer while the unit writes. The CMake package refuses a request
+# for version 2.0.
 #
 #   check.sh PREFIX WORK_DIR [SOURCE_DIR]
 set -uo pipefail
@@ -59,6 +60,11 @@ cmake -S "$here" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" >"$work/cmake.lo
     cmake --build "$work/cmake" >>"$work/cmake.log" 2>&1 ||
     { cat "$work/cmake.log"; fail "find_package build"; }
 [ -x "$work/cmake/outside_program" ] && check_program find_package "$work/cmake/outside_program"
+
+# The version file answers for the major version installed, 1.
+cmake -S "$here" -B "$work/cmake-2.0" -DCMAKE_PREFIX_PATH="$prefix" -DFPUPACK_VERSION=2.0 \
+    >"$work/cmake-2.0.log" 2>&1 && fail "find_package(fpupack 2.0) found a package"
+grep -q 'version: 1\.0\.0' "$work/cmake-2.0.log" || { cat "$work/cmake-2.0.log"; fail "no version 1.0.0 in the answer to 2.0"; }
 
 # pkg-config: the folder of fpupack.pc on its search path.
 pc=$(find "$prefix" -name fpupack.pc)
