@@ -6,6 +6,7 @@
 // watch outlives the program.
 #include "tests/hardening/programs.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -104,13 +105,18 @@ TEST(OddsumInTmuxWatch, ShowingRunsNoTmuxAndSwitchingPanesShowsNothingAgain) {
     p.pump(500);
     std::size_t at = p.output().size();
     const std::size_t runs_start = runs_of(t.runs).size();
+    const auto runs_since = std::chrono::steady_clock::now();
     p.type(" ");
     ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000, at)) << "no image through tmux";
     p.pump(3000);
     // The drawing's showings asked tmux nothing about the pane: its view
     // was read at the watch's start and by the watch's looks, one a second.
     const std::string runs = runs_of(t.runs);
-    EXPECT_LE(count_of(runs, "#{pane_left}", runs_start), 6u) << runs.substr(runs_start);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::steady_clock::now() - runs_since)
+                             .count();
+    EXPECT_LE(count_of(runs, "#{pane_left}", runs_start), static_cast<std::size_t>(seconds) + 3)
+        << runs.substr(runs_start);
     EXPECT_EQ(listeners(t.program()).size(), 1u) << "the watch listens to tmux";
     // The listener is no client of the server: one client, on a terminal.
     EXPECT_EQ(control_clients(t.server), 0u);
