@@ -103,10 +103,9 @@ void end_listener(watch_state &w) {
 }
 
 void start_listener(watch_state &w) {
-    static unsigned started = 0; // the watch's thread only
     if (tmux_path().empty()) return;
     const std::string channel =
-        "oddsum-watch-" + std::to_string(::getpid()) + "-" + std::to_string(++started);
+        "oddsum-watch-" + std::to_string(::getpid()) + "-" + std::to_string(++w.listeners_started);
     const char *argv[] = {"tmux", "-C", "wait-for", channel.c_str(), nullptr};
     w.client = start_piped(tmux_path().c_str(), const_cast<char *const *>(argv), &w.to_client,
                            &w.from_client);

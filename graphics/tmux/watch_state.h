@@ -24,9 +24,12 @@ struct watch_state {
     pid_t client = -1;
     int to_client = -1, from_client = -1;
     long long restart_at = 0; // monotonic ns: when to try to start it again
-    control_reader reader;    // its output, line by line
-    long long look_at = 0;    // monotonic ns: the next look at the clients
-    long long looked_at = 0;  // monotonic ns: the last one
+    // Listeners started in this run: the channel's name is the program's
+    // and this count's, waited on by no one else.
+    unsigned listeners_started = 0;
+    control_reader reader;   // its output, line by line
+    long long look_at = 0;   // monotonic ns: the next look at the clients
+    long long looked_at = 0; // monotonic ns: the last one
 };
 
 // The watch of this run (a part of the tmux part's state).
