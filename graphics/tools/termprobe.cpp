@@ -22,6 +22,7 @@
 #include "graphics/detect/detect.h"
 #include "graphics/drivers.h"
 #include "graphics/graph.h"
+#include "graphics/tmux/clients.h"
 #include "graphics/tmux/outer_detect.h"
 #include "graphics/tmux/pane.h"
 #include "services/console.h"
