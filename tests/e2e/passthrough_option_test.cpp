@@ -4,12 +4,18 @@
 // itself or died by SIGKILL and left that to its guardian.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/deadline.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -29,6 +35,33 @@ std::string own_value(tmux_session &s) {
         v.pop_back();
     return v;
 }
+
+// Waits in slices of 50 ms until `done` holds, at most `timeout_ms`.
+template <class Done> bool wait_for(Done done, int timeout_ms) {
+    return test_support::wait_until(done, timeout_ms, 50, [](int ms) { ::usleep(ms * 1000); });
+}
+
+std::size_t lines_of(const std::string &path) {
+    std::ifstream in(path);
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);)
+        ++n;
+    return n;
+}
+
+// The pid the probe printed on its screen ("pid=123"), -1 before.
+pid_t probe_pid(tmux_session &s) {
+    const std::string screen = s.screen();
+    const std::size_t at = screen.find("pid=");
+    return at == std::string::npos ? -1 : std::atoi(screen.c_str() + at + 4);
+}
+
+// SIGCONT for a stopped tmux server on every way out of the test: its
+// cleanup asks the server.
+struct continued_at_end {
+    pid_t server;
+    ~continued_at_end() { ::kill(server, SIGCONT); }
+};
 
 } // namespace
 
@@ -74,5 +107,88 @@ TEST(TmuxPassthroughOption, OnWhileNeededThenExactlyAsFound) {
         for (int i = 0; i < 200 && own_value(s) != before; ++i)
             usleep(50 * 1000);
         EXPECT_EQ(own_value(s), before);
+    }
+}
+
+// The way back is in hand from the start: the option is put back at the
+// end also when the tmux on the program's PATH is gone by then (a copy of
+// tmux or a wrapper script, in a folder removed after the picture came up),
+// when that tmux hangs at every command from then on for a while (a wrapper
+// that waits while a file exists), or when the server is stopped (SIGSTOP)
+// for a while: the program restores or dies by SIGKILL meanwhile, and the
+// option is back once tmux answers again.
+TEST(TmuxPassthroughOption, PutBackWhenTmuxIsGoneOrHangsAtTheEnd) {
+    struct trouble_case {
+        const char *name;
+        bool copy;           // a copy of the tmux binary on PATH, else a wrapper script
+        const char *trouble; // "remove", "hang" or "stall"
+        const char *mode;    // the probe's ending: "later", "kill", or "wait" (killed by pid)
+    };
+    const trouble_case cases[] = {
+        {"a copy of tmux, removed; put back", true, "remove", "later"},
+        {"a wrapper, removed; killed", false, "remove", "kill"},
+        {"a wrapper that hangs for a while; put back", false, "hang", "later"},
+        {"a wrapper that hangs for a while; killed", false, "hang", "kill"},
+        {"the server stopped for a while; killed", false, "stall", "wait"},
+    };
+    std::string real = test_support::run_command("command -v tmux").out;
+    while (!real.empty() && real.back() == '\n')
+        real.pop_back();
+    ASSERT_FALSE(real.empty());
+    for (const trouble_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        char templ[] = "/tmp/pt-option-XXXXXX";
+        ASSERT_NE(::mkdtemp(templ), nullptr);
+        const std::string dir = templ, bin = dir + "/bin", log = dir + "/calls",
+                          marker = dir + "/hang";
+        ::mkdir(bin.c_str(), 0755);
+        if (c.copy) {
+            std::filesystem::copy_file(real, bin + "/tmux");
+        } else {
+            // Every call logged; while the marker exists each call hangs.
+            std::ofstream(bin + "/tmux")
+                << "#!/bin/sh\necho call >> " << log << "\nwhile [ -e " << marker
+                << " ]; do sleep 0.1; done\nexec " << real << " \"$@\"\n";
+        }
+        ::chmod((bin + "/tmux").c_str(), 0755);
+        const std::string trouble = c.trouble;
+        tmux_session s(std::string("sh -c 'read go; exec ") + PASSTHROUGH_OPTION_PROBE + " " +
+                           c.mode + "'",
+                       80, 24, "PATH=" + bin + ":/usr/bin:/bin");
+        const std::string before = own_value(s);
+        s.press("Enter");
+        ASSERT_TRUE(s.wait_for("enabled=")) << s.screen();
+        EXPECT_NE(s.screen().find("enabled=1 changed=1"), std::string::npos) << s.screen();
+        EXPECT_EQ(own_value(s), "on");
+        const pid_t probe = probe_pid(s);
+        ASSERT_GT(probe, 0) << s.screen();
+        const std::size_t calls = lines_of(log);
+
+        if (trouble == "remove") {
+            std::filesystem::remove_all(bin);
+            s.press("Enter");
+        } else if (trouble == "hang") {
+            std::ofstream(marker).close();
+            s.press("Enter");
+            // Tried, and tried again after the first try's deadline.
+            EXPECT_TRUE(wait_for([&] { return lines_of(log) >= calls + 2; }, 15000))
+                << lines_of(log) - calls << " calls";
+            EXPECT_EQ(own_value(s), "on") << "put back while tmux hung";
+            ::unlink(marker.c_str());
+        } else {
+            const pid_t server = std::atoi(s.tmux("display -p '#{pid}'").c_str());
+            ASSERT_GT(server, 0);
+            {
+                continued_at_end resume{server};
+                ASSERT_EQ(::kill(server, SIGSTOP), 0);
+                ::kill(probe, SIGKILL);
+                EXPECT_TRUE(wait_for([&] { return lines_of(log) >= calls + 2; }, 15000))
+                    << lines_of(log) - calls << " calls";
+            }
+        }
+        ASSERT_TRUE(s.exit_status().has_value());
+        EXPECT_TRUE(wait_for([&] { return own_value(s) == before; }, 15000))
+            << "left: " << own_value(s);
+        std::filesystem::remove_all(dir);
     }
 }
