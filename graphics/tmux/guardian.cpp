@@ -1,6 +1,5 @@
-// The guardian process of the pane's allow-passthrough option: its plan's
-// argument vectors, its start, its life after the fork, and the program's
-// side of its pipes.
+// The guardian process of the pane's allow-passthrough option, and the
+// program's side of its pipes.
 #include "graphics/tmux/guardian.h"
 
 #include <cerrno>
@@ -21,37 +20,35 @@ namespace graphics {
 
 namespace {
 
-// After the program died, the guardian waits this long before it restores
-// the option, so that tmux has handled the last bytes the program wrote
-// (the deletion of a kitty image goes through passthrough).
-constexpr long grace_ns = 300'000'000;
-// A tmux that does not answer the restore in time is tried again after this
-// pause, for at most restore_for_ns in all: a slow or paused server gets
-// the option back once it answers, and a tmux that never does is given up.
-constexpr long retry_pause_ns = 500'000'000;
+// After the program died, tmux is given this long to hand on the last bytes
+// it wrote (the deletion of a kitty image goes through passthrough) before
+// the option goes back.
+constexpr long long grace_ns = 300'000'000;
+// A restore that tmux did not answer in time is tried again after a pause,
+// for at most a minute: a slow or paused server gets the option back once
+// it answers, and a tmux that never does is given up.
+constexpr long long retry_pause_ns = 500'000'000;
 constexpr long long restore_for_ns = 60'000'000'000LL;
-// The longest a stop or a continuation waits for the guardian's answer.
-constexpr int answer_ms = tmux_deadline_ms + 500;
-// The guardian's process name (at most 15 characters): `pkill -x oddsum`
-// ends the program, and the guardian then puts the option back.
+// The longest the program waits for an answer or for the guardian's end.
+constexpr long long answer_ns = (tmux_deadline_ms + 500) * 1'000'000LL;
+// The process name (at most 15 characters): `pkill -x oddsum` ends the
+// program, and the guardian then puts the option back.
 constexpr char guardian_name[] = "tmux-passguard";
 
-void sleep_ns(long ns) {
-    timespec left{ns / 1'000'000'000L, ns % 1'000'000'000L};
+void sleep_ns(long long ns) {
+    timespec left{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
 }
 
-// Runs tmux with `argv` once, within tmux's deadline: its exit status, or
-// run_failed or run_overdue. Async-signal-safe.
+// Runs tmux with `argv` once, within tmux's deadline: run_bounded's result.
 int run(const guardian_plan &plan, const prepared_argv &argv, char *out = nullptr,
         std::size_t capacity = 0, std::size_t *size = nullptr) {
     return run_bounded(plan.tmux.c_str(), argv.get(), out, capacity, size, tmux_deadline_ms);
 }
 
-// Puts the option back, trying again while tmux does not answer: until it
-// did (0), or said it cannot (1: tmux's every error, among them the pane or
-// its server gone), or the time is up. Async-signal-safe.
+// Puts the option back: until tmux did (0) or said it cannot (1, tmux's
+// every error, the pane or its server gone among them), or time is up.
 void restore(const guardian_plan &plan) {
     const long long give_up = services::monotonic_ns() + restore_for_ns;
     while (!plan.restore.empty()) {
@@ -62,16 +59,14 @@ void restore(const guardian_plan &plan) {
 }
 
 // The program died: a kitty image it showed is deleted on the terminals of
-// the pane's clients (of every session that holds its window) directly,
-// also where its pane is gone with it (kill-pane) and nothing written to
-// the pane reaches them. Async-signal-safe.
+// the pane's clients directly, also where its pane is gone with it
+// (kill-pane) and nothing written to the pane reaches them; with its window
+// gone too (tmux lists no client of it), on the clients of the start.
 void delete_on_clients(const guardian_plan &plan) {
     char clients[4096];
     std::size_t size = 0;
     if (plan.clients.empty() || run(plan, plan.clients, clients, sizeof clients, &size) != 0)
         size = 0;
-    // The pane's window is gone too (tmux lists no client of it, only empty
-    // lines): its clients as they were at the start.
     bool listed = false;
     for (std::size_t i = 0; i < size && !listed; ++i)
         listed = clients[i] != '\n';
@@ -82,17 +77,16 @@ void delete_on_clients(const guardian_plan &plan) {
                                   plan.client_death_bytes);
 }
 
-// The guardian's life, in the child after the fork: no terminal, no signals
-// from it, nothing of the program but its pipes and the tmux file. It
-// follows the program's commands until told to restore, or until the pipe
-// closes because the program died; then it cleans up what it can and puts
-// the option back. Only async-signal-safe calls.
+// The guardian's life after the fork, with async-signal-safe calls only:
+// no terminal, no signals from it, nothing of the program but its pipes
+// and the tmux file. It follows the commands until told to restore or
+// until the pipe closes (the program died), then puts the option back.
 [[noreturn]] void guardian_main(const guardian_plan &plan, int commands, int answers, int tmux_fd) {
     ::setsid(); // out of the terminal's session: no Ctrl+C, no hang-up
     ::prctl(PR_SET_NAME, guardian_name, 0, 0, 0);
     struct sigaction sa {};
-    sa.sa_handler = SIG_IGN;
     sigemptyset(&sa.sa_mask);
+    sa.sa_handler = SIG_IGN;
     for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
         ::sigaction(sig, &sa, nullptr);
     sa.sa_handler = SIG_DFL;
@@ -105,29 +99,28 @@ void delete_on_clients(const guardian_plan &plan) {
     child_standard_files(-1);
     for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd)
         if (fd != commands && fd != answers && fd != tmux_fd) ::close(fd);
-    // Its runs of tmux execute this file by its /proc/self/fd name: they
+    // Its runs of tmux execute the file by its /proc/self/fd name and
     // inherit it (a script's shell opens it by that name, too).
     if (tmux_fd >= 0) ::fcntl(tmux_fd, F_SETFD, 0);
 
     bool kitty = false;
-    for (;;) {
-        char c = 0;
-        const ssize_t n = ::read(commands, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
+    char c = 0;
+    ssize_t n = 0;
+    while ((n = ::read(commands, &c, 1)) == 1 || (n < 0 && errno == EINTR)) {
         if (n == 1 && c == guardian_restore) break;
-        if (n == 1 && c == guardian_kitty) kitty = true;
+        kitty = kitty || (n == 1 && c == guardian_kitty);
         if (n == 1 && (c == guardian_stop || c == guardian_continue)) {
             if (!plan.restore.empty()) run(plan, c == guardian_stop ? plan.restore : plan.on);
             services::write_all(answers, &c, 1);
         }
-        if (n == 1) continue;
+    }
+    if (n != 1) {
         // The program is gone: what it could not undo goes to its pane
         // (after all it wrote, in order), then tmux gets time to hand it on.
         if (!plan.pane_tty.empty() && !plan.death_bytes.empty())
             write_to_tty(plan.pane_tty.c_str(), plan.death_bytes);
         sleep_ns(grace_ns);
         if (kitty) delete_on_clients(plan);
-        break;
     }
     restore(plan);
     _exit(0);
@@ -137,10 +130,8 @@ void delete_on_clients(const guardian_plan &plan) {
 
 void prepared_argv::set(std::initializer_list<std::string_view> args) {
     bytes_.clear();
-    for (std::string_view a : args) {
-        bytes_ += a;
-        bytes_ += '\0';
-    }
+    for (std::string_view a : args)
+        (bytes_ += a) += '\0';
     pointers_.clear();
     for (std::size_t at = 0; at < bytes_.size(); at = bytes_.find('\0', at) + 1)
         pointers_.push_back(bytes_.data() + at);
@@ -148,14 +139,13 @@ void prepared_argv::set(std::initializer_list<std::string_view> args) {
 }
 
 bool guardian_start(guardian_plan &plan, guardian_link &link) {
-    // The tmux of the start, opened now: run by its /proc/self/fd name it is
+    // The tmux of the start, opened now and run by its /proc/self/fd name:
     // the same file later, wherever PATH points then (by its path where
-    // /proc is not there).
+    // there is no /proc).
     const int tmux_fd = ::open(plan.tmux.c_str(), O_PATH | O_CLOEXEC);
-    if (tmux_fd >= 0) {
-        std::string by_fd = "/proc/self/fd/" + std::to_string(tmux_fd);
-        if (::access(by_fd.c_str(), X_OK) == 0) plan.tmux = std::move(by_fd);
-    }
+    if (std::string by_fd = "/proc/self/fd/" + std::to_string(tmux_fd);
+        tmux_fd >= 0 && ::access(by_fd.c_str(), X_OK) == 0)
+        plan.tmux = std::move(by_fd);
     int commands[2] = {-1, -1}, answers[2] = {-1, -1};
     pid_t pid = -1;
     if (::pipe2(commands, O_CLOEXEC) == 0 && ::pipe2(answers, O_CLOEXEC) == 0) pid = ::fork();
@@ -164,48 +154,37 @@ bool guardian_start(guardian_plan &plan, guardian_link &link) {
         ::close(answers[0]);
         guardian_main(plan, commands[0], answers[1], tmux_fd);
     }
-    for (int fd : {tmux_fd, commands[0], answers[1]})
+    for (int fd :
+         {tmux_fd, commands[0], answers[1], pid < 0 ? commands[1] : -1, pid < 0 ? answers[0] : -1})
         if (fd >= 0) ::close(fd);
-    if (pid < 0) {
-        for (int fd : {commands[1], answers[0]})
-            if (fd >= 0) ::close(fd);
-        return false;
-    }
+    if (pid < 0) return false;
     link = {pid, commands[1], answers[0]};
     return true;
 }
 
-void guardian_tell(const guardian_link &link, char command) {
-    if (link.to < 0) return;
-    while (::write(link.to, &command, 1) < 0 && errno == EINTR) {
-    }
-}
-
-void guardian_ask(int to, int answers, char command) {
-    if (to < 0 || answers < 0) return;
+void guardian_send(int to, int answers, char command) {
+    if (to < 0) return;
     while (::write(to, &command, 1) < 0 && errno == EINTR) {
     }
-    const long long end_ns = services::monotonic_ns() + answer_ms * 1'000'000LL;
+    if (answers < 0 || (command != guardian_stop && command != guardian_continue)) return;
+    const long long end_ns = services::monotonic_ns() + answer_ns;
     pollfd p{answers, POLLIN, 0};
     while (services::monotonic_ns() < end_ns) {
-        if (::poll(&p, 1, 50) <= 0) continue;
         char c = 0;
-        if (::read(answers, &c, 1) == 1 && c == command) return;
-        if ((p.revents & (POLLHUP | POLLERR)) != 0) return;
+        if (::poll(&p, 1, 50) <= 0) continue;
+        if ((::read(answers, &c, 1) == 1 && c == command) || (p.revents & (POLLHUP | POLLERR)) != 0)
+            return;
     }
 }
 
 void guardian_end(guardian_link &link) {
     if (link.to < 0) return;
-    guardian_tell(link, guardian_restore);
+    guardian_send(link.to, -1, guardian_restore);
     ::close(link.to);
-    if (link.answers >= 0) ::close(link.answers);
+    ::close(link.answers);
     link.to = link.answers = -1;
-    // Its first try at the restore has tmux's deadline; should it need
-    // more, it goes on by itself rather than hold up the program (a child
-    // not waited for stays a zombie until this program ends).
-    if (reap_by(link.pid, services::monotonic_ns() + answer_ms * 1'000'000LL, nullptr))
-        link.pid = -1;
+    // A child not waited for stays a zombie until this program ends.
+    if (reap_by(link.pid, services::monotonic_ns() + answer_ns, nullptr)) link.pid = -1;
 }
 
 } // namespace graphics

@@ -1,13 +1,11 @@
-// The guardian of the pane's allow-passthrough option: a small process of
-// its own, started before the option is changed, that holds the way back.
-// It follows the program's commands on a pipe and, when told to restore or
-// when the pipe closes because the program died in any way (even by
-// SIGKILL), puts the option back. The way back is in hand from the start:
-// the tmux found then is kept open and run from that file, so a tmux taken
-// off PATH (removed, renamed, upgraded) still runs; a tmux that hangs or a
-// server that stalls is tried again for a while, each try with tmux's
-// deadline, until the option is back or tmux says the pane or its server
-// is gone.
+// The guardian of the pane's allow-passthrough option: a process of its
+// own, started before the option is changed, that holds the way back. When
+// told, or when its pipe closes because the program died in any way (even
+// by SIGKILL), it puts the option back. The tmux found at the start is kept
+// open and run from that file, so a tmux taken off PATH since still runs;
+// a tmux that hangs, or a stalled server, is tried again for a while, each
+// try within tmux's deadline, until the option is back or tmux says that
+// the pane or its server is gone.
 #pragma once
 
 #include <initializer_list>
@@ -18,10 +16,9 @@
 
 namespace graphics {
 
-// A program's arguments laid out before a fork, in one block: the strings
-// end to end, each ended by a null byte, and the pointers into the block
-// computed once it is complete, ended by a null pointer. It is neither
-// copied nor moved, so the pointers stay in its own block.
+// A program's arguments prepared before a fork in one block, the strings
+// end to end, and the pointers into it (ended by a null pointer) computed
+// once it is complete. Never copied or moved: they point into its block.
 class prepared_argv {
   public:
     prepared_argv() = default;
@@ -36,9 +33,8 @@ class prepared_argv {
     std::vector<char *> pointers_;
 };
 
-// Everything the guardian does, prepared before the fork: the child only
-// reads it (after a fork of a program with threads only async-signal-safe
-// calls are allowed, so no allocation there).
+// What the guardian does, prepared before the fork: the child reads its
+// copy (after a fork of a program with threads it may allocate nothing).
 struct guardian_plan {
     std::string tmux;               // the tmux found at the start, by path
     prepared_argv restore;          // puts the option back as found (empty: leave it)
@@ -57,27 +53,24 @@ struct guardian_link {
     int answers = -1; // the read end of its answer pipe
 };
 
-// The guardian's commands. It answers a stop and a continuation with the
-// same byte once tmux has done them (or failed to).
+// Its commands. A stop or a continuation is answered with the same byte
+// once tmux has done it (or failed to).
 constexpr char guardian_restore = 'r';  // put the option back, then end
 constexpr char guardian_stop = 's';     // put it back while the program is stopped
 constexpr char guardian_continue = 'c'; // on again
 constexpr char guardian_kitty = 'k';    // the outer terminal shows kitty images
 
-// Starts the guardian with `plan`; false when it could not be.
+// Starts it with `plan`; false when it could not be.
 bool guardian_start(guardian_plan &plan, guardian_link &link);
 
-// Sends `command` (not a stop or a continuation) without waiting.
-void guardian_tell(const guardian_link &link, char command);
+// Sends `command` on `to`; for a stop or a continuation it waits for the
+// answer on `answers`, at most a little longer than a tmux command.
+// Async-signal-safe.
+void guardian_send(int to, int answers, char command);
 
-// Sends a stop or a continuation on `to` and waits for its answer on
-// `answers`, at most a little longer than one tmux command. Async-signal-
-// safe: the stop and continuation handlers call it.
-void guardian_ask(int to, int answers, char command);
-
-// Tells the guardian to restore and closes its pipes; returns once it has
-// ended (the option is back), or after one tmux command's time: a guardian
-// that keeps trying a slow tmux is left to it (`link.pid` stays set).
+// Tells it to restore and closes its pipes; returns once it has ended (the
+// option is back) or after a tmux command's time: one still trying a slow
+// tmux goes on by itself (`link.pid` stays set).
 void guardian_end(guardian_link &link);
 
 } // namespace graphics

@@ -29,9 +29,9 @@ passthrough_keeping &keeping() {
     return tmux_part().keeping;
 }
 
-// The guardian's plan for the pane's option as `found`: the way back ("set
-// -p" with the pane's own value, or "set -pu" when it had none of its own)
-// and on again when `change`, and what a death leaves to clean up.
+// The guardian's plan: with `change`, the way back ("set -p" with the
+// pane's own value as found, "set -pu" when it had none) and on again; what
+// a death leaves to clean up.
 void prepare(guardian_plan &plan, const tmux_passthrough_state &found, bool change,
              std::string_view on_death) {
     const std::string &pane = tmux_pane_id();
@@ -90,8 +90,7 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     // Before 3.3 every pane passed wrapped strings through.
     if (!k.found.readable) return true;
     const bool change = !passthrough_allowed(k.found.effective);
-    // Prepared before the fork; the guardian's copy of it is the one used.
-    guardian_plan plan;
+    guardian_plan plan; // the guardian's copy of it is the one used
     prepare(plan, k.found, change, on_death);
     if (!guardian_start(plan, k.guardian)) return false;
     k.found.changed = change;
@@ -105,7 +104,7 @@ bool tmux_passthrough_enable(std::string_view on_death) {
 }
 
 void tmux_passthrough_kitty_shown() {
-    guardian_tell(keeping().guardian, guardian_kitty);
+    guardian_send(keeping().guardian.to, -1, guardian_kitty);
 }
 
 void tmux_passthrough_restore(bool after_output) {

@@ -29,17 +29,15 @@ struct passthrough_keeping {
     guardian_link guardian;       // the guardian of the last enabling
 };
 
-// The option of the pane of $TMUX_PANE as it is now, read and not changed
-// (`inside` false outside that pane; `readable` false for a tmux before 3.3).
+// The option of the pane of $TMUX_PANE as it is now, read, not changed.
 tmux_passthrough_state tmux_passthrough_read();
 
 // The pane of $TMUX_PANE gets allow-passthrough on unless it already has it.
 // Should the program die without putting it back, the guardian first writes
 // `on_death` to the pane's terminal (while passthrough is still on: e.g. the
 // wrapped deletion of an image), then restores the option.
-// True when passthrough is allowed now (also for a tmux older than 3.3,
-// which has no such option); false outside tmux or when it could not be
-// turned on.
+// True when passthrough is allowed now (also for a tmux before 3.3, which
+// has no such option); false outside tmux or when it could not be on.
 bool tmux_passthrough_enable(std::string_view on_death = {});
 
 // The outer terminal shows kitty images: should the program die, its
