@@ -20,19 +20,16 @@ namespace graphics {
 
 namespace {
 
-// After the program died, tmux is given this long to hand on the last bytes
-// it wrote (the deletion of a kitty image goes through passthrough) before
-// the option goes back.
+// After the program died, tmux gets this long to hand on its last bytes
+// (the deletion of a kitty image goes through passthrough).
 constexpr long long grace_ns = 300'000'000;
 // A restore that tmux did not answer in time is tried again after a pause,
-// for at most a minute: a slow or paused server gets the option back once
-// it answers, and a tmux that never does is given up.
+// for a minute at most: a slow or paused server gets it once it answers.
 constexpr long long retry_pause_ns = 500'000'000;
 constexpr long long restore_for_ns = 60'000'000'000LL;
 // The longest the program waits for an answer or for the guardian's end.
 constexpr long long answer_ns = (tmux_deadline_ms + 500) * 1'000'000LL;
-// The process name (at most 15 characters): `pkill -x oddsum` ends the
-// program, and the guardian then puts the option back.
+// A name of its own: `pkill -x oddsum` leaves it to put the option back.
 constexpr char guardian_name[] = "tmux-passguard";
 
 void sleep_ns(long long ns) {
@@ -58,10 +55,9 @@ void restore(const guardian_plan &plan) {
     }
 }
 
-// The program died: a kitty image it showed is deleted on the terminals of
-// the pane's clients directly, also where its pane is gone with it
-// (kill-pane) and nothing written to the pane reaches them; with its window
-// gone too (tmux lists no client of it), on the clients of the start.
+// The program died: its kitty image is deleted on the terminals of the
+// pane's clients directly (its pane may be gone with it, by kill-pane), or
+// with the window gone too (no client listed) on the clients of the start.
 void delete_on_clients(const guardian_plan &plan) {
     char clients[4096];
     std::size_t size = 0;
@@ -77,10 +73,10 @@ void delete_on_clients(const guardian_plan &plan) {
                                   plan.client_death_bytes);
 }
 
-// The guardian's life after the fork, with async-signal-safe calls only:
-// no terminal, no signals from it, nothing of the program but its pipes
-// and the tmux file. It follows the commands until told to restore or
-// until the pipe closes (the program died), then puts the option back.
+// The guardian's life after the fork, async-signal-safe calls only: no
+// terminal, nothing of the program but its pipes and the tmux file. It
+// follows the commands until told to restore or until the pipe closes (the
+// program died), then puts the option back.
 [[noreturn]] void guardian_main(const guardian_plan &plan, int commands, int answers, int tmux_fd) {
     ::setsid(); // out of the terminal's session: no Ctrl+C, no hang-up
     ::prctl(PR_SET_NAME, guardian_name, 0, 0, 0);
@@ -99,8 +95,8 @@ void delete_on_clients(const guardian_plan &plan) {
     child_standard_files(-1);
     for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd)
         if (fd != commands && fd != answers && fd != tmux_fd) ::close(fd);
-    // Its runs of tmux execute the file by its /proc/self/fd name and
-    // inherit it (a script's shell opens it by that name, too).
+    // Run by its /proc/self/fd name, tmux inherits it (a script's shell
+    // opens it by that name).
     if (tmux_fd >= 0) ::fcntl(tmux_fd, F_SETFD, 0);
 
     bool kitty = false;
@@ -139,9 +135,8 @@ void prepared_argv::set(std::initializer_list<std::string_view> args) {
 }
 
 bool guardian_start(guardian_plan &plan, guardian_link &link) {
-    // The tmux of the start, opened now and run by its /proc/self/fd name:
-    // the same file later, wherever PATH points then (by its path where
-    // there is no /proc).
+    // The tmux of the start, opened now: the same file later, wherever PATH
+    // points then (by its path where there is no /proc).
     const int tmux_fd = ::open(plan.tmux.c_str(), O_PATH | O_CLOEXEC);
     if (std::string by_fd = "/proc/self/fd/" + std::to_string(tmux_fd);
         tmux_fd >= 0 && ::access(by_fd.c_str(), X_OK) == 0)

@@ -1,11 +1,9 @@
-// The guardian of the pane's allow-passthrough option: a process of its
-// own, started before the option is changed, that holds the way back. When
-// told, or when its pipe closes because the program died in any way (even
-// by SIGKILL), it puts the option back. The tmux found at the start is kept
-// open and run from that file, so a tmux taken off PATH since still runs;
-// a tmux that hangs, or a stalled server, is tried again for a while, each
-// try within tmux's deadline, until the option is back or tmux says that
-// the pane or its server is gone.
+// The guardian of the pane's allow-passthrough option: a process started
+// before the option is changed that puts it back when told, or when its
+// pipe closes because the program died (even by SIGKILL). It runs the tmux
+// file found at the start, kept open (a tmux taken off PATH since still
+// runs), and tries a tmux that hangs again for a while, each try within
+// tmux's deadline, until the option is back or the pane or server is gone.
 #pragma once
 
 #include <initializer_list>
@@ -53,14 +51,12 @@ struct guardian_link {
     int answers = -1; // the read end of its answer pipe
 };
 
-// Its commands. A stop or a continuation is answered with the same byte
-// once tmux has done it (or failed to).
+// Its commands; a stop or a continuation is answered with its own byte.
 constexpr char guardian_restore = 'r';  // put the option back, then end
 constexpr char guardian_stop = 's';     // put it back while the program is stopped
 constexpr char guardian_continue = 'c'; // on again
 constexpr char guardian_kitty = 'k';    // the outer terminal shows kitty images
 
-// Starts it with `plan`; false when it could not be.
 bool guardian_start(guardian_plan &plan, guardian_link &link);
 
 // Sends `command` on `to`; for a stop or a continuation it waits for the
