@@ -56,6 +56,23 @@ pid_t probe_pid(tmux_session &s) {
     return at == std::string::npos ? -1 : std::atoi(screen.c_str() + at + 4);
 }
 
+// How many guardians run for the tmux server of `socket` (their TMUX names
+// it).
+int guardians_of(const std::string &socket) {
+    int count = 0;
+    std::error_code error;
+    for (const auto &e : std::filesystem::directory_iterator("/proc", error)) {
+        std::string name;
+        std::getline(std::ifstream(e.path() / "comm"), name);
+        std::stringstream environment;
+        environment << std::ifstream(e.path() / "environ").rdbuf();
+        if (name == "tmux-passguard" &&
+            environment.str().find("TMUX=" + socket + ",") != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
 // SIGCONT for a stopped tmux server on every way out of the test: its
 // cleanup asks the server.
 struct continued_at_end {
@@ -116,12 +133,13 @@ TEST(TmuxPassthroughOption, OnWhileNeededThenExactlyAsFound) {
 // when that tmux hangs at every command from then on for a while (a wrapper
 // that waits while a file exists), or when the server is stopped (SIGSTOP)
 // for a while: the program restores or dies by SIGKILL meanwhile, and the
-// option is back once tmux answers again.
+// option is back once tmux answers again. The guardian ends then, and as
+// soon as tmux answers that the pane is gone.
 TEST(TmuxPassthroughOption, PutBackWhenTmuxIsGoneOrHangsAtTheEnd) {
     struct trouble_case {
         const char *name;
         bool copy;           // a copy of the tmux binary on PATH, else a wrapper script
-        const char *trouble; // "remove", "hang" or "stall"
+        const char *trouble; // "remove", "hang", "hang, pane gone" or "stall"
         const char *mode;    // the probe's ending: "later", "kill", or "wait" (killed by pid)
     };
     const trouble_case cases[] = {
@@ -129,6 +147,7 @@ TEST(TmuxPassthroughOption, PutBackWhenTmuxIsGoneOrHangsAtTheEnd) {
         {"a wrapper, removed; killed", false, "remove", "kill"},
         {"a wrapper that hangs for a while; put back", false, "hang", "later"},
         {"a wrapper that hangs for a while; killed", false, "hang", "kill"},
+        {"a wrapper that hangs until the pane is gone", false, "hang, pane gone", "later"},
         {"the server stopped for a while; killed", false, "stall", "wait"},
     };
     std::string real = test_support::run_command("command -v tmux").out;
@@ -160,6 +179,9 @@ TEST(TmuxPassthroughOption, PutBackWhenTmuxIsGoneOrHangsAtTheEnd) {
         ASSERT_TRUE(s.wait_for("enabled=")) << s.screen();
         EXPECT_NE(s.screen().find("enabled=1 changed=1"), std::string::npos) << s.screen();
         EXPECT_EQ(own_value(s), "on");
+        std::string socket = s.tmux("display -p '#{socket_path}'");
+        socket = socket.substr(0, socket.find('\n'));
+        EXPECT_EQ(guardians_of(socket), 1) << socket;
         const pid_t probe = probe_pid(s);
         ASSERT_GT(probe, 0) << s.screen();
         const std::size_t calls = lines_of(log);
@@ -167,13 +189,17 @@ TEST(TmuxPassthroughOption, PutBackWhenTmuxIsGoneOrHangsAtTheEnd) {
         if (trouble == "remove") {
             std::filesystem::remove_all(bin);
             s.press("Enter");
-        } else if (trouble == "hang") {
+        } else if (trouble != "stall") {
             std::ofstream(marker).close();
             s.press("Enter");
             // Tried, and tried again after the first try's deadline.
             EXPECT_TRUE(wait_for([&] { return lines_of(log) >= calls + 2; }, 15000))
                 << lines_of(log) - calls << " calls";
             EXPECT_EQ(own_value(s), "on") << "put back while tmux hung";
+            if (trouble == "hang, pane gone") {
+                ASSERT_TRUE(s.exit_status().has_value());
+                s.tmux("kill-pane -t 0");
+            }
             ::unlink(marker.c_str());
         } else {
             const pid_t server = std::atoi(s.tmux("display -p '#{pid}'").c_str());
@@ -187,8 +213,11 @@ TEST(TmuxPassthroughOption, PutBackWhenTmuxIsGoneOrHangsAtTheEnd) {
             }
         }
         ASSERT_TRUE(s.exit_status().has_value());
-        EXPECT_TRUE(wait_for([&] { return own_value(s) == before; }, 15000))
-            << "left: " << own_value(s);
+        if (trouble != "hang, pane gone") {
+            EXPECT_TRUE(wait_for([&] { return own_value(s) == before; }, 15000))
+                << "left: " << own_value(s);
+        }
+        EXPECT_TRUE(wait_for([&] { return guardians_of(socket) == 0; }, 10000));
         std::filesystem::remove_all(dir);
     }
 }
