@@ -57,6 +57,8 @@ constexpr char guardian_stop = 's';     // put it back while the program is stop
 constexpr char guardian_continue = 'c'; // on again
 constexpr char guardian_kitty = 'k';    // the outer terminal shows kitty images
 
+// Starts it (`plan.tmux` then names the file it runs); false when it could
+// not be.
 bool guardian_start(guardian_plan &plan, guardian_link &link);
 
 // Sends `command` on `to`; for a stop or a continuation it waits for the
