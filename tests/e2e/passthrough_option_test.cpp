@@ -22,9 +22,9 @@ namespace {
 struct option_case {
     const char *name;
     const char *setup; // tmux command before the program starts, or ""
-    // "restore", "kill", or "pkill": SIGKILL to every process of the
-    // probe's name, as `pkill -KILL -x oddsum` does to ODDSUM (the guardian
-    // has a name of its own and lives on).
+    // "restore", "kill", or "pkill": SIGKILL to the processes of the
+    // probe's name on the pane's terminal, as `pkill -KILL -x oddsum` does to
+    // ODDSUM (the guardian has a name of its own and lives on).
     const char *mode;
     bool changes; // the program must turn the option on itself
 };
@@ -112,9 +112,12 @@ TEST(TmuxPassthroughOption, OnWhileNeededThenExactlyAsFound) {
             if (mode == "kill") {
                 s.press("Enter");
             } else {
+                // Only on the pane's terminal: the probes of other tests
+                // run beside it.
                 const std::string name =
                     std::filesystem::path(PASSTHROUGH_OPTION_PROBE).filename().string();
-                EXPECT_EQ(std::system(("pkill -KILL -x " + name).c_str()), 0);
+                const std::string tty = s.pane_format("#{pane_tty}").substr(5); // "/dev/"
+                EXPECT_EQ(std::system(("pkill -KILL -x " + name + " -t " + tty).c_str()), 0);
             }
         } else {
             ASSERT_TRUE(s.wait_for("restored")) << s.screen();
