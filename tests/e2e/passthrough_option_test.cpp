@@ -114,10 +114,11 @@ TEST(TmuxPassthroughOption, OnWhileNeededThenExactlyAsFound) {
             } else {
                 // Only on the pane's terminal: the probes of other tests
                 // run beside it.
-                const std::string name =
-                    std::filesystem::path(PASSTHROUGH_OPTION_PROBE).filename().string();
-                const std::string tty = s.pane_format("#{pane_tty}").substr(5); // "/dev/"
-                EXPECT_EQ(std::system(("pkill -KILL -x " + name + " -t " + tty).c_str()), 0);
+                std::string pkill = "pkill -KILL -x ";
+                pkill += std::filesystem::path(PASSTHROUGH_OPTION_PROBE).filename().string();
+                pkill += " -t ";
+                pkill += s.pane_format("#{pane_tty}").substr(5); // after "/dev/"
+                EXPECT_EQ(std::system(pkill.c_str()), 0);
             }
         } else {
             ASSERT_TRUE(s.wait_for("restored")) << s.screen();
