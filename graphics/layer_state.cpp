@@ -23,4 +23,8 @@ tmux_state &tmux_part() {
     return layer.tmux;
 }
 
+outer_detection &outer_detect_part() {
+    return layer.tmux.outer;
+}
+
 } // namespace graphics

@@ -1,11 +1,9 @@
-// The decision whether a multiplexer is between this program and the
-// terminal, and tmux's word on its pane.
+// tmux's word on its pane: is it this program's terminal.
 #include "graphics/tmux/presence.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
@@ -72,30 +70,6 @@ tmux_pane_check check_tmux_pane() {
     }
     checked = static_cast<int>(answer);
     return answer;
-}
-
-multiplexer_signs environment_signs(const char *term) {
-    multiplexer_signs s;
-    s.tmux_variable = variable_set("TMUX");
-    s.pane = check_tmux_pane();
-    s.term_multiplexer = term != nullptr && (std::strncmp(term, "tmux", 4) == 0 ||
-                                             std::strncmp(term, "screen", 6) == 0);
-    s.screen_variable = variable_set("STY");
-    return s;
-}
-
-multiplexer_verdict judge_multiplexer(const multiplexer_signs &s) {
-    multiplexer_verdict v;
-    v.tmux_pane = s.pane == tmux_pane_check::ours;
-    // TMUX of a pane that is another terminal, or of a server that is gone,
-    // says nothing of this one; where tmux cannot be asked, it may be true.
-    const bool tmux_untested =
-        s.tmux_variable && s.pane != tmux_pane_check::foreign && s.pane != tmux_pane_check::gone;
-    v.known = s.version_tmux || s.term_multiplexer || tmux_untested;
-    const bool inherited =
-        (s.tmux_variable && s.pane == tmux_pane_check::foreign) || s.screen_variable;
-    v.possible = v.known || (inherited && !s.version_other);
-    return v;
 }
 
 bool inside_tmux() {

@@ -15,7 +15,7 @@
 #include "graphics/detect/replies.h"
 #include "graphics/open_screen.h"
 #include "graphics/tmux/control_events.h"
-#include "graphics/tmux/outer_detect.h"
+#include "graphics/tmux/outer_detect_state.h"
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/passthrough_option.h"
 
@@ -37,24 +37,6 @@ struct tmux_pane_facts {
     std::string id;      // TMUX_PANE then, "" without TMUX or TMUX_PANE
     // check_tmux_pane's answer (a tmux_pane_check), -1 until it is asked.
     int checked = -1;
-};
-
-// What detection inside tmux keeps (tmux/outer_detect.cpp). Main thread
-// only.
-struct outer_detection {
-    tmux_detection_record record; // the last detection, for termprobe
-    // The rounds of the write in progress: tmux's own, then the outer
-    // terminal's. Rounds of an earlier write that come late are not this
-    // one's.
-    unsigned asking = 0;
-    std::vector<reply_round> rounds;
-    // What the outer terminal told through passthrough in this run, kept:
-    // it is asked once, not at every opening of the graphics screen, unless
-    // the pane has another size since (xterm's sixel limit is the size of
-    // its window when asked: kept, it would cut the screen of a larger one).
-    terminal_replies learned;
-    bool outer_learned = false;
-    int learned_cols = 0, learned_rows = 0; // the pane's size when it told
 };
 
 // The pane's view shared by the watch (which writes it) and the showing
