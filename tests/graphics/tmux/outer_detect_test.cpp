@@ -239,7 +239,7 @@ TEST(TmuxDetection, VariablesOfAnotherPaneAreNotOurs) {
     const fake_terminal_run run = run_on_fake_terminal(setup, [] {
         int16_t driver = g::DETECT, mode = 0;
         g::initgraph(driver, mode, "");
-        const std::string report = std::to_string(driver);
+        std::string report = std::to_string(driver);
         if (driver > 0) g::closegraph();
         return report;
     });
