@@ -27,4 +27,8 @@ outer_detection &outer_detect_part() {
     return layer.tmux.outer;
 }
 
+pane_presence &presence_part() {
+    return layer.tmux.presence;
+}
+
 } // namespace graphics

@@ -12,7 +12,6 @@
 
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/pane.h"
-#include "graphics/tmux/tmux_state.h"
 
 namespace graphics {
 
@@ -44,8 +43,8 @@ bool tmux_server_gone(const char *tmux) {
 }
 
 tmux_pane_check check_tmux_pane() {
-    int &checked = tmux_part().pane.checked; // the answer, once asked
-    if (checked >= 0) return static_cast<tmux_pane_check>(checked);
+    pane_presence &kept = presence_part();
+    if (kept.checked) return kept.answer;
     tmux_pane_check answer = tmux_pane_check::none;
     const std::string &pane = tmux_pane_id();
     if (pane.empty()) {
@@ -68,7 +67,8 @@ tmux_pane_check check_tmux_pane() {
         else
             answer = tmux_pane_check::foreign;
     }
-    checked = static_cast<int>(answer);
+    kept.checked = true;
+    kept.answer = answer;
     return answer;
 }
 

@@ -11,6 +11,14 @@ namespace graphics {
 // this program's standard output. Asked once per run.
 tmux_pane_check check_tmux_pane();
 
+// What check_tmux_pane keeps for the run, a member of the tmux part's
+// state (tmux/tmux_state.h). Main thread only.
+struct pane_presence {
+    bool checked = false;                           // tmux was asked
+    tmux_pane_check answer = tmux_pane_check::none; // ... and answered this
+};
+pane_presence &presence_part(); // graphics/layer_state.cpp
+
 // True when the tmux server of the TMUX value `tmux` (its socket's path is
 // the first comma-separated field) is not there: the socket is missing or
 // refuses connections. A server that runs, however slow, and a socket that

@@ -18,6 +18,7 @@
 #include "graphics/tmux/outer_detect_state.h"
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/passthrough_option.h"
+#include "graphics/tmux/presence.h"
 
 namespace graphics {
 
@@ -29,14 +30,11 @@ struct tmux_runner {
     std::atomic<bool> unresponsive{false}; // a command outlived its deadline
 };
 
-// The pane named by the environment (tmux/pane.cpp), and tmux's word on it
-// (tmux/presence.cpp). The id is read once, from any thread; the check is
-// made by the main thread only.
+// The pane named by the environment (tmux/pane.cpp). The id is read once,
+// from any thread.
 struct tmux_pane_facts {
     std::once_flag read; // the environment was read
     std::string id;      // TMUX_PANE then, "" without TMUX or TMUX_PANE
-    // check_tmux_pane's answer (a tmux_pane_check), -1 until it is asked.
-    int checked = -1;
 };
 
 // The pane's view shared by the watch (which writes it) and the showing
@@ -95,7 +93,8 @@ struct watch_state {
 // stopped (its thread joined) before what its thread uses goes.
 struct tmux_state {
     tmux_runner runner;          // the tmux found and whether it still answers
-    tmux_pane_facts pane;        // the pane of TMUX_PANE and whether it is ours
+    tmux_pane_facts pane;        // the pane of TMUX_PANE
+    pane_presence presence;      // tmux's word on it: whether it is ours
     outer_detection outer;       // detection through the pane
     published_view published;    // the pane's latest view
     passthrough_keeping keeping; // the pane's option and its guardian
