@@ -12,6 +12,7 @@ namespace graphics {
 // A terminal name (TERM, a tmux client's #{client_termname}) or an
 // XTVERSION text ("tmux 3.3a") that names a multiplexer: one that passes
 // no passthrough string on, and takes an APC string for its pane's title.
+// Async-signal-safe: it only compares bytes.
 bool names_multiplexer(std::string_view name);
 
 // tmux's word on the pane that TMUX and TMUX_PANE name: they are inherited
