@@ -9,12 +9,18 @@
 // the clients are asked for in one `tmux list-clients` (tmux/pane_view.h), a
 // burst of news gathered into one look and looks kept apart. tmux tells no
 // one of a client attaching or of another pane zoomed over ours, and the
-// pane's own size comes by SIGWINCH only: the clients are looked at every
-// second all the same (one tmux run, about 2 ms of a processor).
+// pane's own size comes by SIGWINCH only: every second the watch looks all
+// the same, unless the tmux server has not run at all since the last look
+// (its time on a processor, /proc/<pid>/schedstat, read without a tmux run:
+// a change of any kind is work of the server's), and every ten seconds in
+// any case.
 #include "graphics/tmux/watch.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -40,6 +46,11 @@ constexpr long long look_every_ns = 1000 * ms_ns;
 // gathered into one look, and looks at least this far apart whatever comes.
 constexpr long long news_gathered_ns = 20 * ms_ns;
 constexpr long long looks_apart_ns = 200 * ms_ns;
+// A look's own work in the server (the client that asked going away) is
+// over this long after it; then the server's time is taken as the one to
+// compare. A look at least this often whatever the server's time says.
+constexpr long long server_settled_ns = 30 * ms_ns;
+constexpr long long look_anyway_ns = 10'000 * ms_ns;
 // A listener that ended (its server gone, killed) is started again, at most
 // this often.
 constexpr long long restart_every_ns = 5000 * ms_ns;
@@ -122,9 +133,37 @@ void hear(watch_state &w, long long now) {
     // Gone (its server ended, it was killed): started again at the next
     // look at most every restart_every_ns; meanwhile the looks go on.
     if (news.ended) end_listener(w);
-    if (news.look || news.ended)
-        w.look_at =
-            std::min(w.look_at, std::max(now + news_gathered_ns, w.looked_at + looks_apart_ns));
+    if (!news.look && !news.ended) return;
+    w.news = true;
+    w.look_at = std::min(w.look_at, std::max(now + news_gathered_ns, w.looked_at + looks_apart_ns));
+}
+
+// The tmux server's time on a processor so far in ns (the first number of
+// /proc/<pid>/schedstat), -1 when it cannot be read.
+long long server_runtime(pid_t server) {
+    if (server <= 0) return -1;
+    const std::string path = "/proc/" + std::to_string(server) + "/schedstat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[64] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0 || text[0] < '0' || text[0] > '9') return -1;
+    return std::atoll(text);
+}
+
+// The server's pid from TMUX ("socket,pid,session"), -1 when it names none.
+pid_t server_of(const char *tmux) {
+    const char *comma = tmux != nullptr ? std::strchr(tmux, ',') : nullptr;
+    const long pid = comma != nullptr ? std::atol(comma + 1) : 0;
+    return pid > 0 ? static_cast<pid_t>(pid) : -1;
+}
+
+// A look due by the clock alone (no news) finds nothing new when the server
+// has not run since the last look's work was over.
+bool server_idle(watch_state &w, long long now) {
+    return !w.news && now < w.sure_at && w.server_ran >= 0 &&
+           server_runtime(w.server) == w.server_ran;
 }
 
 // The watch's thread: `context` is its state (watch_state.h).
@@ -132,25 +171,40 @@ void watch_loop(background_thread &thread, void *context) {
     watch_state &w = *static_cast<watch_state *>(context);
     w.restart_at = services::monotonic_ns() + restart_every_ns;
     start_listener(w);
+    w.server = server_of(std::getenv("TMUX"));
     w.looked_at = services::monotonic_ns();
     w.look_at = w.looked_at + look_every_ns;
+    w.sure_at = w.looked_at + look_anyway_ns;
+    w.settled_at = w.looked_at + server_settled_ns;
     for (;;) {
         long long now = services::monotonic_ns();
         pollfd p[2] = {{thread.stop_fd(), POLLIN, 0}, {w.from_client, POLLIN, 0}};
-        const int wait_ms = static_cast<int>(std::max(0LL, (w.look_at - now + ms_ns - 1) / ms_ns));
+        const long long until = w.settled_at > 0 ? std::min(w.look_at, w.settled_at) : w.look_at;
+        const int wait_ms = static_cast<int>(std::max(0LL, (until - now + ms_ns - 1) / ms_ns));
         const int ready = ::poll(p, w.client >= 0 ? 2 : 1, wait_ms);
         if (ready < 0 && errno != EINTR) break;
         if (ready > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) break;
         now = services::monotonic_ns();
         if (ready > 0 && w.client >= 0 && p[1].revents != 0) hear(w, now);
+        if (w.settled_at > 0 && now >= w.settled_at) {
+            w.server_ran = server_runtime(w.server);
+            w.settled_at = 0;
+        }
         if (now < w.look_at) continue;
         if (w.client < 0 && now >= w.restart_at) {
             w.restart_at = now + restart_every_ns;
             start_listener(w);
         }
+        if (w.settled_at == 0 && server_idle(w, now)) {
+            w.look_at = now + look_every_ns;
+            continue;
+        }
         look(w);
+        w.news = false;
         w.looked_at = services::monotonic_ns();
         w.look_at = w.looked_at + look_every_ns;
+        w.sure_at = w.looked_at + look_anyway_ns;
+        w.settled_at = w.looked_at + server_settled_ns;
     }
     end_listener(w);
 }

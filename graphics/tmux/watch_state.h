@@ -30,6 +30,13 @@ struct watch_state {
     control_reader reader;   // its output, line by line
     long long look_at = 0;   // monotonic ns: the next look at the clients
     long long looked_at = 0; // monotonic ns: the last one
+    bool news = false;       // news that concerns the pane came since
+    // The tmux server (its pid from TMUX, -1: unknown) and its time on a
+    // processor in ns once the last look's work was over (-1: not known),
+    // taken at settled_at (0: taken); a look is made by sure_at in any case.
+    pid_t server = -1;
+    long long server_ran = -1;
+    long long settled_at = 0, sure_at = 0;
 };
 
 // The watch of this run (a part of the tmux part's state).

@@ -59,10 +59,13 @@ TEST(TmuxWatch, TheViewIsForgottenAfterTheWatchHasStopped) {
         screen.row = graphics::find_driver(graphics::driver_kitty);
         screen.kitty_placeholders = true; // nothing to delete when hidden
         graphics::tmux_watch_start(screen);
-        // The watch's own first look (the start read the view once).
+        // The watch's own first look (the start read the view once): the
+        // server is kept at work, so that its look once a second is made.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (lines_in(looks) < 2 && std::chrono::steady_clock::now() < deadline)
-            ::usleep(10'000);
+        while (lines_in(looks) < 2 && std::chrono::steady_clock::now() < deadline) {
+            if (std::system("/usr/bin/tmux set -g @busy 1") != 0) break;
+            ::usleep(100'000);
+        }
         if (lines_in(looks) < 2) return std::string("the watch did not look");
         graphics::tmux_watch_stop();
         return std::string(graphics::published_view_part().set ? "kept" : "forgotten");
