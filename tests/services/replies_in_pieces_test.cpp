@@ -163,12 +163,13 @@ TEST(RepliesInPieces, SilentOnceThenLate) {
             for (const int gap : {60, 500}) {
                 // Cut after ESC or ESC [ (or its string's introducer): the
                 // key comes first.
-                std::string keys = keys_read;
                 const char second = k.reply[1];
-                if (cut == 1) keys = "key 27\r\n" + keys;
-                if (cut == 2 && second == '[') keys = "key 0\r\nkey 26\r\n" + keys;
-                if (cut == 2 && second == 'P') keys = "key 0\r\nkey 25\r\n" + keys;
-                if (cut == 2 && second == '_') keys = "key 0\r\nkey 0\r\n" + keys;
+                std::string keys;
+                if (cut == 1) keys = "key 27\r\n";
+                if (cut == 2 && second == '[') keys = "key 0\r\nkey 26\r\n";
+                if (cut == 2 && second == 'P') keys = "key 0\r\nkey 25\r\n";
+                if (cut == 2 && second == '_') keys = "key 0\r\nkey 0\r\n";
+                keys += keys_read;
                 cases.push_back(make_case(k, cut, gap, silent_once, 1, keys));
             }
     run_all(cases);
