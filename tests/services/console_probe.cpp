@@ -133,7 +133,7 @@ void run(const std::string &command) {
         ::usleep(static_cast<useconds_t>(std::atoi(ms)) * 1000);
     } else {
         std::fprintf(stderr, "console_probe: unknown command %s\n", command.c_str());
-        std::exit(125);
+        ::_exit(125); // standard error is unbuffered: the message is out
     }
     services::check_io();
 }
