@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "graphics/drivers.h"
+#include "graphics/tmux/image_deletion.h"
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/passthrough_option.h"
 #include "graphics/tmux/watch.h"
@@ -53,7 +53,7 @@ output_view pane_view_now(const open_screen &screen) {
     if (!screen.kitty_placeholders && screen.row != nullptr) {
         view.bounded = true;
         view.room_cols = pane.cols;
-        view.room_rows = pane.rows - screen.row->free_rows;
+        view.room_rows = pane.rows - screen.free_rows;
     }
     return view;
 }
@@ -72,7 +72,12 @@ void pane_settle() {
     publish_pane_view(read_tmux_pane_view());
 }
 
-void pane_opened(const open_screen &screen) {
+// What the driver sends when the screen is left is what deletes a kitty
+// image that the pane no longer shows (kitty's placeholders are cells that
+// tmux redraws itself), as the terminal around tmux takes it.
+void pane_opened(const open_screen &screen, const driver_bytes &leave) {
+    tmux_deletion_keep(screen.kitty_placeholders ? std::string()
+                                                 : output_bytes(terminal_output(), leave));
     tmux_watch_start(screen);
 }
 
