@@ -5,23 +5,25 @@
 // tmux itself may still be passing on the image then: behind a slow link
 // its output to a client waits in tmux's own buffer, and a string written
 // beside tmux would land inside the image string, whose rest the terminal
-// then shows as text. The deletion waits until tmux's output to the pane's
-// clients has stopped (#{client_written} the same for a while: tmux writes
-// whenever the terminal takes more, so while it holds anything the count
-// moves), within a deadline, and only then goes out.
+// then shows as text. tmux's buffer cannot be seen, but its effect can:
+// tmux writes to a client's terminal whenever the terminal has room, so
+// while tmux holds anything for it the terminal has none (or only for the
+// moment before tmux fills it). The deletion waits until every client's
+// terminal has had room for a while, so that it goes after all tmux had,
+// within a deadline.
 #pragma once
 
 #include <string>
 
 namespace graphics {
 
-// How often tmux's count of the bytes written to the clients is read, and
-// how long it has to stay the same.
-constexpr int deletion_look_every_ms = 50;
-constexpr int deletion_quiet_ms = 150;
-// The most the deletion waits for a link that never goes quiet (a client
-// that stopped reading, a busy window beside): then it goes out as it is.
-constexpr int deletion_deadline_ms = 3000;
+// How often the clients' terminals are looked at, and how long each of them
+// has to have room.
+constexpr int deletion_look_every_ms = 20;
+constexpr int deletion_room_ms = 60;
+// The most the deletion waits for a terminal that never has room (one that
+// stopped reading): then it goes out as it is.
+constexpr int deletion_deadline_ms = 10000;
 
 // The bytes that delete the image, as the terminal around tmux takes them;
 // empty for none (kitty's placeholders are tmux's cells, a sixel image goes
@@ -30,12 +32,8 @@ constexpr int deletion_deadline_ms = 3000;
 void tmux_deletion_keep(std::string bytes);
 
 // The pane went out of sight: writes the kept deletion to the clients of
-// the pane once tmux's output to them has stopped (or at the deadline).
+// the pane once tmux has handed them all it had (or at the deadline).
 // The watch's thread.
 void tmux_delete_hidden_image();
-
-// tmux's count of the bytes it wrote to the pane's clients, summed; -1 when
-// tmux did not answer.
-long long tmux_written_to_clients();
 
 } // namespace graphics
