@@ -1,17 +1,9 @@
 #include "graphics/tmux/image_deletion.h"
 
-#include <cstring>
-#include <ctime>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 #include <utility>
-#include <vector>
 
 #include "graphics/tmux/clients.h"
-#include "graphics/tmux/command.h"
-#include "graphics/tmux/pane.h"
-#include "services/monotonic_clock.h"
+#include "graphics/tmux/clients_drained.h"
 
 namespace graphics {
 
@@ -22,37 +14,6 @@ namespace {
 // only while it runs.
 std::string kept_deletion;
 
-void sleep_ms(int ms) {
-    timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
-    while (::nanosleep(&t, &t) != 0) {
-    }
-}
-
-// The terminals of the clients in `clients` (lines of tmux_client_format:
-// "xterm-kitty /dev/pts/3"), opened for the test of their room; closed by
-// the caller.
-std::vector<int> open_client_ttys(std::string_view clients) {
-    std::vector<int> fds;
-    each_output_line(clients, [&](std::string_view line) {
-        const std::size_t blank = line.find(' ');
-        if (blank == std::string_view::npos) return;
-        const std::string tty(line.substr(blank + 1));
-        if (tty.compare(0, 5, "/dev/") != 0) return;
-        const int fd = ::open(tty.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        if (fd >= 0) fds.push_back(fd);
-    });
-    return fds;
-}
-
-// Whether every one of `fds` takes bytes now.
-bool all_have_room(const std::vector<int> &fds) {
-    for (const int fd : fds) {
-        pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void tmux_deletion_keep(std::string bytes) {
@@ -61,18 +22,7 @@ void tmux_deletion_keep(std::string bytes) {
 
 void tmux_delete_hidden_image() {
     if (kept_deletion.empty()) return;
-    const std::string format = tmux_pane_clients_format(tmux_pane_id());
-    std::string clients;
-    if (format.empty() || !run_tmux({"list-clients", "-F", format.c_str()}, clients)) return;
-    const std::vector<int> fds = open_client_ttys(clients);
-    const long long end_ns = services::monotonic_ns() + deletion_deadline_ms * 1'000'000LL;
-    int room_ms = 0;
-    while (room_ms < deletion_room_ms && services::monotonic_ns() < end_ns) {
-        room_ms = all_have_room(fds) ? room_ms + deletion_look_every_ms : 0;
-        if (room_ms < deletion_room_ms) sleep_ms(deletion_look_every_ms);
-    }
-    for (const int fd : fds)
-        ::close(fd);
+    const std::string clients = tmux_wait_clients_drained(deletion_deadline_ms);
     write_to_image_clients(clients.data(), clients.size(), kept_deletion);
 }
 
