@@ -16,10 +16,16 @@ namespace graphics {
 
 namespace {
 
-void sleep_ms(int ms) {
+// Waits `ms`, or less when `stop_fd` (>= 0) becomes readable: then true.
+bool pause_or_stop(int ms, int stop_fd) {
+    if (stop_fd >= 0) {
+        pollfd p{stop_fd, POLLIN, 0};
+        return ::poll(&p, 1, ms) == 1;
+    }
     timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
     while (::nanosleep(&t, &t) != 0) {
     }
+    return false;
 }
 
 // The terminals of the clients in `clients` ("xterm-kitty /dev/pts/3"),
@@ -48,7 +54,7 @@ bool all_have_room(const std::vector<int> &fds) {
 
 } // namespace
 
-std::string tmux_wait_clients_drained(int deadline_ms) {
+std::string tmux_wait_clients_drained(int deadline_ms, int stop_fd) {
     const std::string format = tmux_pane_clients_format(tmux_pane_id());
     std::string clients;
     if (format.empty() || !run_tmux({"list-clients", "-F", format.c_str()}, clients)) return {};
@@ -57,7 +63,7 @@ std::string tmux_wait_clients_drained(int deadline_ms) {
     int room_ms = 0;
     while (room_ms < drained_room_ms && services::monotonic_ns() < end_ns) {
         room_ms = all_have_room(fds) ? room_ms + drained_look_every_ms : 0;
-        if (room_ms < drained_room_ms) sleep_ms(drained_look_every_ms);
+        if (room_ms < drained_room_ms && pause_or_stop(drained_look_every_ms, stop_fd)) break;
     }
     for (const int fd : fds)
         ::close(fd);

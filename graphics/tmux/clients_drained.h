@@ -22,9 +22,11 @@ constexpr int drained_room_ms = 60;
 
 // Waits until each terminal of the pane's clients has had room for
 // drained_room_ms, or deadline_ms has passed (a terminal that stopped
-// reading never has room). Returns the clients as tmux listed them (lines
-// of tmux_client_format, tmux/clients.h), for writing to them; "" when tmux
-// did not answer (then it does not wait). Any thread.
-std::string tmux_wait_clients_drained(int deadline_ms);
+// reading never has room), or `stop_fd` (when >= 0) has become readable (a
+// thread asked to stop: background_thread::stop_fd). Returns the clients as
+// tmux listed them (lines of tmux_client_format, tmux/clients.h), for
+// writing to them; "" when tmux did not answer (then it does not wait).
+// Any thread.
+std::string tmux_wait_clients_drained(int deadline_ms, int stop_fd = -1);
 
 } // namespace graphics

@@ -24,8 +24,9 @@ constexpr int deletion_deadline_ms = 10000;
 void tmux_deletion_keep(std::string bytes);
 
 // The pane went out of sight: writes the kept deletion to the clients of
-// the pane once tmux has handed them all it had (or at the deadline).
-// The watch's thread.
-void tmux_delete_hidden_image();
+// the pane once tmux has handed them all it had, at the deadline, or at
+// once when `stop_fd` becomes readable (the watch asked to stop: the
+// screen closes). The watch's thread.
+void tmux_delete_hidden_image(int stop_fd);
 
 } // namespace graphics

@@ -38,8 +38,8 @@ constexpr int client_deadline_ms = 500;
 
 // The pane went out of sight: a kitty image left on the terminal around
 // tmux is deleted there (tmux/image_deletion.h).
-void pane_hidden(const watch_state &) {
-    tmux_delete_hidden_image();
+void pane_hidden(const watch_state &w) {
+    tmux_delete_hidden_image(w.thread.stop_fd());
 }
 
 // Reads the view once, publishes it for the showing, and acts on a change.
