@@ -54,16 +54,22 @@ bool all_have_room(const std::vector<int> &fds) {
 
 } // namespace
 
-std::string tmux_wait_clients_drained(int deadline_ms, int stop_fd) {
+std::string tmux_wait_clients_drained(int room_ms, int deadline_ms, int stop_fd) {
     const std::string format = tmux_pane_clients_format(tmux_pane_id());
     std::string clients;
     if (format.empty() || !run_tmux({"list-clients", "-F", format.c_str()}, clients)) return {};
     const std::vector<int> fds = open_client_ttys(clients);
     const long long end_ns = services::monotonic_ns() + deadline_ms * 1'000'000LL;
-    int room_ms = 0;
-    while (room_ms < drained_room_ms && services::monotonic_ns() < end_ns) {
-        room_ms = all_have_room(fds) ? room_ms + drained_look_every_ms : 0;
-        if (room_ms < drained_room_ms && pause_or_stop(drained_look_every_ms, stop_fd)) break;
+    int had_room_ms = 0;
+    for (;;) {
+        if (!all_have_room(fds))
+            had_room_ms = 0;
+        else if (had_room_ms >= room_ms)
+            break;
+        else
+            had_room_ms += drained_look_every_ms;
+        if (services::monotonic_ns() >= end_ns || pause_or_stop(drained_look_every_ms, stop_fd))
+            break;
     }
     for (const int fd : fds)
         ::close(fd);

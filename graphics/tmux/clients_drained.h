@@ -15,18 +15,16 @@
 
 namespace graphics {
 
-// How often the clients' terminals are looked at, and how long each of them
-// has to have room.
+// How often the clients' terminals are looked at.
 constexpr int drained_look_every_ms = 20;
-constexpr int drained_room_ms = 60;
 
-// Waits until each terminal of the pane's clients has had room for
-// drained_room_ms, or deadline_ms has passed (a terminal that stopped
-// reading never has room), or `stop_fd` (when >= 0) has become readable (a
-// thread asked to stop: background_thread::stop_fd). Returns the clients as
-// tmux listed them (lines of tmux_client_format, tmux/clients.h), for
-// writing to them; "" when tmux did not answer (then it does not wait).
-// Any thread.
-std::string tmux_wait_clients_drained(int deadline_ms, int stop_fd = -1);
+// Waits until each terminal of the pane's clients has had room for room_ms
+// (looked at every drained_look_every_ms; 0: room at one look), or
+// deadline_ms has passed (a terminal that stopped reading never has room),
+// or `stop_fd` (when >= 0) has become readable (a thread asked to stop:
+// background_thread::stop_fd). Returns the clients as tmux listed them
+// (lines of tmux_client_format, tmux/clients.h), for writing to them; ""
+// when tmux did not answer (then it does not wait). Any thread.
+std::string tmux_wait_clients_drained(int room_ms, int deadline_ms, int stop_fd = -1);
 
 } // namespace graphics

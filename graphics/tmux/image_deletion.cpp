@@ -22,7 +22,8 @@ void tmux_deletion_keep(std::string bytes) {
 
 void tmux_delete_hidden_image(int stop_fd) {
     if (kept_deletion.empty()) return;
-    const std::string clients = tmux_wait_clients_drained(deletion_deadline_ms, stop_fd);
+    const std::string clients =
+        tmux_wait_clients_drained(deletion_room_ms, deletion_deadline_ms, stop_fd);
     write_to_image_clients(clients.data(), clients.size(), kept_deletion);
 }
 

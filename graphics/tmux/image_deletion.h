@@ -13,9 +13,16 @@
 
 namespace graphics {
 
-// The most the deletion waits for a terminal that never has room (one that
-// stopped reading): then it goes out as it is.
-constexpr int deletion_deadline_ms = 10000;
+// The deletion goes at the first look that finds room at every client's
+// terminal: tmux refills a terminal's room at once while it holds anything
+// for it. No more: on kitty, a deletion that came some 25 ms after the pane
+// went out of sight (after tmux's redraw of the other window) left the
+// picture there, where one after 5 ms did not.
+constexpr int deletion_room_ms = 0;
+// The most the deletion waits (1,000 bytes a second take some 30 s for
+// what tmux and the pseudo-terminal hold): then it goes out as it is. The
+// watch's stop ends the wait at once.
+constexpr int deletion_deadline_ms = 30000;
 
 // The bytes that delete the image, as the terminal around tmux takes them;
 // empty for none (kitty's placeholders are tmux's cells, a sixel image goes

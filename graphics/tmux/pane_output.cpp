@@ -18,6 +18,10 @@ namespace {
 // The most a showing after a clear waits for tmux's output to go out: a
 // terminal that stopped reading holds the picture up no longer.
 constexpr int settle_deadline_ms = 1000;
+// How long the clients' terminals have to have had room: long enough for
+// tmux's put-off redraw, which it tries again every millisecond, to have
+// gone out once its buffer is empty.
+constexpr int settle_room_ms = 60;
 
 // The text row an image is placed at (the top left's is 0).
 int placed_row(const image_piece &image) {
@@ -76,7 +80,7 @@ output_view pane_view_now(const open_screen &screen) {
 // drawing and reads no replies then); each wait has its deadline.
 void pane_settle() {
     publish_pane_view(read_tmux_pane_view());
-    tmux_wait_clients_drained(settle_deadline_ms);
+    tmux_wait_clients_drained(settle_room_ms, settle_deadline_ms);
 }
 
 void pane_opened(const open_screen &screen, const driver_bytes &leave) {
