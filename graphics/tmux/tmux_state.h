@@ -1,8 +1,6 @@
 // What the tmux part of the graphics layer keeps for the run: one struct,
 // a member of the layer's state (graphics/layer_state.h), touched only by
 // the files of graphics/tmux/. Each piece says which thread may touch it.
-// (What the guardian's stop and continuation handlers read is not here:
-// sig_atomic_t variables of their own in tmux/passthrough_option.cpp.)
 #pragma once
 
 #include <atomic>
@@ -15,9 +13,10 @@
 #include "graphics/detect/replies.h"
 #include "graphics/open_screen.h"
 #include "graphics/tmux/control_events.h"
-#include "graphics/tmux/outer_detect.h"
+#include "graphics/tmux/outer_detect_state.h"
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/passthrough_option.h"
+#include "graphics/tmux/presence.h"
 
 namespace graphics {
 
@@ -29,32 +28,11 @@ struct tmux_runner {
     std::atomic<bool> unresponsive{false}; // a command outlived its deadline
 };
 
-// The pane named by the environment (tmux/pane.cpp), and tmux's word on it
-// (tmux/presence.cpp). The id is read once, from any thread; the check is
-// made by the main thread only.
+// The pane named by the environment (tmux/pane.cpp). The id is read once,
+// from any thread.
 struct tmux_pane_facts {
     std::once_flag read; // the environment was read
     std::string id;      // TMUX_PANE then, "" without TMUX or TMUX_PANE
-    // check_tmux_pane's answer (a tmux_pane_check), -1 until it is asked.
-    int checked = -1;
-};
-
-// What detection inside tmux keeps (tmux/outer_detect.cpp). Main thread
-// only.
-struct outer_detection {
-    tmux_detection_record record; // the last detection, for termprobe
-    // The rounds of the write in progress: tmux's own, then the outer
-    // terminal's. Rounds of an earlier write that come late are not this
-    // one's.
-    unsigned asking = 0;
-    std::vector<reply_round> rounds;
-    // What the outer terminal told through passthrough in this run, kept:
-    // it is asked once, not at every opening of the graphics screen, unless
-    // the pane has another size since (xterm's sixel limit is the size of
-    // its window when asked: kept, it would cut the screen of a larger one).
-    terminal_replies learned;
-    bool outer_learned = false;
-    int learned_cols = 0, learned_rows = 0; // the pane's size when it told
 };
 
 // The pane's view shared by the watch (which writes it) and the showing
@@ -64,31 +42,6 @@ struct published_view {
     std::mutex lock;
     bool set = false;    // under lock: a view was published since the start
     tmux_pane_view view; // under lock
-};
-
-// Everything the passthrough option's guardian needs, prepared before the
-// fork: the child only reads it (after a fork of a program with threads
-// only async-signal-safe calls are allowed, so no allocation there).
-struct guardian_plan {
-    std::string path;                    // tmux
-    std::vector<char *> restore_argv;    // puts the option back as found (empty: leave it)
-    std::vector<char *> on_argv;         // turns it on again after a stop
-    std::vector<char *> clients_argv;    // lists the session's clients' terminals
-    std::string pane_tty;                // the program's pane
-    std::string death_bytes;             // for the pane's terminal after a death
-    std::string client_death_bytes;      // for the clients' terminals, straight
-    std::string clients_at_start;        // the clients' terminals when it started (record_clients)
-    std::vector<std::string> argv_store; // the strings the argv point into
-};
-
-// What this program keeps of the pane's option between its enabling and
-// its restoring (tmux/passthrough_option.cpp). Main thread only; the
-// guardian reads `plan` in its own process after the fork.
-struct passthrough_keeping {
-    tmux_passthrough_state found; // the option as found by the last enabling
-    pid_t guardian_pid = -1;      // the guardian (-1: none)
-    int guardian_fd = -1;         // the write end of its command pipe (-1: none)
-    guardian_plan plan;           // what the guardian does, prepared before the fork
 };
 
 // The watch of the pane (tmux/watch.cpp), handed to its thread as the
@@ -113,7 +66,8 @@ struct watch_state {
 // stopped (its thread joined) before what its thread uses goes.
 struct tmux_state {
     tmux_runner runner;          // the tmux found and whether it still answers
-    tmux_pane_facts pane;        // the pane of TMUX_PANE and whether it is ours
+    tmux_pane_facts pane;        // the pane of TMUX_PANE
+    pane_presence presence;      // tmux's word on it: whether it is ours
     outer_detection outer;       // detection through the pane
     published_view published;    // the pane's latest view
     passthrough_keeping keeping; // the pane's option and its guardian
