@@ -15,11 +15,12 @@ foreach(program IN LISTS installed_programs)
   set(page ${CMAKE_SOURCE_DIR}/docs/man/${program}.1)
   if(EXISTS ${page})
     set(packed ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
+    # The page's title line names the project's version.
     add_custom_command(
       OUTPUT ${packed}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-      COMMAND gzip -9 -n -c ${page} > ${packed}
-      DEPENDS ${page}
+      COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DOUT=${packed} -DVERSION=${PROJECT_VERSION} -P
+              ${CMAKE_SOURCE_DIR}/cmake/man_page.cmake
+      DEPENDS ${page} ${CMAKE_SOURCE_DIR}/cmake/man_page.cmake
       COMMENT "Compressing the manual page ${program}(1)"
       VERBATIM)
     list(APPEND man_pages ${packed})
@@ -48,6 +49,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# ODDSUM's pictures work inside tmux too; termprobe reports on the pane.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS tmux)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 # The copyright file, the changelog and the stripping of unneeded sections
 # (cmake/debian/stage.cmake), which lintian asks of a Debian package.
