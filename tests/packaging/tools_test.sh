@@ -33,6 +33,7 @@ tools=(
     "test man"            # packaging tests: the manual pages
     "test lintian"        # ... the package
     "test lexgrog"
+    "test pkg-config"     # packaging tests: a program built against FPUPACK
 
     "test tmux"           # e2e and hardening tests, termprobe
     "test Xvfb"           # terminal_pixels tests: real terminals
