@@ -19,7 +19,7 @@ rm -rf "$work"
 mkdir -p "$work/pc" "$work/include"
 : >"$work/include/term.h"
 sed "s|^includedir=.*|includedir=$work/include|" "$pc" >"$work/pc/tinfo.pc"
-if ! out=$(PKG_CONFIG_LIBDIR=$work/pc PKG_CONFIG_PATH= cmake -S "$source_dir" -B "$work/build" \
+if ! out=$(PKG_CONFIG_LIBDIR=$work/pc PKG_CONFIG_PATH='' cmake -S "$source_dir" -B "$work/build" \
     -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON 2>&1); then
     echo "FAIL: the configuration failed:"
     echo "$out"
