@@ -13,6 +13,7 @@
 
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/command.h"
+#include "services/child_process.h"
 #include "services/monotonic_clock.h"
 #include "services/output_buffer.h"
 
@@ -41,7 +42,8 @@ void sleep_ns(long long ns) {
 // Runs tmux with `argv` once, within tmux's deadline: run_bounded's result.
 int run(const guardian_plan &plan, const prepared_argv &argv, char *out = nullptr,
         std::size_t capacity = 0, std::size_t *size = nullptr) {
-    return run_bounded(plan.tmux.c_str(), argv.get(), out, capacity, size, tmux_deadline_ms);
+    return services::run_bounded(plan.tmux.c_str(), argv.get(), out, capacity, size,
+                                 tmux_deadline_ms);
 }
 
 // Puts the option back: until tmux did (0) or said it cannot (1, tmux's
@@ -92,7 +94,7 @@ void delete_on_clients(const guardian_plan &plan) {
     sigemptyset(&none);
     // NOLINTNEXTLINE(concurrency-mt-unsafe): the forked guardian has one thread
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    child_standard_files(-1);
+    services::child_standard_files(-1);
     for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd)
         if (fd != commands && fd != answers && fd != tmux_fd) ::close(fd);
     // Run by its /proc/self/fd name, tmux inherits it (a script's shell
@@ -179,7 +181,7 @@ void guardian_end(guardian_link &link) {
     ::close(link.answers);
     link.to = link.answers = -1;
     // A child not waited for stays a zombie until this program ends.
-    if (reap_by(link.pid, services::monotonic_ns() + answer_ns, nullptr)) link.pid = -1;
+    if (services::reap_by(link.pid, services::monotonic_ns() + answer_ns, nullptr)) link.pid = -1;
 }
 
 } // namespace graphics

@@ -32,6 +32,7 @@
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/presence.h"
 #include "graphics/tmux/watch_state.h"
+#include "services/child_process.h"
 #include "services/monotonic_clock.h"
 
 namespace graphics {
@@ -100,7 +101,7 @@ void look(watch_state &w) {
 
 void end_listener(watch_state &w) {
     if (w.client < 0) return;
-    end_piped(w.client, w.to_client, w.from_client, client_grace_ms, client_deadline_ms);
+    services::end_piped(w.client, w.to_client, w.from_client, client_grace_ms, client_deadline_ms);
     w.client = -1;
     w.to_client = -1;
     w.from_client = -1;
@@ -112,8 +113,8 @@ void start_listener(watch_state &w) {
     const std::string channel =
         "oddsum-watch-" + std::to_string(::getpid()) + "-" + std::to_string(++w.listeners_started);
     const char *argv[] = {"tmux", "-C", "wait-for", channel.c_str(), nullptr};
-    w.client = start_piped(tmux_path().c_str(), const_cast<char *const *>(argv), &w.to_client,
-                           &w.from_client);
+    w.client = services::start_piped(tmux_path().c_str(), const_cast<char *const *>(argv),
+                                     &w.to_client, &w.from_client);
 }
 
 // The listener's output, read; a look is due soon when it concerns the pane.

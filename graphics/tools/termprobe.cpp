@@ -28,6 +28,7 @@
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/outer_detect.h"
 #include "graphics/tmux/pane.h"
+#include "graphics/tmux/passthrough_option.h"
 #include "graphics/tmux/presence.h"
 #include "services/console.h"
 #include "services/input_source.h"
