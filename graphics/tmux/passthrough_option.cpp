@@ -27,11 +27,13 @@ void prepare(guardian_plan &plan, const tmux_passthrough_state &found, bool chan
              std::string_view on_death) {
     const std::string &pane = tmux_pane_id();
     plan.tmux = tmux_path();
-    if (change && found.own.empty())
-        plan.restore.set({"tmux", "set", "-pu", "-t", pane, "allow-passthrough"});
-    else if (change)
-        plan.restore.set({"tmux", "set", "-p", "-t", pane, "allow-passthrough", found.own});
-    if (change) plan.on.set({"tmux", "set", "-p", "-t", pane, "allow-passthrough", "on"});
+    if (change) {
+        if (found.own.empty())
+            plan.restore.set({"tmux", "set", "-pu", "-t", pane, "allow-passthrough"});
+        else
+            plan.restore.set({"tmux", "set", "-p", "-t", pane, "allow-passthrough", found.own});
+        plan.on.set({"tmux", "set", "-p", "-t", pane, "allow-passthrough", "on"});
+    }
     // The clients of every session that holds the pane's window.
     const std::string format = tmux_pane_clients_format(pane);
     if (!format.empty()) {
@@ -44,13 +46,6 @@ void prepare(guardian_plan &plan, const tmux_passthrough_state &found, bool chan
     plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";
     plan.death_bytes = on_death;
     plan.client_death_bytes = kitty_delete_ours();
-}
-
-// Returns once tmux has handled everything written to the pane so far (it
-// answers a plain DA1 itself, in order with what came before it), or after
-// a second. Keys typed meanwhile stay typed-ahead keys.
-void wait_for_output() {
-    if (services::stdin_is_terminal()) ask_terminal(query_bytes(0), {0}, nullptr, 1000);
 }
 
 } // namespace
@@ -100,7 +95,11 @@ void tmux_passthrough_kitty_shown() {
 
 void tmux_passthrough_restore(bool after_output) {
     passthrough_keeping &k = passthrough_keeping_part();
-    if (after_output && k.found.changed) wait_for_output();
+    // tmux answers a plain DA1 itself, in order with what came before it:
+    // the answer says it has handled the output. Keys typed meanwhile stay
+    // typed-ahead keys.
+    if (after_output && k.found.changed && services::stdin_is_terminal())
+        ask_terminal(query_bytes(0), {0}, nullptr, 1000);
     k.found.changed = false;
     if (k.guardian.to < 0) return;
     passthrough_stop_leave();
