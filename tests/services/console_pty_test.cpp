@@ -230,11 +230,7 @@ TEST(ConsolePty, EscWhileAReplyIsDueAndOnceItIsOverdue) {
          "key 97\r\n"},
         {"just overdue: Esc, then q", "due:-1", {"\x1b", "q"}, 2, "key 27\r\nkey 113\r\n"},
         {"silent: Esc, then q", "due:-4000", {"\x1b", "q"}, 2, "key 27\r\nkey 113\r\n"},
-        {"silent: Alt+[, then q",
-         "due:-4000",
-         {"\x1b[", "q"},
-         3,
-         "key 0\r\nkey 26\r\nkey 113\r\n"},
+        {"silent: Alt+[, then q", "due:-4000", {"\x1b[", "q"}, 3, "key 0\r\nkey 26\r\nkey 113\r\n"},
     };
     for (const esc_case &c : cases) {
         SCOPED_TRACE(c.what);
