@@ -3,6 +3,9 @@
 # compressed as Debian keeps them. Included at the end of the top
 # CMakeLists.txt, once every target is known.
 include(GNUInstallDirs)
+# The programs, their pages and the package's documentation; FPUPACK for
+# other programs is the component "dev" (below).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME programs)
 
 set(installed_programs oddsum sinbench)
 if(TARGET termprobe)
@@ -27,6 +30,53 @@ foreach(program IN LISTS installed_programs)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_pages})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# FPUPACK for other programs, the component "dev": the header as
+# <fpupack/fpupack.h>, the archive of the unit with the services it calls,
+# the CMake package (find_package(fpupack) gives fpupack::fpupack; its
+# version file takes the project's version, any 1.x answering a request for
+# 1.0), fpupack.pc for pkg-config, and the manual page fpupack(3). The CMake
+# package and the .pc file find the rest relative to where they are, so the
+# install works under any prefix and DESTDIR.
+# The library folder is the multiarch one where the compiler has it
+# (lib/x86_64-linux-gnu on Debian and Ubuntu: where pkg-config, also a
+# cross-compiling one, and CMake look for this architecture), under any
+# prefix.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(fpupack_libdir lib/${CMAKE_LIBRARY_ARCHITECTURE})
+else()
+  set(fpupack_libdir ${CMAKE_INSTALL_LIBDIR})
+endif()
+install(TARGETS fpupack_installed EXPORT fpupack_targets
+        ARCHIVE DESTINATION ${fpupack_libdir} COMPONENT dev
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/fpupack/fpupack.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/fpupack COMPONENT dev)
+set(fpupack_cmake_dir ${fpupack_libdir}/cmake/fpupack)
+install(EXPORT fpupack_targets NAMESPACE fpupack:: FILE fpupack-targets.cmake
+        DESTINATION ${fpupack_cmake_dir} COMPONENT dev)
+include(CMakePackageConfigHelpers)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/fpupack/fpupack-config-version.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/fpupack/fpupack-config.cmake
+              ${PROJECT_BINARY_DIR}/fpupack/fpupack-config-version.cmake
+        DESTINATION ${fpupack_cmake_dir} COMPONENT dev)
+file(RELATIVE_PATH fpupack_pc_to_prefix /prefix/${fpupack_libdir}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" fpupack_pc_to_prefix ${fpupack_pc_to_prefix})
+configure_file(${PROJECT_SOURCE_DIR}/cmake/fpupack/fpupack.pc.in
+               ${PROJECT_BINARY_DIR}/fpupack/fpupack.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/fpupack/fpupack.pc
+        DESTINATION ${fpupack_libdir}/pkgconfig COMPONENT dev)
+set(fpupack_page ${PROJECT_BINARY_DIR}/man/fpupack.3.gz)
+add_custom_command(
+  OUTPUT ${fpupack_page}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/man/fpupack.3 > ${fpupack_page}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/fpupack.3
+  COMMENT "Compressing the manual page fpupack(3)"
+  VERBATIM)
+add_custom_target(fpupack_man_page ALL DEPENDS ${fpupack_page})
+install(FILES ${fpupack_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT dev)
 
 # The Debian package: `make deb`, from a Release build.
 set(CPACK_GENERATOR DEB)
@@ -54,4 +104,24 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian/stage.cmake)
 set(CPACK_FPUPACK_DEBIAN_DIR ${CMAKE_SOURCE_DIR}/cmake/debian)
 set(CPACK_FPUPACK_STRIP ${CMAKE_STRIP})
+# Two packages: the programs, and libfpupack-dev with FPUPACK for other
+# programs (no program needs it).
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL programs dev)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME ${CPACK_PACKAGE_NAME})
+# Each package's description is its own, summary line first: the common
+# summary would otherwise head both, so it goes (CPack's default summary is
+# never prepended).
+string(CONCAT CPACK_DEBIAN_PROGRAMS_DESCRIPTION
+    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n" "${CPACK_PACKAGE_DESCRIPTION}")
+unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME libfpupack-dev)
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+string(CONCAT CPACK_DEBIAN_DEV_DESCRIPTION
+    "x87 co-processor maths unit FPUPACK (static library)\n"
+    "FPUPACK refuses a machine without a 387-class co-processor, computes\n"
+    "Euler's number with x87 instructions and offers sines that are the x87\n"
+    "FSIN instruction alone. The header <fpupack/fpupack.h>, a static\n"
+    "archive, a CMake package (fpupack::fpupack), fpupack.pc for pkg-config\n"
+    "and the manual page fpupack(3).")
 include(CPack)

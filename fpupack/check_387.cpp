@@ -5,6 +5,8 @@
 #include "services/console.h"
 #include "services/fpservices.h"
 
+#include <cstdio>
+
 namespace fpupack {
 
 namespace {
@@ -25,6 +27,10 @@ void write_class_line(const char *text) {
 } // namespace
 
 void check_387() {
+    if (services::TEST8087 == 3) return;
+    // The console writes straight to the file descriptor: what the program
+    // printed through stdio and still holds in its buffer goes first.
+    std::fflush(stdout);
     switch (services::TEST8087) {
     case 0:
         write_class_line("There is no co-processor installed in this computer!");
@@ -35,8 +41,6 @@ void check_387() {
     case 2:
         write_class_line("This is an AT class computer with an 80287 installed!");
         require_387();
-    case 3:
-        return;
     default:
         // The class is unsigned 8-bit: it reads 4 to 255, never negative.
         services::write_text("Quarvex initialisation error : TEST8087 = ");

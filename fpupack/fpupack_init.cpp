@@ -55,6 +55,9 @@ void euler_by_library() {
 } // namespace
 
 void fpupack_init() {
+    // The programs' floating-point start-up has classified already; a program
+    // that only links the unit has it done here.
+    if (!services::fp_classified()) services::fp_classify();
     is_387 = services::TEST8087 == 3;
     if (is_387) {
         euler_by_387();

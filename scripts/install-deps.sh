@@ -31,6 +31,7 @@ test_packages=(
     ncurses-bin
     man-db
     dpkg-dev
+    pkgconf
     file
     lintian
     clang-14

@@ -17,6 +17,8 @@ uint8_t TEST8087 = 0;
 
 namespace {
 
+bool classified = false; // fp_classify has run
+
 // x87 exception bits, the same in the status word (flags) and the control
 // word (masks).
 constexpr uint16_t fp_invalid = 0x01;
@@ -100,9 +102,16 @@ uint16_t fp_control_word(uint8_t cls) {
     return cls == 3 ? control_word_387 : control_word_other;
 }
 
-void fp_start() {
+void fp_classify() {
     TEST8087 = detect_class();
+    classified = true;
+}
 
+bool fp_classified() {
+    return classified;
+}
+
+void fp_environment_start() {
     // The handler is in place before the control word unmasks the traps.
     struct sigaction action {};
     action.sa_sigaction = fpe_handler;
@@ -111,6 +120,11 @@ void fp_start() {
     sigaction(SIGFPE, &action, nullptr);
 
     load_control_word(fp_control_word(TEST8087));
+}
+
+void fp_start() {
+    fp_classify();
+    fp_environment_start();
 }
 
 // Out of line, so that every use is a real call of the C library routine

@@ -7,15 +7,27 @@
 
 namespace services {
 
-// Co-processor class: 0 none, 1 8087, 2 80287, 3 80387 or later. Set once by
-// fp_start; tests may set other values in-process.
+// Co-processor class: 0 none, 1 8087, 2 80287, 3 80387 or later. Set by
+// fp_classify; tests may set other values in-process.
 extern uint8_t TEST8087;
 
-// Floating-point start-up: reads the "87" environment variable (a value
-// beginning with Y or y skips the presence check, any other value gives class
-// 0), otherwise checks CPUID leaf 1 EDX bit 0; loads control word 1332 hex
-// (1330 hex for classes below 3) and installs the SIGFPE handler that turns
-// the unmasked x87 traps into run-time errors 207, 200 and 205.
+// The co-processor class alone, changing nothing else in the process: reads
+// the "87" environment variable (a value beginning with Y or y skips the
+// presence check, any other value gives class 0), otherwise checks CPUID
+// leaf 1 EDX bit 0, and sets TEST8087.
+void fp_classify();
+
+// True once fp_classify has run in this process.
+bool fp_classified();
+
+// The arithmetic environment for the class in TEST8087, for the whole
+// process: installs the SIGFPE handler that turns the unmasked x87 traps into
+// run-time errors 207, 200 and 205, then loads control word 1332 hex (1330
+// hex for classes below 3), which unmasks them.
+void fp_environment_start();
+
+// Floating-point start-up of the programs: fp_classify, then
+// fp_environment_start.
 void fp_start();
 
 // The x87 control word that fp_start loads for the class.

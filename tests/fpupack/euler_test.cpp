@@ -29,6 +29,9 @@ constexpr extended_bits e_above{0xADF85458A2BB4A9CULL, 0x4000};
 class Euler : public test_support::x87_fixture {
   protected:
     void SetUp() override {
+        // As in the programs, the floating-point start-up has classified the
+        // co-processor, so the initialisation keeps the class set here.
+        services::fp_classify();
         saved_class_ = services::TEST8087;
         // The environment the start-up sets for class 3; the sequence runs at
         // extended precision with the traps on.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# `make install PREFIX=...` installs the programs, stripped, and their
-# manual pages, from a build without the tests; `make uninstall` leaves the
+# `make install PREFIX=...` installs the programs, stripped, their manual
+# pages and FPUPACK for other programs, from a build without the tests; `make uninstall` leaves the
 # prefix as it was before: into a prefix that holds files of its own, and
 # into one that did not exist. The uninstall finds its record with the
 # install, not in a build folder: it runs as after `make clean`.
@@ -26,6 +26,7 @@ fail() {
     failed=1
 }
 
+libdir=lib/$(c++ -print-multiarch)
 rm -rf "$work"
 mkdir -p "$work/used/bin" "$work/used/share/doc"
 echo "a file of the user's" >"$work/used/bin/mine"
@@ -37,6 +38,13 @@ for prefix in "$work/used" "$work/new/prefix"; do
 
     expected=$(printf '%s\n' bin/oddsum bin/sinbench share/man/man1/oddsum.1.gz \
                    share/man/man1/sinbench.1.gz | sort)
+    # FPUPACK for other programs (fpupack_library_test.sh builds against it).
+    expected=$(printf '%s\n' "$expected" include/fpupack/fpupack.h "$libdir/libfpupack.a" \
+                   "$libdir/pkgconfig/fpupack.pc" "$libdir/cmake/fpupack/fpupack-config.cmake" \
+                   "$libdir/cmake/fpupack/fpupack-config-version.cmake" \
+                   "$libdir/cmake/fpupack/fpupack-targets.cmake" \
+                   "$libdir/cmake/fpupack/fpupack-targets-release.cmake" \
+                   share/man/man3/fpupack.3.gz | sort)
     if [ -f "$release/bin/termprobe" ]; then
         expected=$(printf '%s\n' "$expected" bin/termprobe | sort)
         if [ -f "$source_dir/docs/man/termprobe.1" ]; then

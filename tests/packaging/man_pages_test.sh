@@ -6,7 +6,7 @@
 set -uo pipefail
 
 failed=0
-for page in "$1"/*.1; do
+for page in "$1"/*.1 "$1"/*.3; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
     if [ -n "$warnings" ]; then
         echo "FAIL: $page: man warns:"

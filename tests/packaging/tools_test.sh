@@ -30,6 +30,7 @@ tools=(
     "test objdump"        # machine-code tests and make bench
     "test man"            # packaging tests: the manual pages
     "test lexgrog"
+    "test pkg-config"     # packaging tests: a program built against FPUPACK
 
     "test tmux"           # e2e and hardening tests, termprobe
     "test Xvfb"           # terminal_pixels tests: real terminals

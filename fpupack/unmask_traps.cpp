@@ -1,0 +1,14 @@
+// The unit's optional arithmetic environment: the x87 traps as run-time
+// errors, which the program asks for by calling fpupack_unmask_traps.
+#include "fpupack/fpupack.h"
+
+#include "services/fpservices.h"
+
+namespace fpupack {
+
+void fpupack_unmask_traps() {
+    if (!services::fp_classified()) services::fp_classify();
+    services::fp_environment_start();
+}
+
+} // namespace fpupack
