@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "graphics/detect/detect.h"
+#include "graphics/detection_run.h"
 #include "graphics/drivers.h"
 #include "graphics/error_messages.h"
 #include "graphics/given_adapter.h"

@@ -1,9 +1,10 @@
-// The detection run: the terminal's facts, the GRAPHICS_DRIVER override, one
-// write of queries, and the wait for the DA1 reply. Replies are read through
-// the console's input and handed, through the reply router, to this file
-// whenever they come; what the latest answer to each query told is kept for
-// the rest of the run, so that replies that come after the deadline still
-// count for the next drawing.
+// Detection on the program's own terminal (no tmux pane): its facts, the
+// GRAPHICS_DRIVER override, the writes of queries (the kitty query, the
+// first time, only once the terminal has named itself), and the wait for
+// each DA1 reply. Replies are read through the console's input and handed,
+// through the reply router, to this file whenever they come; what the
+// latest answer to each query told is kept for the rest of the run, so that
+// replies that come after the deadline still count for the next drawing.
 #include "graphics/detect/detect.h"
 
 #include <cctype>
@@ -19,8 +20,6 @@
 #include "graphics/detect/detection_state.h"
 #include "graphics/drivers.h"
 #include "graphics/graph_codes.h"
-#include "graphics/tmux/outer_detect.h"
-#include "graphics/tmux/presence.h"
 #include "services/console.h"
 #include "services/terminal.h"
 
@@ -34,22 +33,11 @@ terminal_memory &run_memory() {
 }
 
 // A round of replies to the detection's queries, whenever it completes: its
-// answers replace those known.
-void take_round(const reply_round &round) {
-    terminal_memory &memory = run_memory();
+// answers replace those known (`context`: the run's terminal_memory).
+void take_round(const reply_round &round, void *context) {
+    terminal_memory &memory = *static_cast<terminal_memory *>(context);
     memory.latest.update(round);
     if (round.told().tmux) memory.version_tmux = true;
-}
-
-// What tells whether a multiplexer is between: the environment, and what
-// the terminal's XTVERSION replies said.
-multiplexer_signs signs_now(const char *term) {
-    const terminal_memory &memory = run_memory();
-    multiplexer_signs signs = environment_signs(term);
-    const terminal_replies known = memory.latest.told();
-    signs.version_tmux = memory.version_tmux;
-    signs.version_other = known.named && !known.tmux;
-    return signs;
 }
 
 // The terminal has answered XTVERSION's round (with a name or without).
@@ -79,7 +67,9 @@ bool locale_is_utf8() {
     return false;
 }
 
-terminal_facts read_facts() {
+} // namespace
+
+terminal_facts read_terminal_facts() {
     terminal_facts facts;
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
@@ -95,13 +85,16 @@ terminal_facts read_facts() {
     return facts;
 }
 
+namespace {
+
 // One write of queries, DA1 last, and the wait for the DA1 reply. True when
 // every DA1 reply to come has come.
 bool ask(query_set plan) {
     terminal_memory &memory = run_memory();
     const unsigned long before = replies_taken();
-    const bool answered = ask_terminal(query_bytes(plan), {plan}, take_round,
-                                       memory.silent ? short_deadline_ms : long_deadline_ms);
+    const bool answered =
+        ask_terminal(query_bytes(plan), {plan}, take_round,
+                     memory.silent ? short_deadline_ms : long_deadline_ms, nullptr, &memory);
     if (!answered && replies_taken() == before) memory.silent = true;
     return answered;
 }
@@ -120,33 +113,22 @@ driver_request driver_override() {
     return request;
 }
 
-int16_t detect_adapter(adapter &found) {
-    const int16_t forced = driver_override().driver;
+multiplexer_verdict multiplexer_now(const char *term, tmux_pane_check pane) {
+    const terminal_memory &memory = run_memory();
+    multiplexer_signs signs = environment_signs(term, pane);
+    const terminal_replies known = memory.latest.told();
+    signs.version_tmux = memory.version_tmux;
+    signs.version_other = known.named && !known.tmux;
+    return judge_multiplexer(signs);
+}
 
-    if (!services::stdout_is_terminal()) return grNotDetected;
-    const char *term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return grNotDetected;
+int16_t driver_unless_multiplexer(int16_t forced, const char *term, tmux_pane_check pane) {
+    return forced == driver_kitty && multiplexer_now(term, pane).possible ? int16_t{0} : forced;
+}
 
-    const terminal_facts facts = read_facts();
-    // Kitty graphics chosen by GRAPHICS_DRIVER where a multiplexer that
-    // this program cannot pass through may be between it and the terminal
-    // (a tmux not to be asked, a tmux over ssh, GNU screen) would become
-    // that multiplexer's title: text cells instead.
-    auto unless_multiplexer = [&] {
-        return forced == driver_kitty && judge_multiplexer(signs_now(term)).possible ? int16_t{0}
-                                                                                     : forced;
-    };
-    // Text drivers need no answers; and replies could not be read from
-    // anything but a terminal.
-    if (forced == driver_braille || forced == driver_ascii || !services::stdin_is_terminal()) {
-        found = choose_adapter(facts, terminal_knowledge{}, unless_multiplexer());
-        return grOk;
-    }
-
-    services::terminal_enter_raw();
-    // In a tmux pane, tmux and the terminal around it are asked apart.
-    if (detect_through_tmux_pane(facts, forced, found)) return grOk;
-    const multiplexer_verdict verdict = judge_multiplexer(signs_now(term));
+adapter detect_own_terminal(const terminal_facts &facts, const char *term, int16_t forced,
+                            tmux_pane_check pane) {
+    const multiplexer_verdict verdict = multiplexer_now(term, pane);
     query_context context;
     context.term = term;
     // Until the terminal has named itself, a multiplexer known to be there
@@ -162,7 +144,7 @@ int16_t detect_adapter(adapter &found) {
         // goes out: tmux takes an APC string as its pane's title, and TMUX
         // and TERM do not always say that tmux is there (ssh from a pane
         // with another TERM).
-        if (ask(plan & ~kitty) && !judge_multiplexer(signs_now(term)).possible) ask(kitty);
+        if (ask(plan & ~kitty) && !multiplexer_now(term, pane).possible) ask(kitty);
     } else {
         ask(plan);
     }
@@ -170,8 +152,7 @@ int16_t detect_adapter(adapter &found) {
     terminal_knowledge known;
     known.asked = true;
     known.terminal = run_memory().latest.told();
-    found = choose_adapter(facts, known, unless_multiplexer());
-    return grOk;
+    return choose_adapter(facts, known, driver_unless_multiplexer(forced, term, pane));
 }
 
 } // namespace graphics

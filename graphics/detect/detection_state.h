@@ -16,18 +16,10 @@ struct terminal_memory {
     reply_round latest;        // the latest answer to each query asked
 };
 
-// The reply router's state (detect/reply_router.cpp).
-struct reply_routing {
-    round_queue open_rounds;     // the rounds still waiting for their DA1 reply
-    detection_observer observer; // who watches the writes and replies (termprobe)
-    unsigned writes = 0;         // writes of queries so far: the last one's number
-    unsigned long taken = 0;     // replies taken so far, a round's or not
-};
-
 // The detection part's state.
 struct detection_state {
     terminal_memory memory; // what the terminal told in this run
-    reply_routing routing;  // the open rounds of replies and their counts
+    reply_routing routing;  // the open rounds of replies and their counts (reply_router.h)
 };
 
 // The detection part of the layer's one state (graphics/layer_state.cpp).

@@ -11,7 +11,7 @@ namespace graphics {
 // What the plan is made from.
 struct query_context {
     const char *term = "";    // TERM
-    bool multiplexer = false; // a multiplexer may be between (tmux/presence.h), so
+    bool multiplexer = false; // a multiplexer may be between (detect/multiplexer.h), so
                               // that no APC string may go out plainly
     bool size_known = false;  // TIOCGWINSZ gave a plausible pixel size
     int16_t forced = 0;       // the driver GRAPHICS_DRIVER chose, 0 for none

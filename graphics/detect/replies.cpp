@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "graphics/detect/multiplexer.h"
 #include "services/terminal_replies.h"
 #include "services/terminal_sequences.h"
 
@@ -102,7 +103,7 @@ bool read_version(const reply_parts &p, terminal_replies &into) {
     if (p.introducer != 'P' || p.text.substr(0, 2) != ">|") return false;
     into.named = true;
     into.version = std::string(p.text.substr(2));
-    into.tmux = p.text.substr(2, 4) == "tmux";
+    into.tmux = names_multiplexer(into.version);
     return true;
 }
 

@@ -34,7 +34,7 @@ struct terminal_replies {
     bool da1 = false;      // the DA1 reply came
     bool sixel = false;    // DA1 lists 4 among its parameters after the first
     bool kitty = false;    // the kitty query was answered OK
-    bool tmux = false;     // XTVERSION names tmux
+    bool tmux = false;     // XTVERSION names a multiplexer (tmux)
     bool named = false;    // XTVERSION was answered (with any name)
     bool sync = false;     // DECRQM 2026: synchronized output is supported
     int text_width_px = 0; // from CSI 4 ; height ; width t, 0 when not given

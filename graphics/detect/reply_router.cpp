@@ -2,18 +2,19 @@
 // and the one reply handler of the console's input.
 #include "graphics/detect/reply_router.h"
 
-#include "graphics/detect/detection_state.h"
 #include "services/console.h"
 #include "services/input_source.h"
 #include "services/terminal_replies.h"
 
 namespace graphics {
 
-void round_queue::open(query_set asked, unsigned write, round_taker taker, long long due_ms) {
+void round_queue::open(query_set asked, unsigned write, round_taker taker, void *context,
+                       long long due_ms) {
     queued_round r;
     r.round.asked = asked | query_bit(query::da1);
     r.round.write = write;
     r.taker = taker;
+    r.context = context;
     r.due_ms = due_ms;
     rounds_.push_back(r);
 }
@@ -32,30 +33,26 @@ bool round_queue::file(std::string_view reply, queued_round &done) {
 
 namespace {
 
-// The router's state for the run (detection_state.h). Main thread only.
-reply_routing &router_state() {
-    return detection_part().routing;
-}
-
 // Every reply, whenever it arrives: filed in the oldest open round, whose
 // DA1 reply completes it and hands it to its taker.
 void route(std::string_view reply) {
-    reply_routing &routing = router_state();
+    reply_routing &routing = reply_router_part();
     ++routing.taken;
     if (routing.observer.reply != nullptr) routing.observer.reply(reply);
     queued_round done;
-    if (routing.open_rounds.file(reply, done) && done.taker != nullptr) done.taker(done.round);
+    if (routing.open_rounds.file(reply, done) && done.taker != nullptr)
+        done.taker(done.round, done.context);
 }
 
 } // namespace
 
 void observe_detection(const detection_observer &o) {
-    router_state().observer = o;
+    reply_router_part().observer = o;
 }
 
 bool ask_terminal(std::string_view bytes, std::initializer_list<query_set> rounds,
-                  round_taker taker, int wait_ms, unsigned *write) {
-    reply_routing &routing = router_state();
+                  round_taker taker, int wait_ms, unsigned *write, void *context) {
+    reply_routing &routing = reply_router_part();
     services::set_reply_handler(route);
     services::flush_output();
     const long long now = services::monotonic_ms();
@@ -66,7 +63,7 @@ bool ask_terminal(std::string_view bytes, std::initializer_list<query_set> round
     ++routing.writes;
     if (write != nullptr) *write = routing.writes;
     for (const query_set asked : rounds) {
-        routing.open_rounds.open(asked, routing.writes, taker, deadline);
+        routing.open_rounds.open(asked, routing.writes, taker, context, deadline);
         services::replies_expect(deadline);
     }
     if (routing.observer.sent != nullptr) routing.observer.sent(bytes, wait_ms);
@@ -78,7 +75,7 @@ bool ask_terminal(std::string_view bytes, std::initializer_list<query_set> round
 }
 
 unsigned long replies_taken() {
-    return router_state().taken;
+    return reply_router_part().taken;
 }
 
 } // namespace graphics

@@ -28,14 +28,15 @@ struct detection_observer {
 void observe_detection(const detection_observer &observer);
 
 // Receives a round once its DA1 reply has come (also after the wait for
-// it has ended).
-using round_taker = void (*)(const reply_round &round);
+// it has ended), with the context its asker gave.
+using round_taker = void (*)(const reply_round &round, void *context);
 
 // A round of replies still to come: what it took so far, who takes it once
-// complete, and the end of the wait for it.
+// complete (and its context), and the end of the wait for it.
 struct queued_round {
     reply_round round;
     round_taker taker = nullptr;
+    void *context = nullptr;
     long long due_ms = 0; // monotonic
 };
 
@@ -44,7 +45,7 @@ struct queued_round {
 class round_queue {
   public:
     // A round for the queries in `asked` and DA1, of write number `write`.
-    void open(query_set asked, unsigned write, round_taker taker, long long due_ms);
+    void open(query_set asked, unsigned write, round_taker taker, void *context, long long due_ms);
     // Gives up the rounds due before now_ms: their replies are not coming
     // (a tmux pane that nobody sees passes no query on).
     void give_up_before(long long now_ms);
@@ -63,13 +64,24 @@ class round_queue {
 // Writes `bytes` (flushed, with what was written before) and waits at most
 // `wait_ms` for its replies: one round for each query set in `rounds`, in
 // the order the terminal answers them, each handed to `taker` (nullptr:
-// dropped) once complete. Keys typed meanwhile stay typed-ahead keys. The
-// write's number (reply_round::write) is left in `write` when given. True
-// when every DA1 reply to come has come.
+// dropped) with `context` once complete. Keys typed meanwhile stay
+// typed-ahead keys. The write's number (reply_round::write) is left in
+// `write` when given. True when every DA1 reply to come has come.
 bool ask_terminal(std::string_view bytes, std::initializer_list<query_set> rounds,
-                  round_taker taker, int wait_ms, unsigned *write = nullptr);
+                  round_taker taker, int wait_ms, unsigned *write = nullptr,
+                  void *context = nullptr);
 
 // Replies taken since the start of the run (any reply, a round's or not).
 unsigned long replies_taken();
+
+// The router's state for the run, a member of the detection part's
+// (detect/detection_state.h). Main thread only.
+struct reply_routing {
+    round_queue open_rounds;     // the rounds still waiting for their DA1 reply
+    detection_observer observer; // who watches the writes and replies (termprobe)
+    unsigned writes = 0;         // writes of queries so far: the last one's number
+    unsigned long taken = 0;     // replies taken so far, a round's or not
+};
+reply_routing &reply_router_part();
 
 } // namespace graphics

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "graphics/detect/multiplexer.h"
 #include "graphics/detect/reply_router.h"
 #include "graphics/encode/kitty.h"
 #include "graphics/graph_codes.h"
@@ -13,7 +14,7 @@
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/passthrough.h"
-#include "graphics/tmux/tmux_state.h"
+#include "graphics/tmux/passthrough_option.h"
 
 namespace graphics {
 
@@ -22,11 +23,6 @@ namespace {
 // The outer terminal's replies take the way through tmux twice; a slow link
 // makes that longer still.
 constexpr int reply_deadline_ms = long_deadline_ms;
-
-// What detection inside tmux keeps (tmux_state.h). Main thread only.
-outer_detection &kept() {
-    return tmux_part().outer;
-}
 
 // A number from tmux's output, 0 when there is none.
 int number_or_zero(const std::string &text) {
@@ -87,12 +83,6 @@ tmux_client_facts tmux_client_of_pane() {
     return client;
 }
 
-// A terminal name of a multiplexer (tmux, GNU screen): it does not pass
-// passthrough strings on, and takes an APC string for a title.
-bool names_multiplexer(std::string_view termname) {
-    return termname.substr(0, 4) == "tmux" || termname.substr(0, 6) == "screen";
-}
-
 // What tmux's client tells of the terminal around tmux without asking it
 // (da1 false when it tells nothing sure): kitty (TERM xterm-kitty) has
 // kitty graphics; "sixel" among the features is sixel; the client's cell
@@ -144,17 +134,39 @@ std::string tmux_query_bytes(bool ask_outer) {
     return q;
 }
 
+std::string tmux_kitty_query_bytes() {
+    return query_bytes(outer_kitty_query, tmux_wrap);
+}
+
 namespace {
 
-void take_round(const reply_round &round) {
-    outer_detection &state = kept();
+// A round of the write in progress (`context`: the run's outer_detection).
+void take_round(const reply_round &round, void *context) {
+    outer_detection &state = *static_cast<outer_detection *>(context);
     if (round.write == state.asking) state.rounds.push_back(round);
+}
+
+// Writes `bytes` with these rounds to come and waits for them; the rounds
+// that came in time are left in state.rounds.
+void ask_through_pane(outer_detection &state, const std::string &bytes,
+                      std::initializer_list<query_set> rounds) {
+    state.record.sent += bytes;
+    state.rounds.clear();
+    ask_terminal(bytes, rounds, take_round, reply_deadline_ms, &state.asking, &state);
+    state.asking = 0;
+}
+
+// The outer terminal's replies come to the pane that is active when they
+// come; to any other they would be typed in. Looked at right before each
+// write of wrapped queries.
+bool pane_still_active() {
+    return tmux_clients_of_pane().active_shown;
 }
 
 } // namespace
 
 terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
-    outer_detection &state = kept();
+    outer_detection &state = outer_detect_part();
     state.record = tmux_detection_record{};
     // A tmux or GNU screen around this tmux would take the passthrough
     // strings for its own pane's title: nothing goes through to it.
@@ -178,6 +190,7 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     // from the pane its replies come back to.
     const bool learned_at_this_size =
         state.outer_learned && state.learned_cols == facts.cols && state.learned_rows == facts.rows;
+    const char *not_active = "not asked: the pane is not the active one on an attached client";
     bool ask_outer = false;
     if (!passthrough) {
         state.record.outer = multiplexer_around ? "not asked: the client is a multiplexer"
@@ -186,7 +199,7 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
         state.record.outer = "told earlier in this run";
     } else if (!state.outer_learned && told.da1 && (cells_told || pane_pixels)) {
         state.record.outer = "told by tmux (client_termname, client_termfeatures)";
-    } else if (clients.active_shown) {
+    } else if (clients.active_shown && pane_still_active()) {
         state.record.outer = state.outer_learned
                                  ? "asked through passthrough again: the pane has another size"
                                  : "asked through passthrough";
@@ -195,50 +208,71 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
         state.record.outer = "told earlier in this run, at another size of the pane (not asked "
                              "again: the pane is not the active one on an attached client)";
     } else {
-        state.record.outer = "not asked: the pane is not the active one on an attached client";
+        state.record.outer = not_active;
     }
 
-    state.record.sent = tmux_query_bytes(ask_outer);
-    state.rounds.clear();
-    if (ask_outer)
-        ask_terminal(state.record.sent, {tmux_own_queries, outer_queries}, take_round,
-                     reply_deadline_ms, &state.asking);
-    else
-        ask_terminal(state.record.sent, {tmux_own_queries}, take_round, reply_deadline_ms,
-                     &state.asking);
-    state.asking = 0;
-
+    ask_through_pane(state, tmux_query_bytes(ask_outer),
+                     ask_outer ? std::initializer_list<query_set>{tmux_own_queries, outer_queries}
+                               : std::initializer_list<query_set>{tmux_own_queries});
     terminal_knowledge known;
     known.in_tmux = true;
     known.asked = true;
     known.passthrough = passthrough;
     if (!state.rounds.empty()) known.tmux_sixel = state.rounds[0].told().sixel;
-    if (ask_outer && state.rounds.size() > 1) {
-        state.learned = state.rounds[1].told();
+    const bool outer_answered = ask_outer && state.rounds.size() > 1;
+    reply_round outer;
+    if (outer_answered) outer = state.rounds[1];
+    // The kitty query, an APC string, only for a terminal that has named
+    // itself as no multiplexer (a tmux around tmux answers XTVERSION with
+    // its own name; GNU screen does not answer it), and only while its
+    // replies still come to this pane.
+    const terminal_replies named = outer.told();
+    bool complete = outer_answered;
+    if (!outer_answered) {
+        if (ask_outer) state.record.outer = "asked through passthrough, not answered in time";
+    } else if (!named.named || named.tmux) {
+        state.record.outer = named.named ? "asked through passthrough: it named itself a "
+                                           "multiplexer, so no kitty query"
+                                         : "asked through passthrough: it did not name itself, "
+                                           "so no kitty query";
+    } else if (!pane_still_active()) {
+        state.record.outer = "asked through passthrough; no kitty query: the pane is no longer "
+                             "the active one on an attached client";
+        complete = false;
+    } else {
+        ask_through_pane(state, tmux_kitty_query_bytes(), {outer_kitty_query});
+        if (!state.rounds.empty()) outer.update(state.rounds[0]);
+        complete = !state.rounds.empty();
+    }
+    if (outer_answered && complete) {
+        state.learned = outer.told();
         state.outer_learned = true;
         state.learned_cols = facts.cols;
         state.learned_rows = facts.rows;
     }
-    // Asked again and not answered this time: what it told before.
-    if (state.outer_learned)
+    if (outer_answered && (complete || !state.outer_learned)) {
+        // Not all of it kept where a round is missing: asked again next time.
+        known.terminal = outer.told();
+    } else if (state.outer_learned) {
+        // Asked again and not answered this time: what it told before.
         known.terminal = state.learned;
-    else if (!ask_outer && passthrough)
+    } else if (!ask_outer && passthrough) {
         known.terminal = told;
+    }
     if (known.tmux_sixel) known.client_sixel = comma_list_has(client.features, "sixel");
     return known;
 }
 
-bool detect_through_tmux_pane(const terminal_facts &facts, int16_t forced, adapter &found) {
-    if (!inside_tmux()) return false;
-    found = choose_adapter(facts, detect_in_tmux(facts), forced);
+adapter detect_through_tmux_pane(const terminal_facts &facts, int16_t forced) {
+    const adapter found = choose_adapter(facts, detect_in_tmux(facts), forced);
     const bool through_pane = found.output == output_kind::tmux_pane;
     if (!through_pane) tmux_passthrough_restore();
     if (through_pane && found.driver == driver_kitty) tmux_passthrough_kitty_shown();
-    return true;
+    return found;
 }
 
 const tmux_detection_record &last_tmux_detection() {
-    return kept().record;
+    return outer_detect_part().record;
 }
 
 } // namespace graphics

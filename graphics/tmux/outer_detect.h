@@ -1,11 +1,14 @@
 // Detection inside tmux. tmux answers plain queries itself (its DA1 lists 4
 // only when it draws sixel itself, 3.4 and later built with it), so the
-// terminal around it is asked through passthrough: one write with tmux's own
+// terminal around it is asked through passthrough: a write with tmux's own
 // XTVERSION and DA1 first and the wrapped queries after them, the wrapped
 // DA1 last. tmux answers its part before it hands anything on, so the first
 // DA1 reply is tmux's and the second the outer terminal's. Nothing goes to
 // tmux plainly that would change its state (a plain kitty query becomes the
-// pane's title).
+// pane's title), and the wrapped kitty query goes in a second write, only
+// once the outer terminal has named itself as no multiplexer: the terminal
+// around tmux may be another tmux (over ssh, or with a default-terminal that
+// names no tmux), which would take it for its own pane's title.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +18,16 @@
 #include "graphics/detect/choice.h"
 #include "graphics/detect/replies.h"
 #include "graphics/detect/terminal_knowledge.h"
-#include "graphics/tmux/passthrough_option.h"
-#include "graphics/tmux/presence.h"
+#include "graphics/tmux/outer_detect_state.h"
 
 namespace graphics {
 
-// The queries: tmux's own, and those for the terminal around it.
+// The queries: tmux's own, those for the terminal around it in the first
+// write (its name first), and the kitty query, alone in the second.
 constexpr query_set tmux_own_queries = query_bit(query::version);
-constexpr query_set outer_queries = query_bit(query::version) | query_bit(query::kitty) |
-                                    query_bit(query::sixel_limit) | query_bit(query::cell_size);
+constexpr query_set outer_queries =
+    query_bit(query::version) | query_bit(query::sixel_limit) | query_bit(query::cell_size);
+constexpr query_set outer_kitty_query = query_bit(query::kitty);
 
 // The clients of the pane (those of every session that holds its window, as
 // tmux/clients.h has them), as one `tmux list-clients` tells.
@@ -37,9 +41,11 @@ tmux_pane_clients tmux_clients_of_pane();
 std::string tmux_pane_clients_line_format(std::string_view pane);
 tmux_pane_clients parse_tmux_pane_clients(std::string_view text);
 
-// The query bytes: tmux's XTVERSION and DA1 plainly, then, with
+// The first write's bytes: tmux's XTVERSION and DA1 plainly, then, with
 // `ask_outer`, the outer queries and DA1, each wrapped.
 std::string tmux_query_bytes(bool ask_outer);
+// The second write's: the kitty query and DA1, each wrapped.
+std::string tmux_kitty_query_bytes();
 
 // What is known in a tmux pane, standard input and output being terminals
 // in raw mode: allow-passthrough turned on for the asking (the caller puts
@@ -47,27 +53,21 @@ std::string tmux_query_bytes(bool ask_outer);
 // terminal is asked through passthrough only when tmux's client does not
 // tell enough, nothing of this run has told it already at the pane's
 // present size, the client is no multiplexer, and this pane is the active
-// one on an attached client (its replies come to the active pane); what it
-// answered is kept for the rest of the run, and used also at another size
-// when it cannot be asked again.
+// one on an attached client (its replies come to the active pane; a pane
+// that is not gets them typed in): looked at again right before each write
+// of wrapped queries. What it answered is kept for the rest of the run, and
+// used also at another size when it cannot be asked again.
 terminal_knowledge detect_in_tmux(const terminal_facts &facts);
 
-// Detection's way through a tmux pane: false, and nothing done, unless the
-// program runs in the pane of TMUX_PANE (inside_tmux()). There it detects
-// through the pane (detect_in_tmux), chooses the adapter into `found` with
-// the GRAPHICS_DRIVER choice `forced` (0 for none), and leaves the pane's
+// Detection's way through the tmux pane that is this program's terminal:
+// detects through the pane (detect_in_tmux), chooses the adapter with the
+// GRAPHICS_DRIVER choice `forced` (0 for none), and leaves the pane's
 // option as that adapter needs it: put back when its images do not go
 // through the pane, the guardian told of a kitty image when they do.
 // Standard input and output are terminals in raw mode.
-bool detect_through_tmux_pane(const terminal_facts &facts, int16_t forced, adapter &found);
+adapter detect_through_tmux_pane(const terminal_facts &facts, int16_t forced);
 
 // What the last detect_in_tmux sent and found (for diagnostics).
-struct tmux_detection_record {
-    bool passthrough = false;      // passthrough was allowed for the asking
-    const char *outer = "";        // where the outer terminal's facts came from
-    tmux_passthrough_state option; // the pane's option as found
-    std::string sent;
-};
 const tmux_detection_record &last_tmux_detection();
 
 } // namespace graphics

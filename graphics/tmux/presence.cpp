@@ -1,11 +1,9 @@
-// The decision whether a multiplexer is between this program and the
-// terminal, and tmux's word on its pane.
+// tmux's word on its pane: is it this program's terminal.
 #include "graphics/tmux/presence.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
@@ -14,7 +12,6 @@
 
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/pane.h"
-#include "graphics/tmux/tmux_state.h"
 
 namespace graphics {
 
@@ -46,8 +43,8 @@ bool tmux_server_gone(const char *tmux) {
 }
 
 tmux_pane_check check_tmux_pane() {
-    int &checked = tmux_part().pane.checked; // the answer, once asked
-    if (checked >= 0) return static_cast<tmux_pane_check>(checked);
+    pane_presence &kept = presence_part();
+    if (kept.checked) return kept.answer;
     tmux_pane_check answer = tmux_pane_check::none;
     const std::string &pane = tmux_pane_id();
     if (pane.empty()) {
@@ -70,32 +67,9 @@ tmux_pane_check check_tmux_pane() {
         else
             answer = tmux_pane_check::foreign;
     }
-    checked = static_cast<int>(answer);
+    kept.checked = true;
+    kept.answer = answer;
     return answer;
-}
-
-multiplexer_signs environment_signs(const char *term) {
-    multiplexer_signs s;
-    s.tmux_variable = variable_set("TMUX");
-    s.pane = check_tmux_pane();
-    s.term_multiplexer = term != nullptr && (std::strncmp(term, "tmux", 4) == 0 ||
-                                             std::strncmp(term, "screen", 6) == 0);
-    s.screen_variable = variable_set("STY");
-    return s;
-}
-
-multiplexer_verdict judge_multiplexer(const multiplexer_signs &s) {
-    multiplexer_verdict v;
-    v.tmux_pane = s.pane == tmux_pane_check::ours;
-    // TMUX of a pane that is another terminal, or of a server that is gone,
-    // says nothing of this one; where tmux cannot be asked, it may be true.
-    const bool tmux_untested =
-        s.tmux_variable && s.pane != tmux_pane_check::foreign && s.pane != tmux_pane_check::gone;
-    v.known = s.version_tmux || s.term_multiplexer || tmux_untested;
-    const bool inherited =
-        (s.tmux_variable && s.pane == tmux_pane_check::foreign) || s.screen_variable;
-    v.possible = v.known || (inherited && !s.version_other);
-    return v;
 }
 
 bool inside_tmux() {

@@ -15,9 +15,10 @@
 #include "graphics/detect/replies.h"
 #include "graphics/open_screen.h"
 #include "graphics/tmux/control_events.h"
-#include "graphics/tmux/outer_detect.h"
+#include "graphics/tmux/outer_detect_state.h"
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/passthrough_option.h"
+#include "graphics/tmux/presence.h"
 
 namespace graphics {
 
@@ -29,32 +30,11 @@ struct tmux_runner {
     std::atomic<bool> unresponsive{false}; // a command outlived its deadline
 };
 
-// The pane named by the environment (tmux/pane.cpp), and tmux's word on it
-// (tmux/presence.cpp). The id is read once, from any thread; the check is
-// made by the main thread only.
+// The pane named by the environment (tmux/pane.cpp). The id is read once,
+// from any thread.
 struct tmux_pane_facts {
     std::once_flag read; // the environment was read
     std::string id;      // TMUX_PANE then, "" without TMUX or TMUX_PANE
-    // check_tmux_pane's answer (a tmux_pane_check), -1 until it is asked.
-    int checked = -1;
-};
-
-// What detection inside tmux keeps (tmux/outer_detect.cpp). Main thread
-// only.
-struct outer_detection {
-    tmux_detection_record record; // the last detection, for termprobe
-    // The rounds of the write in progress: tmux's own, then the outer
-    // terminal's. Rounds of an earlier write that come late are not this
-    // one's.
-    unsigned asking = 0;
-    std::vector<reply_round> rounds;
-    // What the outer terminal told through passthrough in this run, kept:
-    // it is asked once, not at every opening of the graphics screen, unless
-    // the pane has another size since (xterm's sixel limit is the size of
-    // its window when asked: kept, it would cut the screen of a larger one).
-    terminal_replies learned;
-    bool outer_learned = false;
-    int learned_cols = 0, learned_rows = 0; // the pane's size when it told
 };
 
 // The pane's view shared by the watch (which writes it) and the showing
@@ -113,7 +93,8 @@ struct watch_state {
 // stopped (its thread joined) before what its thread uses goes.
 struct tmux_state {
     tmux_runner runner;          // the tmux found and whether it still answers
-    tmux_pane_facts pane;        // the pane of TMUX_PANE and whether it is ours
+    tmux_pane_facts pane;        // the pane of TMUX_PANE
+    pane_presence presence;      // tmux's word on it: whether it is ours
     outer_detection outer;       // detection through the pane
     published_view published;    // the pane's latest view
     passthrough_keeping keeping; // the pane's option and its guardian

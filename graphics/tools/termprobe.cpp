@@ -20,10 +20,12 @@
 #include <vector>
 
 #include "graphics/detect/detect.h"
+#include "graphics/detection_run.h"
 #include "graphics/drivers.h"
 #include "graphics/graph.h"
 #include "graphics/tmux/outer_detect.h"
 #include "graphics/tmux/pane.h"
+#include "graphics/tmux/presence.h"
 #include "services/console.h"
 #include "services/input_source.h"
 #include "services/terminal.h"

@@ -32,7 +32,7 @@ inline std::vector<graphics::reply_round> rounds(std::string_view bytes,
                                                  std::size_t piece = 0) {
     graphics::round_queue queue;
     for (const graphics::query_set a : asked)
-        queue.open(a, 1, nullptr, 0);
+        queue.open(a, 1, nullptr, nullptr, 0);
     std::vector<graphics::reply_round> read;
     services::key_decoder decoder;
     decoder.set_reply_sink([&](std::string_view reply) {

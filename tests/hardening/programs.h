@@ -18,8 +18,10 @@ namespace hardening {
 using test_support::player_setup;
 using test_support::terminal_player;
 
-// Replies to the detection's queries (the kitty query, DA1 last).
-inline const std::string kitty_reply = "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c";
+// Replies to the detection's queries (DA1 last). kitty names itself, as
+// it does to XTVERSION: in a tmux pane the kitty query goes to the terminal
+// around tmux only once that terminal has named itself.
+inline const std::string kitty_reply = "\x1bP>|kitty(0.26.5)\x1b\\\x1b_Gi=31;OK\x1b\\\x1b[?62;22c";
 inline const std::string sixel_reply = "\x1b[?62;4;22c";
 inline const std::string plain_reply = "\x1b[?62;22c"; // no pixel graphics
 
@@ -47,6 +49,9 @@ inline player_setup oddsum_on(const std::string &reply, bool pixels = true) {
     s.argv = {ODDSUM_BIN};
     s.env = environment();
     s.reply = reply;
+    // A tmux client on the terminal asks its name first: answered, tmux
+    // passes the later XTVERSION replies on to its pane.
+    s.version_reply = "\x1bP>|played terminal\x1b\\";
     if (pixels) {
         s.xpixel = 800;
         s.ypixel = 480;

@@ -90,6 +90,38 @@ TEST(TmuxBoundaries, NoQueryFromAPaneThatIsNotActive) {
     p.wait_exit(10000);
 }
 
+// The probe's pane is active when it starts, and made inactive while the
+// detection gets ready (a hook on the change of the pane's option selects
+// the other pane, a raw `cat` into a file): the outer terminal's replies
+// would now be typed into that pane, so nothing is asked through
+// passthrough, and that pane receives nothing.
+TEST(TmuxBoundaries, NoQueryOnceThePaneIsNoLongerActive) {
+    private_tmux server;
+    const std::string typed = server.file("typed");
+    terminal_player p(tmux_client_on_terminal(server, "read go; " + probe_command()));
+    ASSERT_TRUE(test_support::wait_until(
+        [&] { return server.run("display -p -t %0 '#{session_attached}'") == "1"; }, 20000, 100,
+        [&](int ms) { p.pump(ms); }));
+    server.run("split-window -d -t %0 " +
+               test_support::shell_quoted("stty raw -echo; exec cat > " +
+                                          test_support::shell_quoted(typed)));
+    ASSERT_TRUE(test_support::wait_until([&] { return ::access(typed.c_str(), F_OK) == 0; }, 20000,
+                                         100, [&](int ms) { p.pump(ms); }));
+    server.run("set-hook -g after-set-option 'select-pane -t %1'");
+    p.pump(500);
+    const std::size_t before = file_text(typed).size();
+    server.run("send-keys -t %0 Enter");
+    ASSERT_TRUE(graphics_open(p, server, "%0")) << server.run("capture-pane -p -t %0");
+    p.pump(3000); // replies to any query have come by now
+    EXPECT_EQ(server.run("display -p -t %1 '#{pane_active}'"), "1") << "the hook ran";
+    const std::string received = file_text(typed).substr(before);
+    EXPECT_EQ(received, "") << "the other pane received " << testing::PrintToString(received);
+    server.run("send-keys -t %0 x");
+    p.pump(500);
+    server.run("kill-server");
+    p.wait_exit(10000);
+}
+
 // ODDSUM in the active pane asks the terminal around tmux once in its run
 // at one size of the pane: what it answered is kept, so that the second
 // drawing sends no query that a pane switch in the meantime could turn into

@@ -132,6 +132,12 @@ void terminal_player::send_due_replies() {
         if (!setup_.secondary_reply.empty() && master_ >= 0)
             write_to_program(master_, setup_.secondary_reply);
     }
+    for (std::size_t at = output_.find("\x1b[>q", version_seen_); at != std::string::npos;
+         at = output_.find("\x1b[>q", version_seen_)) {
+        version_seen_ = at + 4;
+        if (!setup_.version_reply.empty() && master_ >= 0)
+            write_to_program(master_, setup_.version_reply);
+    }
     const auto now = clock_type::now();
     while (!replies_due_.empty() && replies_due_.front().first <= now && master_ >= 0) {
         const std::string piece = replies_due_.front().second;

@@ -34,6 +34,11 @@ struct player_setup {
     // Sent at once for each secondary DA query (ESC [ > c), which tmux
     // asks its terminal. Empty: never answered.
     std::string secondary_reply;
+    // Sent at once for each XTVERSION query in the form tmux asks its
+    // terminal (ESC [ > q): until tmux has its terminal's name it takes the
+    // first such reply for its own, also one that comes for a pane.
+    // Empty: never answered.
+    std::string version_reply;
     // > 0: the reply goes in two pieces, its first reply_split_at bytes and
     // the rest reply_split_gap_ms later.
     std::size_t reply_split_at = 0;
@@ -115,6 +120,7 @@ class terminal_player {
     std::string output_;
     std::size_t queries_seen_ = 0;   // DA1 queries answered or scheduled
     std::size_t secondary_seen_ = 0; // secondary DA queries answered
+    std::size_t version_seen_ = 0;   // tmux's XTVERSION queries answered
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> replies_due_;
     termios initial_{};
 };

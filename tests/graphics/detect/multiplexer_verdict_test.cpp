@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/tmux/presence.h"
+#include "graphics/detect/multiplexer.h"
 
 namespace g = graphics;
 

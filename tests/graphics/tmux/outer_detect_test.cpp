@@ -1,7 +1,8 @@
-// Detection inside tmux: the one write of queries (tmux's own first, the
-// wrapped ones for the outer terminal after, DA1 last in each part), the
-// replies split between tmux and the outer terminal as seen with tmux 3.3a
-// in xterm and kitty, and the choice of adapter for the pane.
+// Detection inside tmux: the first write of queries (tmux's own first, the
+// wrapped ones for the outer terminal after, DA1 last in each part) and the
+// wrapped kitty query alone in a second, the replies split between tmux and
+// the outer terminal as seen with tmux 3.3a in xterm and kitty, and the
+// choice of adapter for the pane.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,17 +26,17 @@ const std::string xterm_outer =
 const std::string kitty_outer =
     "\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c";
 
-// What tmux and the terminal around it answered to the one write of the
-// detection in a tmux pane: the replies read as the program reads them, the
-// first round tmux's, the second the outer terminal's.
+// What tmux and the terminal around it answered to the detection in a tmux
+// pane: the replies read as the program reads them, the first round tmux's,
+// the second the outer terminal's (to both writes' queries).
 struct pane_replies {
     g::terminal_replies tmux;
     g::terminal_replies outer;
 };
 
 pane_replies read_pane_replies(const std::string &bytes, std::size_t piece = 0) {
-    const std::vector<g::reply_round> rounds =
-        replies_read::rounds(bytes, {g::tmux_own_queries, g::outer_queries}, piece);
+    const std::vector<g::reply_round> rounds = replies_read::rounds(
+        bytes, {g::tmux_own_queries, g::outer_queries | g::outer_kitty_query}, piece);
     return {rounds[0].told(), rounds[1].told()};
 }
 
@@ -57,13 +58,21 @@ g::terminal_knowledge in_pane(const pane_replies &r, bool passthrough, bool clie
 TEST(TmuxDetection, QueriesTmuxPlainlyFirstAndNothingThatChangesIt) {
     const std::string with = g::tmux_query_bytes(true);
     const std::string without = g::tmux_query_bytes(false);
+    const std::string kitty = g::tmux_kitty_query_bytes();
     EXPECT_EQ(without, "\x1b[>0q\x1b[c");
     EXPECT_EQ(with.rfind(without, 0), 0u) << "tmux's own queries first";
     EXPECT_EQ(outside_passthrough(with), without) << "no kitty query or other plainly to tmux";
+    EXPECT_EQ(outside_passthrough(kitty), "");
     const std::string wrapped_da1 = "\x1bPtmux;\x1b\x1b[c\x1b\\";
-    EXPECT_EQ(with.substr(with.size() - wrapped_da1.size()), wrapped_da1) << "DA1 last";
-    for (const char *q : {"\x1b\x1b_Gi=31,", "\x1b\x1b[?2;1;0S", "\x1b\x1b[16t", "\x1b\x1b[>0q"})
+    for (const std::string &write : {with, kitty})
+        EXPECT_EQ(write.substr(write.size() - wrapped_da1.size()), wrapped_da1) << "DA1 last";
+    for (const char *q : {"\x1b\x1b[?2;1;0S", "\x1b\x1b[16t", "\x1b\x1b[>0q"})
         EXPECT_NE(with.find(q), std::string::npos) << testing::PrintToString(q);
+    // The kitty query waits for the outer terminal's name: an APC string,
+    // it would become the title of a tmux around tmux.
+    EXPECT_EQ(with.find("\x1b\x1b_"), std::string::npos);
+    EXPECT_EQ(kitty,
+              "\x1bPtmux;\x1b\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\x1b\\\x1b\\" + wrapped_da1);
 }
 
 // Whole and byte by byte, as they may arrive.
@@ -230,7 +239,7 @@ TEST(TmuxDetection, VariablesOfAnotherPaneAreNotOurs) {
     const fake_terminal_run run = run_on_fake_terminal(setup, [] {
         int16_t driver = g::DETECT, mode = 0;
         g::initgraph(driver, mode, "");
-        const std::string report = std::to_string(driver);
+        std::string report = std::to_string(driver);
         if (driver > 0) g::closegraph();
         return report;
     });
