@@ -3,8 +3,8 @@
 // may touch which state. The parts reach theirs through their accessor
 // (session_part, detection_part, tmux_part); a background thread gets its
 // piece as its context when it starts. What a signal handler reads is not
-// here: it stays in sig_atomic_t variables beside the handler
-// (tmux/passthrough_option.cpp).
+// here: it stays in lock-free atomics beside the handler
+// (tmux/passthrough_stop.cpp).
 #pragma once
 
 #include "graphics/detect/detection_state.h"

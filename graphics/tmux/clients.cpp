@@ -167,4 +167,11 @@ void write_to_tmux_clients(std::string_view bytes) {
     write_to_image_clients(clients.data(), clients.size(), bytes);
 }
 
+bool tmux_client_attached() {
+    const std::string format = tmux_pane_clients_format(tmux_pane_id());
+    std::string clients;
+    if (format.empty() || !run_tmux({"list-clients", "-F", format.c_str()}, clients)) return false;
+    return clients.find_first_not_of('\n') != std::string::npos;
+}
+
 } // namespace graphics

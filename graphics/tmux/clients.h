@@ -70,4 +70,9 @@ void write_to_recorded_clients(const char *list, std::size_t size, std::string_v
 // of tmux now.
 void write_to_tmux_clients(std::string_view bytes);
 
+// A client on a terminal (not a control-mode one: the tmux watch's own
+// among them) is attached to a session that holds the pane's window (any
+// of its group): there is a terminal around tmux.
+bool tmux_client_attached();
+
 } // namespace graphics

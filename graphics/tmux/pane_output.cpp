@@ -83,8 +83,7 @@ void pane_closing() {
 // tmux hands the wrapped bytes on only while passthrough is on: they are
 // through before the option is put back.
 void pane_closed(bool written) {
-    if (written && tmux_passthrough_found().changed) tmux_wait_for_output();
-    tmux_passthrough_restore();
+    tmux_passthrough_restore(written);
 }
 
 const screen_output pane_row = {

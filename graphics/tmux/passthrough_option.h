@@ -1,20 +1,15 @@
 // The allow-passthrough option of the tmux pane the program runs in: off by
 // default, it is turned on for this pane only while the graphics screen
-// needs it, and put back exactly as it was found on every ending. A small
-// guardian process, started before the option is changed, holds the way
-// back: it waits on a pipe from the program and, when told or when the pipe
-// closes because the program died in any way (even by SIGKILL), runs the
-// tmux command that restores the option. While the program is stopped
-// (Ctrl+Z) the guardian puts the option back too, and on again when it
-// continues (a stop by SIGSTOP cannot be seen). The guardian runs also when
-// the option was on already: a program that dies leaves its kitty image
-// deleted by it.
+// needs it, and put back exactly as it was found on every ending, by the
+// guardian (tmux/guardian.h), which holds the way back from before the
+// change on. It runs also when the option was on already: a program that
+// dies leaves its kitty image deleted by it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "graphics/tmux/command.h"
+#include "graphics/tmux/guardian.h"
 
 namespace graphics {
 
@@ -27,17 +22,22 @@ struct tmux_passthrough_state {
     bool changed = false;  // turned on here, the guardian holds the way back
 };
 
-// The option of the pane of $TMUX_PANE as it is now, read and not changed
-// (`inside` false outside that pane; `readable` false for a tmux before 3.3).
+// What this program keeps of the pane's option between its enabling and
+// its restoring (tmux/passthrough_option.cpp). Main thread only.
+struct passthrough_keeping {
+    tmux_passthrough_state found; // the option as found by the last enabling
+    guardian_link guardian;       // the guardian of the last enabling
+};
+
+// The option of the pane of $TMUX_PANE as it is now, read, not changed.
 tmux_passthrough_state tmux_passthrough_read();
 
 // The pane of $TMUX_PANE gets allow-passthrough on unless it already has it.
 // Should the program die without putting it back, the guardian first writes
 // `on_death` to the pane's terminal (while passthrough is still on: e.g. the
 // wrapped deletion of an image), then restores the option.
-// True when passthrough is allowed now (also for a tmux older than 3.3,
-// which has no such option); false outside tmux or when it could not be
-// turned on.
+// True when passthrough is allowed now (also for a tmux before 3.3, which
+// has no such option); false outside tmux or when it could not be on.
 bool tmux_passthrough_enable(std::string_view on_death = {});
 
 // The outer terminal shows kitty images: should the program die, its
@@ -45,19 +45,12 @@ bool tmux_passthrough_enable(std::string_view on_death = {});
 // (also when the pane is gone with the program, e.g. by kill-pane).
 void tmux_passthrough_kitty_shown();
 
-// A client on a terminal (not a control-mode one) is attached to a session
-// that holds the pane's window (any of its group): there is a terminal
-// around tmux.
-bool tmux_client_attached();
-
 // Puts the option back if this program changed it, and returns once tmux
-// has done so. Does nothing otherwise.
-void tmux_passthrough_restore();
-
-// Returns once tmux has handled everything written to the pane so far (it
-// answers a DA1 query in order), or after a second. Keys typed meanwhile
-// stay typed-ahead keys.
-void tmux_wait_for_output();
+// has done so (or after one tmux command's time: the guardian goes on
+// trying). With `after_output`, wrapped bytes were written to the pane:
+// tmux hands them on only while passthrough is on, so it first waits until
+// tmux has handled them, or a second. Does nothing otherwise.
+void tmux_passthrough_restore(bool after_output = false);
 
 // What tmux_passthrough_enable found (for diagnostics).
 const tmux_passthrough_state &tmux_passthrough_found();

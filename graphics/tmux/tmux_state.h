@@ -1,8 +1,6 @@
 // What the tmux part of the graphics layer keeps for the run: one struct,
 // a member of the layer's state (graphics/layer_state.h), touched only by
 // the files of graphics/tmux/. Each piece says which thread may touch it.
-// (What the guardian's stop and continuation handlers read is not here:
-// sig_atomic_t variables of their own in tmux/passthrough_option.cpp.)
 #pragma once
 
 #include <atomic>
@@ -44,31 +42,6 @@ struct published_view {
     std::mutex lock;
     bool set = false;    // under lock: a view was published since the start
     tmux_pane_view view; // under lock
-};
-
-// Everything the passthrough option's guardian needs, prepared before the
-// fork: the child only reads it (after a fork of a program with threads
-// only async-signal-safe calls are allowed, so no allocation there).
-struct guardian_plan {
-    std::string path;                    // tmux
-    std::vector<char *> restore_argv;    // puts the option back as found (empty: leave it)
-    std::vector<char *> on_argv;         // turns it on again after a stop
-    std::vector<char *> clients_argv;    // lists the session's clients' terminals
-    std::string pane_tty;                // the program's pane
-    std::string death_bytes;             // for the pane's terminal after a death
-    std::string client_death_bytes;      // for the clients' terminals, straight
-    std::string clients_at_start;        // the clients' terminals when it started (record_clients)
-    std::vector<std::string> argv_store; // the strings the argv point into
-};
-
-// What this program keeps of the pane's option between its enabling and
-// its restoring (tmux/passthrough_option.cpp). Main thread only; the
-// guardian reads `plan` in its own process after the fork.
-struct passthrough_keeping {
-    tmux_passthrough_state found; // the option as found by the last enabling
-    pid_t guardian_pid = -1;      // the guardian (-1: none)
-    int guardian_fd = -1;         // the write end of its command pipe (-1: none)
-    guardian_plan plan;           // what the guardian does, prepared before the fork
 };
 
 // The watch of the pane (tmux/watch.cpp), handed to its thread as the

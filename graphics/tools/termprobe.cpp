@@ -23,6 +23,7 @@
 #include "graphics/detection_run.h"
 #include "graphics/drivers.h"
 #include "graphics/graph.h"
+#include "graphics/tmux/clients.h"
 #include "graphics/tmux/outer_detect.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/presence.h"
