@@ -9,11 +9,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     fuzz::input_reader in{data, size};
     // The first byte says where the bytes are cut into pieces as they might
-    // arrive from the terminal, and whether the terminal's own table is used.
+    // arrive from the terminal, whether the terminal's own table is used, and
+    // whether the short wait runs out after each piece (so that what could
+    // begin a reply is given as a key, and the next piece read as its rest).
     const uint8_t cut = in.byte();
     static services::key_decoder xterm_table("xterm"); // built once: terminfo is slow
     services::key_decoder decoder = (cut & 0x80) ? xterm_table : services::key_decoder(nullptr);
     const std::size_t piece = 1 + (cut & 0x3F);
+    const bool wait_runs_out = (cut & 0x40) != 0;
     const char *bytes = reinterpret_cast<const char *>(in.data);
     std::vector<uint8_t> codes;
 
@@ -35,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     for (std::size_t at = 0; at < in.size; at += piece) {
         decoder.feed(bytes + at, std::min(piece, in.size - at));
         take_keys(false);
+        if (wait_runs_out) take_keys(true);
     }
     take_keys(true);
     FUZZ_CHECK(!decoder.pending());

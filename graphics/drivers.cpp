@@ -55,6 +55,20 @@ driver_bytes sixel_bytes(const open_screen &screen, const frame &f, shown_state 
     return out;
 }
 
+// A kitty image placed at the cursor, and the text cells it covers (c=, r=):
+// the terminal scales it to that many of its own cells, so that a terminal
+// whose cells are smaller than those the image was made for (a second tmux
+// client on the same pane) still shows it within the pane, not beyond it.
+// On the terminal it was made for, an image of whole cells covers exactly
+// its own size. A part of a cell counts as a cell, up to the screen's.
+std::string kitty_cells_placement(const open_screen &screen, int width, int height) {
+    if (screen.cell_width <= 0 || screen.cell_height <= 0) return "C=1";
+    const int cols = std::min((width + screen.cell_width - 1) / screen.cell_width, screen.cols);
+    const int rows = std::min((height + screen.cell_height - 1) / screen.cell_height, screen.rows);
+    if (cols <= 0 || rows <= 0) return "C=1";
+    return "C=1,c=" + std::to_string(cols) + ",r=" + std::to_string(rows);
+}
+
 driver_bytes kitty_bytes(const open_screen &screen, const frame &f, shown_state &shown) {
     // The whole image again under the same id: it replaces the one shown.
     driver_bytes out;
@@ -71,7 +85,9 @@ driver_bytes kitty_bytes(const open_screen &screen, const frame &f, shown_state 
         }
         return out;
     }
-    out.images.push_back({encode_kitty(f, kitty_image_id()), image_place::home, 0, true});
+    out.images.push_back(
+        {encode_kitty(f, kitty_image_id(), kitty_cells_placement(screen, f.width, f.height)),
+         image_place::home, 0, true});
     return out;
 }
 

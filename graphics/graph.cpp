@@ -51,6 +51,7 @@ open_screen screen_of(const adapter &found) {
     s.cols = found.cols;
     s.rows = found.rows;
     s.cell_height = found.cell_height;
+    s.free_rows = s.row != nullptr ? s.row->free_rows : 0;
     // The cell's own width: the screen may be narrower than the text area
     // (cut at the terminal's sixel limit), and a pane's room in cells is
     // this many pixels a column. An adapter given by a test tells none.
@@ -137,7 +138,9 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         services::flush_output();
     }
     show_thread_start(session.shower, session.screen, session.drawing, session.shows);
-    output.opened(session.screen);
+    output.opened(session.screen, session.screen.row != nullptr
+                                      ? session.screen.row->leave(session.screen)
+                                      : driver_bytes{});
 }
 
 int16_t graphresult() {

@@ -2,7 +2,8 @@
 // fixed from initgraph to closegraph. It is handed by const reference to the
 // driver's row (drivers.h), the showing (present.h) and the re-showing
 // (reshow.h); the showing thread and the way out's watch (a tmux pane's)
-// copy it when they start.
+// copy it when they start. A way out reads only its plain fields: what it
+// needs of the driver is copied here.
 // What changes from one showing to the next is kept apart (present.h's
 // `showing`), and so is the drawing's frame (graph.cpp).
 #pragma once
@@ -18,7 +19,10 @@ struct open_screen {
     int cols = 0, rows = 0;          // the terminal's text area (the pane's inside tmux)
     int cell_width = 0;              // pixel columns per text column (pixel drivers)
     int cell_height = 0;             // pixel rows per text row (sixel placement)
-    bool sync = false;               // showings go inside synchronized output
+    // Text rows an image keeps free at the bottom of the screen (the
+    // driver's, drivers.h): the room a way out gives leaves them out.
+    int free_rows = 0;
+    bool sync = false; // showings go inside synchronized output
     // A kitty image placed with kitty's Unicode placeholders (cols x rows
     // of them) rather than at the top left: only through a tmux pane.
     bool kitty_placeholders = false;

@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "graphics/drivers.h"
 #include "services/terminal_sequences.h"
 
 namespace graphics {
@@ -45,13 +44,13 @@ output_view window_view(const open_screen &screen) {
     if (ws.ws_col >= screen.cols && ws.ws_row >= screen.rows) return view;
     view.bounded = true;
     view.room_cols = ws.ws_col;
-    view.room_rows = ws.ws_row - screen.row->free_rows;
+    view.room_rows = ws.ws_row - screen.free_rows;
     return view;
 }
 
 void nothing() {}
 
-void nothing_opened(const open_screen &) {}
+void nothing_opened(const open_screen &, const driver_bytes &) {}
 
 void nothing_closed(bool) {}
 

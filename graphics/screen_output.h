@@ -99,7 +99,10 @@ struct screen_output {
     // tmux pane's redraw), or after a bounded wait. Any thread.
     void (*settle)();
     // The screen is open and shown: what follows it while it is starts.
-    void (*opened)(const open_screen &screen);
+    // `leave` is what the driver sends when the screen is left (a kitty
+    // image's deletion), for a way out that has to send it by itself while
+    // the screen is open (a tmux pane gone out of sight).
+    void (*opened)(const open_screen &screen, const driver_bytes &leave);
     // Before the bytes that leave the screen: what follows it stops.
     void (*closing)();
     // After them, or when the screen did not open after all: what the way

@@ -18,19 +18,33 @@ namespace services {
 
 namespace {
 
-// How long the rest of a key sequence may take to arrive; a lone ESC is the
-// Esc key after this.
+// How long the rest of a key sequence may take to arrive: a keyboard's
+// sequence comes whole, at once.
 constexpr int sequence_wait_ms = 50;
 
-// While replies to terminal queries are outstanding, how long an incomplete
-// reply may wait for its rest: a slow link delivers a reply in pieces with
-// gaps far longer than a key sequence's.
+// While a reply is awaited, how long bytes that may begin one or be a key
+// (a lone ESC) are held for its rest: a slow link delivers a reply in
+// pieces with gaps far longer than a key sequence's.
 constexpr int reply_piece_wait_ms = 2000;
 
-// When the incomplete sequence at the start of the input began to be held
-// as a reply's for its rest (-1: none is held so; a key's rest is waited
-// for sequence_wait_ms only).
+// How long bytes that only a reply has are held for its rest, from their
+// first byte, while a reply is owed (awaited or overdue); then they are
+// dropped.
+constexpr int reply_rest_wait_ms = 5000;
+
+// How long after a reply's possible start was given as a key (Esc) the
+// bytes that come next are still read as its rest.
+constexpr int given_start_memory_ms = 5000;
+
+// The incomplete bytes at the start of the input: when they began to be
+// held (-1: none are), and until when they are held as a reply's start
+// where they could also be a key (decided as they came).
 long long held_since_ms = -1;
+long long held_as_reply_until_ms = -1;
+
+// When the key decoder last gave a reply's possible start as a key (-1:
+// it remembers none).
+long long start_given_ms = -1;
 
 // A line from a pipe longer than this keeps only its start.
 constexpr std::size_t max_piped_line = 4096;
@@ -64,6 +78,54 @@ key_decoder &decoder() {
     return d;
 }
 
+// Once everything complete is decoded: the incomplete bytes left, if new,
+// begin to be held now; as a reply's start, where they could also be a
+// key, only while a reply is awaited.
+void begin_hold() {
+    if (held_since_ms >= 0 || !decoder().pending()) return;
+    held_since_ms = monotonic_ms();
+    held_as_reply_until_ms = replies_hold_until(held_since_ms, reply_piece_wait_ms);
+}
+
+// Until when the input waits for the rest of the incomplete bytes held.
+long long hold_end() {
+    switch (decoder().incomplete_kind()) {
+    case key_decoder::pending_kind::reply:
+    case key_decoder::pending_kind::reply_or_cut_key:
+        // Only a reply goes on so (or a key cut off): while one is owed, its
+        // rest may come late; with none owed, it is a reply broken off.
+        return held_since_ms + (replies_owed() ? reply_rest_wait_ms : sequence_wait_ms);
+    case key_decoder::pending_kind::key_or_reply:
+        if (held_as_reply_until_ms > held_since_ms) return held_as_reply_until_ms;
+        return held_since_ms + sequence_wait_ms;
+    default:
+        return held_since_ms + sequence_wait_ms;
+    }
+}
+
+// After the short wait gave keys: a reply's possible start given as one is
+// remembered while a reply is owed, for its rest to come.
+void note_start_given() {
+    key_decoder &d = decoder();
+    if (d.reply_start_given() && replies_owed()) {
+        start_given_ms = monotonic_ms();
+        return;
+    }
+    d.forget_reply_start();
+    start_given_ms = -1;
+}
+
+// Bytes read from the terminal into the decoder; a start given as a key
+// too long ago is forgotten first.
+void take_in(const char *bytes, std::size_t n) {
+    key_decoder &d = decoder();
+    if (start_given_ms >= 0 && monotonic_ms() > start_given_ms + given_start_memory_ms) {
+        d.forget_reply_start();
+        start_given_ms = -1;
+    }
+    d.feed(bytes, n);
+}
+
 // Keys decoded while the input was read for replies, in the order typed: one
 // or two codes each.
 std::deque<std::vector<uint8_t>> typed_keys;
@@ -92,7 +154,7 @@ long fill(int timeout_ms, bool for_keys = false) {
         // 0 also when woken by a stop's end or a resize: the caller comes
         // back here, and the events are answered before the next wait.
     }
-    if (n > 0) decoder().feed(bytes, static_cast<std::size_t>(n));
+    if (n > 0) take_in(bytes, static_cast<std::size_t>(n));
     return n;
 }
 
@@ -136,36 +198,27 @@ bool input_next_key(std::vector<uint8_t> &codes) {
             continue;
         }
         // An incomplete sequence: a key's rest comes at once or not at all;
-        // a reply's may take longer while replies are outstanding. One cut
-        // right after its ESC (or ESC [) could also be the Esc key (or
-        // Alt+[): it is held so only when it came while a reply was not
-        // overdue, and then counts as the key once no rest came in this
-        // time. Once the replies are overdue (a terminal that never
-        // answers), Esc is the key after the short wait, and a key typed
-        // after it is a key of its own. Held no longer than this from its
-        // first byte, however its pieces come.
-        const bool reply = (d.reply_incomplete() && replies_outstanding() > 0) ||
-                           (d.reply_may_start() && replies_outstanding() > 0 &&
-                            (held_since_ms >= 0 || replies_not_overdue()));
-        int wait_ms = sequence_wait_ms;
-        if (reply) {
-            const long long now = monotonic_ms();
-            if (held_since_ms < 0) held_since_ms = now;
-            wait_ms = static_cast<int>(std::max(0LL, held_since_ms + reply_piece_wait_ms - now));
-        }
-        long n = wait_ms > 0 ? fill(wait_ms) : 0;
+        // a reply's may take longer. Bytes that only a reply has wait long
+        // for their rest; a lone ESC (or ESC [), which can also be the Esc
+        // key (Alt+[), waits long only while a reply is awaited, so that on
+        // a terminal that never answers Esc is a key at once, and a key
+        // typed after it is a key of its own.
+        begin_hold();
+        const long long left = hold_end() - monotonic_ms();
+        const long n = left > 0 ? fill(static_cast<int>(left)) : 0;
         if (n > 0) continue;
         held_since_ms = -1;
-        while (d.pending()) {
-            if (d.next(codes, true) && codes.size() > before) return true;
-        }
+        bool given = false;
+        while (d.pending() && !given)
+            given = d.next(codes, true) && codes.size() > before;
+        note_start_given();
+        if (given) return true;
         if (n < 0) return fail_at_end();
     }
 }
 
 bool replies_await(long long deadline_ms) {
     key_decoder &d = decoder();
-    bool read_here = false; // bytes were read by this wait
     for (;;) {
         // Everything complete is decoded: keys are kept, replies counted.
         std::vector<uint8_t> codes;
@@ -174,11 +227,10 @@ bool replies_await(long long deadline_ms) {
             if (!codes.empty()) typed_keys.push_back(codes);
             codes.clear();
         }
-        // A reply cut after its ESC (or ESC [) that came while its reply
-        // was not overdue stays held as a reply's start when the wait ends
-        // at the deadline: its rest may still come.
-        if (read_here && held_since_ms < 0 && d.reply_may_start() && replies_not_overdue())
-            held_since_ms = monotonic_ms();
+        // What is left incomplete is held from now on, as a reply's start
+        // while this wait's reply is due: its rest may come after the
+        // deadline, at the key wait.
+        begin_hold();
         if (replies_outstanding() == 0) return true;
         const long long left = deadline_ms - monotonic_ms();
         if (left <= 0 || input_ended) return false;
@@ -186,8 +238,7 @@ bool replies_await(long long deadline_ms) {
         char bytes[512];
         const long n = terminal_read(bytes, sizeof bytes, static_cast<int>(left));
         if (n < 0) return false; // the end of input shows at the next read
-        if (n > 0) d.feed(bytes, static_cast<std::size_t>(n));
-        read_here = read_here || n > 0;
+        if (n > 0) take_in(bytes, static_cast<std::size_t>(n));
     }
 }
 

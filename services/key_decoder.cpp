@@ -251,29 +251,44 @@ char seven_bit_form(char c) {
 
 } // namespace
 
-bool key_decoder::reply_incomplete() const {
-    // The introducer's second byte and what follows it, in the 7-bit form.
-    std::string_view rest = buffer_;
-    char second = 0;
-    if (rest.size() >= 3 && rest[0] == ESC) {
-        second = rest[1];
-        rest.remove_prefix(2);
-    } else if (rest.size() >= 2 && seven_bit_form(rest[0]) != 0) {
-        second = seven_bit_form(rest[0]);
-        rest.remove_prefix(1);
-    } else {
-        return false;
-    }
-    if (second == '[') return rest[0] == '?';
-    return seq::is_string_introducer(second);
+key_decoder::pending_kind key_decoder::incomplete_kind() const {
+    if (given_start_.empty()) return kind_of(buffer_);
+    return kind_of(given_start_ + buffer_);
 }
 
-bool key_decoder::reply_may_start() const {
-    if (buffer_.size() == 1 && seven_bit_form(buffer_[0]) != 0) return true;
-    if (buffer_.empty() || buffer_[0] != ESC || buffer_.size() > 2) return false;
-    if (buffer_.size() == 1) return true;
-    const char second = buffer_[1];
-    return second == '[' || seq::is_string_introducer(second);
+key_decoder::pending_kind key_decoder::kind_of(std::string_view bytes) const {
+    // The introducer's second byte and what follows it, in the 7-bit form.
+    if (bytes.empty()) return pending_kind::none;
+    std::string seven_bit;
+    if (const char second = seven_bit_form(bytes[0])) {
+        if (bytes.size() == 1) return pending_kind::reply; // no key sends it
+        seven_bit = std::string(1, ESC) + second;
+        seven_bit.append(bytes.substr(1));
+        bytes = seven_bit;
+    }
+    if (bytes[0] != ESC) { // a UTF-8 character cut short, or a whole one
+        const unsigned char lead = static_cast<unsigned char>(bytes[0]);
+        return lead >= 0xc2 && lead <= 0xf4 ? pending_kind::key : pending_kind::none;
+    }
+    if (bytes.size() == 1) return pending_kind::key_or_reply;
+    const char second = bytes[1];
+    if (seq::is_string_introducer(second))
+        return bytes.size() == 2 ? pending_kind::key_or_reply : pending_kind::reply;
+    if (second == 'O') return pending_kind::key;  // SS3 and its rest
+    if (second != '[') return pending_kind::none; // Alt and a key
+    if (bytes.size() == 2) return pending_kind::key_or_reply;
+    const unsigned char first = static_cast<unsigned char>(bytes[2]);
+    if (first >= '<' && first <= '?') return pending_kind::reply; // a private marker
+    // A key whose sequence begins so: its rest comes at once or not at all.
+    // rxvt sends its Shift keys as CSI n $, which ends as it is cut off.
+    const std::string_view parameters = bytes.substr(2);
+    const std::size_t digits = parameters.find_first_not_of("0123456789");
+    if (digits > 0 && digits != std::string_view::npos && parameters.substr(digits) == "$")
+        return pending_kind::reply_or_cut_key;
+    for (const entry &e : table_)
+        if (e.seq.size() > bytes.size() && e.seq.compare(0, bytes.size(), bytes) == 0)
+            return pending_kind::reply_or_cut_key;
+    return pending_kind::reply;
 }
 
 bool key_decoder::take_reply(std::size_t n) {
@@ -300,13 +315,65 @@ bool key_decoder::give(std::vector<uint8_t> &codes, std::size_t n,
     return true;
 }
 
+bool key_decoder::give_cut_off(std::vector<uint8_t> &codes, std::size_t n,
+                               std::initializer_list<uint8_t> given) {
+    const pending_kind kind = kind_of(std::string_view(buffer_).substr(0, n));
+    const bool may_be_reply = kind != pending_kind::none && kind != pending_kind::key;
+    std::string start = may_be_reply ? buffer_.substr(0, n) : "";
+    give(codes, n, given);
+    if (buffer_.empty()) given_start_ = std::move(start);
+    return true;
+}
+
 bool key_decoder::next(std::vector<uint8_t> &codes, bool at_timeout) {
     if (buffer_.empty()) return false;
+    if (!given_start_.empty()) return next_after_given_start(codes, at_timeout);
+    return next_sequence(codes, at_timeout);
+}
+
+bool key_decoder::next_after_given_start(std::vector<uint8_t> &codes, bool at_timeout) {
+    // The given start and the bytes after it, decoded together: taken when
+    // they give no key and consume more than the start (a reply, or a
+    // reply's broken start); else the bytes are decoded on their own.
+    std::string start = std::move(given_start_);
+    given_start_.clear();
+    const std::string bytes = buffer_;
+    const bool after_cr = after_cr_;
+    buffer_.insert(0, start);
+    // The replies of the trial go to the sink only if it is taken.
+    std::vector<std::string> replies;
+    reply_sink sink = std::move(reply_sink_);
+    reply_sink_ = [&replies](std::string_view reply) { replies.emplace_back(reply); };
+    std::vector<uint8_t> got;
+    const bool decoded = next_sequence(got, at_timeout);
+    reply_sink_ = std::move(sink);
+    if (decoded) {
+        if (got.empty() && buffer_.size() < bytes.size()) {
+            if (reply_sink_)
+                for (const std::string &reply : replies)
+                    reply_sink_(reply);
+            return true;
+        }
+    } else if (const pending_kind kind = kind_of(buffer_);
+               kind != pending_kind::none && kind != pending_kind::key) {
+        buffer_ = bytes; // the next bytes tell
+        given_start_ = std::move(start);
+        return false;
+    }
+    given_start_.clear();
+    buffer_ = bytes;
+    after_cr_ = after_cr;
+    eight_bit_ = false;
+    return next_sequence(codes, at_timeout);
+}
+
+bool key_decoder::next_sequence(std::vector<uint8_t> &codes, bool at_timeout) {
     // An 8-bit introducer: only a terminal sends it (no key gives a lone
     // byte of these), and it means the same as ESC and its 7-bit form. It is
     // decoded in that form; while incomplete, it stays as it came.
     const char first = buffer_[0];
     if (const char second = seven_bit_form(first)) {
+        if (buffer_.size() == 1 && at_timeout) return give_cut_off(codes, 1, {}); // a reply's start
         buffer_[0] = second;
         buffer_.insert(buffer_.begin(), ESC);
         eight_bit_ = second != '[';
@@ -373,14 +440,14 @@ bool key_decoder::next_escape(std::vector<uint8_t> &codes, bool at_timeout) {
     if (best != nullptr) return give(codes, best->seq.size(), {0, best->scan});
     if (longer_possible && !at_timeout) return false;
 
-    if (size == 1) return at_timeout ? give(codes, 1, {27}) : false; // the Esc key itself
+    if (size == 1) return at_timeout ? give_cut_off(codes, 1, {27}) : false; // the Esc key itself
 
     const unsigned char second = static_cast<unsigned char>(buffer_[1]);
     // ESC followed by nothing more in time: Alt and that key, even where the
     // character could start a sequence (Alt+[, Alt+O, Alt+P).
     auto alt_key = [&]() {
         uint8_t scan = alt_scan(second);
-        return give(codes, 2, {0, scan != 0 ? scan : no_pc_scan});
+        return give_cut_off(codes, 2, {0, scan != 0 ? scan : no_pc_scan});
     };
     if (second == '[' || second == 'O') {
         if (size == 2) return at_timeout ? alt_key() : false;
@@ -439,9 +506,15 @@ bool key_decoder::next_control_sequence(std::vector<uint8_t> &codes, bool at_tim
         is_reply(std::string_view(buffer_).substr(2, parameters_end - 2),
                  std::string_view(buffer_).substr(parameters_end, i - parameters_end),
                  has_final ? byte(i) : 0);
-    if (i == size) return at_timeout ? unknown(size, reply) : false; // cut off
+    if (i == size) { // cut off: a key the table does not know, or a reply's start
+        if (!at_timeout) return false;
+        if (reply || kind_of(buffer_) == pending_kind::reply) return give_cut_off(codes, size, {});
+        return give_cut_off(codes, size, {0, no_pc_scan});
+    }
     if (has_final) return reply ? take_reply(i + 1) : unknown(i + 1, false);
-    return unknown(i, reply); // broken off by another byte: that byte is next
+    // Broken off by another byte, which is next.
+    return unknown(i,
+                   reply || kind_of(std::string_view(buffer_).substr(0, i)) == pending_kind::reply);
 }
 
 } // namespace services

@@ -18,7 +18,9 @@
 // them. A string ends with ST or BEL; ESC with anything but "\" breaks it
 // off (that ESC starts what comes next), so do CAN and SUB, and a key that
 // is a control character (Enter, Tab, Backspace, Ctrl+letter), which then
-// counts as the key: a broken reply never swallows what follows it.
+// counts as the key: a broken reply never swallows what follows it. A
+// control sequence cut off where only a reply goes on so is dropped, not
+// typed.
 #pragma once
 
 #include <cstddef>
@@ -47,15 +49,33 @@ class key_decoder {
     using reply_sink = std::function<void(std::string_view reply)>;
     void set_reply_sink(reply_sink sink) { reply_sink_ = std::move(sink); }
 
-    // True when the pending bytes begin a reply to a terminal query that is
-    // not complete yet (CSI ?, or a DCS, APC, OSC, PM or SOS string with
-    // content): no key sends these.
-    bool reply_incomplete() const;
+    // What the pending bytes can still become, once next() has taken all it
+    // can without waiting. Keys come whole from a keyboard, replies in pieces
+    // over a slow link; a reply has shapes no key has.
+    enum class pending_kind {
+        none,             // nothing pending that waits for more
+        key,              // only a key's rest can follow (ESC O, a UTF-8 character cut short)
+        key_or_reply,     // a key's start or a reply's: ESC alone, ESC and [, P, _, ], ^ or X
+                          // (also the Esc key and Alt with a key, told apart only by time)
+        reply_or_cut_key, // a control sequence with parameters that a key in the table
+                          // begins the same way (CSI 4;): a keyboard sends its keys whole,
+                          // so a reply's start, unless a key was cut off
+        reply,            // only a reply's: a control sequence with a private marker (CSI ?,
+                          // CSI >) or parameters that no key has (CSI 4;480), a DCS, APC,
+                          // OSC, PM or SOS string with content, an 8-bit introducer; or the
+                          // rest of a reply whose start was given as a key (below)
+    };
+    pending_kind incomplete_kind() const;
 
-    // True when the pending bytes could be the first of a reply cut right
-    // after its introducer: ESC alone, or ESC and [, P, _, ], ^ or X (which
-    // are also the Esc key and Alt with a key, told apart only by time).
-    bool reply_may_start() const;
+    // Bytes that could begin a reply but were given as a key once no more
+    // came in time (Esc, Alt+[, a cut-off control sequence), or dropped as a
+    // reply's start cut off (CSI ?, CSI 4;480): the bytes that
+    // come next are read first as that reply's rest. If the start and they
+    // form a reply (or only a reply's start), they are taken as one, the
+    // start put back, and give no key; otherwise they are decoded as keys.
+    // The caller forgets the start once its rest can no longer come.
+    bool reply_start_given() const { return !given_start_.empty(); }
+    void forget_reply_start() { given_start_.clear(); }
 
     // Appends bytes as they arrive from the terminal.
     void feed(const char *data, std::size_t size);
@@ -94,8 +114,18 @@ class key_decoder {
     bool next_character(std::vector<uint8_t> &codes, bool at_timeout);
     bool next_escape(std::vector<uint8_t> &codes, bool at_timeout);
     bool next_control_sequence(std::vector<uint8_t> &codes, bool at_timeout);
-    bool after_cr_ = false;  // a CR was the last byte taken: an LF next is its line end
-    bool eight_bit_ = false; // the pending string began with an 8-bit introducer: 0x9C is ST
+    // next() without a given reply start, and with one: the bytes pending
+    // read as that reply's rest where they can be.
+    bool next_sequence(std::vector<uint8_t> &codes, bool at_timeout);
+    bool next_after_given_start(std::vector<uint8_t> &codes, bool at_timeout);
+    // Gives the key of bytes cut off by the wait for their rest (none for a
+    // reply's start), remembering them when they could begin a reply.
+    bool give_cut_off(std::vector<uint8_t> &codes, std::size_t n,
+                      std::initializer_list<uint8_t> given);
+    pending_kind kind_of(std::string_view bytes) const;
+    bool after_cr_ = false;   // a CR was the last byte taken: an LF next is its line end
+    bool eight_bit_ = false;  // the pending string began with an 8-bit introducer: 0x9C is ST
+    std::string given_start_; // a reply's possible start given as a key; "" none
 };
 
 } // namespace services

@@ -4,6 +4,7 @@
 #include "services/terminal_replies.h"
 #include "services/terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -15,7 +16,16 @@ namespace {
 
 volatile sig_atomic_t outstanding = 0; // DA1 replies still to come
 volatile long long due_at_ms = 0;      // when the last of them was due
+volatile sig_atomic_t answered = 0;    // a reply came in this run: the terminal answers
+// DA1 replies asked for and arrived in this run; more asked than arrived:
+// one may still come, also after it was given up.
+unsigned long asked = 0, arrived = 0;
 reply_handler handler = nullptr;
+
+// How long after its due time a terminal that answers may still send its
+// reply: over a slow link it takes 2 s or more, and a query after one that
+// got nothing in time waits 300 ms only.
+constexpr long long late_reply_ms = 3000;
 
 } // namespace
 
@@ -30,18 +40,30 @@ void replies_expect(long long due_ms) {
     if (outstanding > 0 && monotonic_ms() > due_at_ms) outstanding = 0;
     due_at_ms = due_ms;
     outstanding = outstanding + 1;
+    ++asked;
 }
 
 int replies_outstanding() {
     return outstanding;
 }
 
-bool replies_not_overdue() {
-    return outstanding > 0 && monotonic_ms() <= due_at_ms;
+bool replies_owed() {
+    return arrived < asked;
+}
+
+long long replies_hold_until(long long now, int wait_ms) {
+    if (!replies_owed()) return now;
+    if (now <= due_at_ms) return now + wait_ms;
+    if (answered == 0) return now;
+    return std::min(now + wait_ms, due_at_ms + late_reply_ms);
 }
 
 void reply_arrived(std::string_view reply) {
-    if (is_da1_reply(reply) && outstanding > 0) outstanding = outstanding - 1;
+    answered = 1;
+    if (is_da1_reply(reply)) {
+        if (outstanding > 0) outstanding = outstanding - 1;
+        if (arrived < asked) ++arrived;
+    }
     if (handler != nullptr) handler(reply);
 }
 

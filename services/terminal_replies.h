@@ -3,7 +3,7 @@
 // says so here; the console's input then takes every reply that arrives,
 // whenever it arrives, to that layer's handler and never as keys, holds an
 // incomplete reply until its rest comes (a lone ESC, which may also be the
-// Esc key, only while a reply is not overdue), and an ending waits for the
+// Esc key, only while a reply is awaited), and an ending waits for the
 // outstanding replies so that none reaches the shell.
 #pragma once
 
@@ -73,10 +73,19 @@ void replies_expect(long long due_ms);
 // DA1 replies still to come (they may never come).
 int replies_outstanding();
 
-// A DA1 reply is still to come and its due time has not passed. Bytes that
-// come now may be the start of a reply; once it is overdue (a terminal that
-// never answers), what could be a key is a key.
-bool replies_not_overdue();
+// A DA1 reply asked for in this run has not come, also one given up as
+// overdue: what comes may still be its pieces.
+bool replies_owed();
+
+// Until when (monotonic ms) bytes that come now and could be a key or a
+// reply's start (a lone ESC: the Esc key, or a reply cut after its ESC) are
+// held as a reply's, at most `wait_ms` from now: while a DA1 reply owed is due,
+// the whole wait; once it is overdue, only for a terminal that has answered
+// in this run (a slow link's late reply) and not longer than a few seconds
+// after its due time. Now or earlier: no reply is awaited (none is
+// outstanding, or the terminal never answered), so what could be a key is a
+// key.
+long long replies_hold_until(long long now, int wait_ms);
 
 // Called by the console's input for every reply it takes out of the input:
 // counts a DA1 reply as arrived and hands the reply on.

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "graphics/drivers.h"
+#include "graphics/tmux/clients_drained.h"
+#include "graphics/tmux/image_deletion.h"
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/passthrough_option.h"
 #include "graphics/tmux/watch.h"
@@ -13,6 +14,14 @@ namespace graphics {
 namespace seq = services::seq;
 
 namespace {
+
+// The most a showing after a clear waits for tmux's output to go out: a
+// terminal that stopped reading holds the picture up no longer.
+constexpr int settle_deadline_ms = 1000;
+// How long the clients' terminals have to have had room: long enough for
+// tmux's put-off redraw, which it tries again every millisecond, to have
+// gone out once its buffer is empty.
+constexpr int settle_room_ms = 60;
 
 // The text row an image is placed at (the top left's is 0).
 int placed_row(const image_piece &image) {
@@ -53,26 +62,30 @@ output_view pane_view_now(const open_screen &screen) {
     if (!screen.kitty_placeholders && screen.row != nullptr) {
         view.bounded = true;
         view.room_cols = pane.cols;
-        view.room_rows = pane.rows - screen.row->free_rows;
+        view.room_rows = pane.rows - screen.free_rows;
     }
     return view;
 }
 
-// tmux answers a command once its server has gone round its loop: in that
-// loop it has read what the pane wrote before (the clear), handled the
-// resize or zoom that asked for the clear, and redrawn the pane, and that
-// redraw is queued for the outer terminal before anything the pane writes
-// after the answer. The command asks for the pane's view: a clear follows a
-// resize, and the terminal's SIGWINCH may come before the tmux watch has
-// read the new view, so the showing after the clear would place the image
-// by the old one (on xterm, a zoomed picture left over the pane beside it
-// after an unzoom). A tmux command works from any thread (the main thread
-// may be drawing and reads no replies then); it has tmux's deadline.
+// After a clear (a resize, a zoom), the image has to come after tmux's
+// redraw of the pane, which would paint over it. The pane's view is read
+// first: the terminal's SIGWINCH may come before the tmux watch has read
+// the new view, so the showing after the clear would place the image by the
+// old one (on xterm, a zoomed picture left over the pane beside it after an
+// unzoom). tmux answers once its server has gone round its loop, but its
+// redraw of a client is put off while its output to the client has not
+// gone out yet (a terminal busy drawing the picture before): the showing
+// waits until tmux has handed the clients all it had (tmux/clients_drained.h),
+// the put-off redraw included. From any thread (the main thread may be
+// drawing and reads no replies then); each wait has its deadline.
 void pane_settle() {
     publish_pane_view(read_tmux_pane_view());
+    tmux_wait_clients_drained(settle_room_ms, settle_deadline_ms);
 }
 
-void pane_opened(const open_screen &screen) {
+void pane_opened(const open_screen &screen, const driver_bytes &leave) {
+    tmux_deletion_keep(screen.kitty_placeholders ? std::string()
+                                                 : output_bytes(terminal_output(), leave));
     tmux_watch_start(screen);
 }
 

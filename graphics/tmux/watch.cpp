@@ -8,11 +8,9 @@
 #include <unistd.h>
 
 #include "graphics/background_thread.h"
-#include "graphics/drivers.h"
-#include "graphics/screen_output.h"
-#include "graphics/tmux/clients.h"
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/control_events.h"
+#include "graphics/tmux/image_deletion.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/presence.h"
@@ -38,15 +36,10 @@ constexpr int look_anyway_ms = 30'000;
 constexpr int client_grace_ms = 100;
 constexpr int client_deadline_ms = 500;
 
-// The pane went out of sight: tmux passes nothing on from it now, so what
-// the driver sends when the screen is left (a kitty image's deletion: the
-// terminal keeps the image over whatever tmux draws there) goes to the
-// clients' terminals directly. A sixel image is part of the cells and goes
-// with tmux's redraw; kitty's placeholders are cells too.
+// The pane went out of sight: a kitty image left on the terminal around
+// tmux is deleted there (tmux/image_deletion.h).
 void pane_hidden(const watch_state &w) {
-    if (w.screen.kitty_placeholders) return;
-    const std::string bytes = output_bytes(terminal_output(), w.screen.row->leave(w.screen));
-    if (!bytes.empty()) write_to_tmux_clients(bytes);
+    tmux_delete_hidden_image(w.thread.stop_fd());
 }
 
 // Reads the view once, publishes it for the showing, and acts on a change.

@@ -8,7 +8,7 @@
 // (in weston), each without and with tmux, at one: the picture exact, pixel
 // for pixel, at the text area's origin, also after a long drawing shown as
 // it grew (xterm and mlterm, each without and with tmux, in a smaller
-// window); xterm, kitty and konsole, each without and with tmux, and mlterm
+// window); xterm, kitty, mlterm and konsole, each without and with tmux,
 // through a window one cell larger and one smaller. GNU screen in xterm:
 // the braille screen black in every cell. termprobe in st: the lines above
 // it stay.
@@ -53,7 +53,7 @@ region_look look(const screen_image &s, int x0, int y0, int x1, int y1) {
         }
         if (longest >= 40) ++r.line_rows;
     }
-    r.black = all > 0 ? double(blacks) / all : 0;
+    r.black = all > 0 ? static_cast<double>(blacks) / static_cast<double>(all) : 0;
     return r;
 }
 
@@ -374,8 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
     RealTerminals, TerminalResize,
     testing::Values(resize_case{"xterm", false, false}, resize_case{"xterm", true, false},
                     resize_case{"kitty", false, true}, resize_case{"kitty", true, true},
-                    resize_case{"mlterm", false, false}, resize_case{"konsole", false, true},
-                    resize_case{"konsole", true, true}),
+                    resize_case{"mlterm", false, false}, resize_case{"mlterm", true, false},
+                    resize_case{"konsole", false, true}, resize_case{"konsole", true, true}),
     [](const testing::TestParamInfo<resize_case> &info) {
         std::string name = info.param.emulator;
         name[0] = static_cast<char>(name[0] - 'a' + 'A');

@@ -115,8 +115,10 @@ TEST(GraphicsScreen, KittyDeletesItsImageOnLeaving) {
     // The PNG's first 24 bytes (signature, IHDR with 800 x 480) are the first
     // 32 base64 characters.
     const std::string png_start("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x03\x20\0\0\x01\xe0", 24);
+    // Placed over the window's 80 x 24 cells, which 800 x 480 pixels fill
+    // exactly: a terminal with other cells scales it to those cells.
     const std::string keys =
-        "<drawn>\x1b[H\x1b_Ga=T,f=100,i=" + std::to_string(run.pid) + ",q=2,C=1,m=";
+        "<drawn>\x1b[H\x1b_Ga=T,f=100,i=" + std::to_string(run.pid) + ",q=2,C=1,c=80,r=24,m=";
     const std::size_t shown = run.written.find(keys);
     ASSERT_NE(shown, std::string::npos);
     EXPECT_EQ(

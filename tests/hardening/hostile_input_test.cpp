@@ -275,6 +275,52 @@ TEST(HostileTerminal, SlowLinks) {
     }
 }
 
+// A terminal whose answer comes a second after the detection gave up, in
+// two pieces: the pieces reach the order prompt, where nothing of them is
+// typed, whatever the cut (after the ESC, after ESC [, in the middle of the
+// numbers of a window-size reply), and the order typed then is taken.
+TEST(HostileTerminal, LateRepliesInPiecesAtTheOrderPrompt) {
+    struct late_case {
+        std::string reply;
+        std::size_t cut;
+        int gap;
+    };
+    const std::string size_reply = "\x1b[4;480;800t" + plain_reply;
+    const std::vector<late_case> cases = {
+        {plain_reply, 1, 500}, {plain_reply, 2, 60}, {plain_reply, 2, 500},
+        {plain_reply, 3, 500}, {size_reply, 4, 500}, {size_reply, 7, 500},
+    };
+    for (const late_case &c : cases) {
+        [&] {
+            SCOPED_TRACE(testing::PrintToString(c.reply.substr(0, c.cut)) + " | " +
+                         testing::PrintToString(c.reply.substr(c.cut)) + ", " +
+                         std::to_string(c.gap) + " ms apart");
+            player_setup s = oddsum_on(c.reply);
+            s.reply_delay_ms = 3000; // the detection waits two seconds
+            s.reply_split_at = c.cut;
+            s.reply_split_gap_ms = c.gap;
+            terminal_player p(s);
+            ASSERT_TRUE(enter_values(p, "7", "25"));
+            ASSERT_TRUE(report_shows(p, timings_line(7, braille_columns))) << p.output();
+            std::size_t at = p.output().size();
+            p.type(" ");
+            ASSERT_TRUE(p.wait_for(order_prompt, 10000, at));
+            at = p.output().size();
+            for (int waited = 0; p.replies_pending() > 0 && waited < 10000; waited += 20)
+                p.pump(20);
+            p.pump(300);
+            EXPECT_EQ(p.output().substr(at), "") << "a piece of the reply was typed";
+            p.type("9\r");
+            ASSERT_TRUE(p.wait_for(x_prompt, 10000, at)) << p.output().substr(at);
+            EXPECT_EQ(p.output().substr(at, 4), "9\r\r\n");
+            p.type("25\r");
+            ASSERT_TRUE(p.wait_for(draw_prompt, 10000, at));
+            EXPECT_TRUE(report_shows(p, timings_line(9, braille_columns))) << p.output().substr(at);
+            quit_cleanly(p);
+        }();
+    }
+}
+
 // A terminal that never answers: the detection gives up after its deadline
 // and the text-cell screen is drawn.
 TEST(HostileTerminal, NeverAnswering) {

@@ -15,6 +15,10 @@
 //   due:MS        a DA1 reply is outstanding, due in MS milliseconds (a
 //                 negative MS: overdue already), as after a write of
 //                 queries that nothing answered yet
+//   ask:MS        ask the terminal (DA1) and await its reply at most MS
+//                 milliseconds, as the graphics layer's detection does
+//   taken         write "taken " and every reply taken so far, each
+//                 followed by "|", with ESC written as "^["
 //   leave         switch the cursor off and register the sequence that
 //                 switches it on again
 //   string        start a DCS string and leave it open
@@ -36,6 +40,24 @@
 #include <unistd.h>
 
 namespace {
+
+// The replies taken by the handler of "ask", in order.
+std::string taken_replies;
+
+void take_reply(std::string_view reply) {
+    for (const char c : reply)
+        taken_replies += c == '\x1b' ? std::string("^[") : std::string(1, c);
+    taken_replies += '|';
+}
+
+void ask(int wait_ms) {
+    services::set_reply_handler(take_reply);
+    const long long deadline = services::monotonic_ms() + wait_ms;
+    services::replies_expect(deadline);
+    services::write_text("\x1b[c");
+    services::flush_output();
+    services::replies_await(deadline);
+}
 
 void on_wait() {
     services::write_text("<wait>");
@@ -92,6 +114,10 @@ void run(const std::string &command) {
         services::set_wait_hook(on_wait_ask);
     } else if (const char *ms = argument("due")) {
         services::replies_expect(services::monotonic_ms() + std::atoi(ms));
+    } else if (const char *ms = argument("ask")) {
+        ask(std::atoi(ms));
+    } else if (command == "taken") {
+        services::write_text(("taken " + taken_replies).c_str());
     } else if (command == "leave") {
         services::write_text("\x1b[?25l");
         services::terminal_set_leave_sequence("\x1b[?25h", 6);
@@ -107,7 +133,7 @@ void run(const std::string &command) {
         ::usleep(static_cast<useconds_t>(std::atoi(ms)) * 1000);
     } else {
         std::fprintf(stderr, "console_probe: unknown command %s\n", command.c_str());
-        std::exit(125);
+        ::_exit(125); // standard error is unbuffered: the message is out
     }
     services::check_io();
 }

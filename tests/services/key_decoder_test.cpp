@@ -243,20 +243,6 @@ TEST(KeyDecoder, RepliesGoToTheSink) {
         (codes{'a', 0, 72, 'b'}));
     EXPECT_EQ(replies_seen, (std::vector<std::string>{"\x1b[?62;4c", "\x1b_Gi=31;OK\x1b\\",
                                                       "\x1b]0;t\x07", "\x1bP>|x\x1b\\"}));
-
-    struct start_case {
-        std::string bytes;
-        bool reply;
-    };
-    for (const start_case &c :
-         {start_case{"\x1b[?62;4", true}, start_case{"\x1b_Gi=31", true},
-          start_case{"\x1bP>|tm", true}, start_case{"\x1b]11;rgb", true},
-          start_case{"\x1b^pm", true}, start_case{"\x1bXsos", true}, start_case{"\x1b[1;", false},
-          start_case{"\x1b[", false}, start_case{"\x1b", false}, start_case{"\x1bP", false}}) {
-        services::key_decoder fresh;
-        fresh.feed(c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(fresh.reply_incomplete(), c.reply) << testing::PrintToString(c.bytes);
-    }
 }
 
 // A reply that leaves its string open never swallows what follows: an ESC
@@ -307,25 +293,129 @@ TEST(KeyDecoder, BrokenAndEightBitRepliesAreNoKeys) {
             EXPECT_EQ(replies_seen, c.replies) << c.what << (bytewise ? ", byte by byte" : "");
         }
     }
+}
 
-    struct start_case {
+using kind = services::key_decoder::pending_kind;
+
+// What bytes that wait for more can still become: only a reply's rest (held
+// long: no key begins so), a key's or a reply's (ESC alone: time tells), a
+// reply's unless a key was cut off (a control sequence with parameters that
+// a key begins the same way), or only a key's.
+TEST(KeyDecoder, WhatIncompleteBytesCanBecome) {
+    struct kind_case {
         std::string bytes;
-        bool may_start;
+        kind expected;
     };
-    for (const start_case &c :
-         {start_case{"\x1b", true}, start_case{"\x1b[", true}, start_case{"\x1bP", true},
-          start_case{"\x1b_", true}, start_case{"\x1b]", true}, start_case{"\x1bq", false},
-          start_case{"\x1b[?", false}, start_case{"\x9b", true}, start_case{"\x9f", true},
-          start_case{"\x9e", true}, start_case{"\x98", true}, start_case{"\x9a", false},
-          start_case{"a", false}}) {
+    const std::vector<kind_case> cases = {
+        {"\x1b[?62;4", kind::reply},
+        {"\x1b[?", kind::reply},
+        {"\x1b[>0;", kind::reply},
+        {"\x1b_Gi=31", kind::reply},
+        {"\x1bP>|tm", kind::reply},
+        {"\x1b]11;rgb", kind::reply},
+        {"\x1b^pm", kind::reply},
+        {"\x1bXsos", kind::reply},
+        {"\x1b[4;480", kind::reply},
+        {"\x1b[6;20", kind::reply},
+        {"\x1b[8;24;", kind::reply},
+        {"\x1b[2$", kind::reply_or_cut_key},
+        {"\x9b", kind::reply},
+        {"\x9f", kind::reply},
+        {"\x9e", kind::reply},
+        {"\x98", kind::reply},
+        {"\x9b?62", kind::reply},
+        {"\x9fGi=31", kind::reply},
+        {"\x90>|k", kind::reply},
+        {"\x1b", kind::key_or_reply},
+        {"\x1b[", kind::key_or_reply},
+        {"\x1bP", kind::key_or_reply},
+        {"\x1b_", kind::key_or_reply},
+        {"\x1b]", kind::key_or_reply},
+        {"\x1b[1;", kind::reply_or_cut_key},
+        {"\x1b[1;5", kind::reply_or_cut_key},
+        {"\x1b[4;", kind::reply_or_cut_key},
+        {"\x1b[2", kind::reply_or_cut_key},
+        {"\x1bO", kind::key},
+        {"\xe2\x82", kind::key},
+        {"\x1bq", kind::none},
+        {"a", kind::none},
+        {"\x9a", kind::none},
+    };
+    for (const kind_case &c : cases) {
         services::key_decoder fresh;
         fresh.feed(c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(fresh.reply_may_start(), c.may_start) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(fresh.incomplete_kind(), c.expected) << testing::PrintToString(c.bytes);
     }
-    // An 8-bit reply's start is held like a 7-bit one.
-    for (const std::string start : {"\x9b?62", "\x9fGi=31", "\x90>|k"}) {
-        services::key_decoder fresh;
-        fresh.feed(start.data(), start.size());
-        EXPECT_TRUE(fresh.reply_incomplete()) << testing::PrintToString(start);
+}
+
+// A reply's possible start given as a key (or dropped) once no more came in
+// time, then its rest: the rest is taken with the start as one reply and
+// types nothing, also in pieces; bytes that are no reply's rest are keys.
+TEST(KeyDecoder, TheRestOfAReplyWhoseStartWasGiven) {
+    struct rest_case {
+        const char *what;
+        std::string start;
+        std::vector<std::string> rest; // each piece decoded as far as it goes
+        codes keys;                    // of the start and of the rest
+        std::vector<std::string> replies;
+    };
+    const std::vector<rest_case> cases = {
+        {"DA1 after its ESC", "\x1b", {"[?62;4;22c"}, {27}, {"\x1b[?62;4;22c"}},
+        {"DA1 after ESC [", "\x1b[", {"?62;4;22c"}, {0, 26}, {"\x1b[?62;4;22c"}},
+        {"DA1 after ESC [ ?", "\x1b[?", {"62;4;22c"}, {}, {"\x1b[?62;4;22c"}},
+        {"DA1 after its ESC, the rest in two pieces",
+         "\x1b",
+         {"[?62;", "4;22c"},
+         {27},
+         {"\x1b[?62;4;22c"}},
+        {"window size after ESC [ 4 ;", "\x1b[4;", {"480;800t"}, {0, 0}, {"\x1b[4;480;800t"}},
+        {"window size in its numbers", "\x1b[4;480", {";800t"}, {}, {"\x1b[4;480;800t"}},
+        {"XTVERSION after its ESC",
+         "\x1b",
+         {"P>|kitty(0.26.5)\x1b\\"},
+         {27},
+         {"\x1bP>|kitty(0.26.5)\x1b\\"}},
+        {"kitty after ESC _", "\x1b_", {"Gi=31;OK\x1b\\"}, {0, 0}, {"\x1b_Gi=31;OK\x1b\\"}},
+        {"8-bit CSI alone", "\x9b", {"?62;4c"}, {}, {"\x1b[?62;4c"}},
+        {"a reply and a key", "\x1b", {"[?62;4;22cx"}, {27, 'x'}, {"\x1b[?62;4;22c"}},
+        {"Esc, then q", "\x1b", {"q"}, {27, 'q'}, {}},
+        {"Esc, then Up", "\x1b", {"\x1b[A"}, {27, 0, 72}, {}},
+        {"Esc, then Enter", "\x1b", {"\r"}, {27, 13}, {}},
+        {"Alt+[, then A", "\x1b[", {"A"}, {0, 26, 'A'}, {}},
+        {"Esc, then [ and A", "\x1b", {"[A"}, {27, '[', 'A'}, {}},
+        {"Alt+P, then Enter", "\x1bP", {"\r"}, {0, 25, 13}, {}},
+        {"forgotten", "\x1b", {}, {27}, {}},
+    };
+    for (const rest_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        services::key_decoder d("xterm");
+        d.set_reply_sink(collect_reply);
+        replies_seen.clear();
+        codes keys;
+        d.feed(c.start.data(), c.start.size());
+        while (d.next(keys, false)) {
+        }
+        while (d.pending())
+            d.next(keys, true); // no more came in time
+        for (const std::string &piece : c.rest) {
+            d.feed(piece.data(), piece.size());
+            while (d.next(keys, false)) {
+            }
+        }
+        while (d.pending())
+            d.next(keys, true);
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(replies_seen, c.replies);
     }
+    // Once forgotten (its rest can no longer come), the bytes are keys.
+    services::key_decoder d("xterm");
+    codes keys;
+    d.feed("\x1b", 1);
+    d.next(keys, true);
+    EXPECT_TRUE(d.reply_start_given());
+    d.forget_reply_start();
+    d.feed("[?c", 3);
+    while (d.pending())
+        d.next(keys, true);
+    EXPECT_EQ(keys, (codes{27, '[', '?', 'c'}));
 }

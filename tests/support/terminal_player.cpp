@@ -169,9 +169,12 @@ void terminal_player::read_some(int timeout_ms, std::size_t most) {
 void terminal_player::pump(int ms) {
     const auto deadline = deadline_after(ms);
     do {
-        if (paused_)
+        if (paused_) {
             ::usleep(5000);
-        else
+        } else if (rate_ > 0) {
+            read_some(0, static_cast<std::size_t>(std::max(1, rate_ / 20)));
+            ::usleep(50000);
+        } else
             read_some(std::min(remaining_ms(deadline), 5));
         send_due_replies();
     } while (remaining_ms(deadline) > 0);

@@ -75,6 +75,9 @@ class terminal_player {
     // While paused the terminal reads nothing: the program's writes block
     // once the terminal's buffer is full.
     void pause_reading(bool paused) { paused_ = paused; }
+    // A slow link: the terminal reads at most this many bytes a second, a
+    // twentieth of it every 50 ms (0: all that comes, at once).
+    void read_at_most(int bytes_per_second) { rate_ = bytes_per_second; }
     // Plays a few bytes at a time until `text` occurs in the output, then
     // pauses reading at once: what the program writes after it stays
     // behind in the terminal's buffer (a wait_for reads on for the rest of
@@ -117,6 +120,7 @@ class terminal_player {
     pid_t pid_ = -1;
     int status_ = 0;
     bool paused_ = false;
+    int rate_ = 0; // read_at_most
     std::string output_;
     std::size_t queries_seen_ = 0;   // DA1 queries answered or scheduled
     std::size_t secondary_seen_ = 0; // secondary DA queries answered
