@@ -15,7 +15,7 @@ PROGRAMS := oddsum sinbench termprobe
 MAKEFLAGS += --no-print-directory -s
 
 .DEFAULT_GOAL := help
-.PHONY: help all deps deps-run configure build run test test-sanitize test-tsan fuzz bench \
+.PHONY: help all deps deps-run deps-deb configure build run test test-sanitize test-tsan fuzz bench \
         format format-check lint release install uninstall deb clean
 
 help:
@@ -28,22 +28,31 @@ help:
 	@echo "make format-check   fails on a C++ line that is not as .clang-format has it"
 	@echo "make format         formats the C++ files in place (clang-format-14)"
 	@echo "make lint           clang-tidy-14 over the programs' code; fails on any finding"
-	@echo "make install        a stripped Release build into PREFIX ($(PREFIX))"
-	@echo "make uninstall      removes what make install put into PREFIX"
+	@echo "make install        a stripped Release build into PREFIX ($(PREFIX)), under DESTDIR if given"
+	@echo "make uninstall      removes what make install put into PREFIX (the same DESTDIR)"
 	@echo "make deb            a Debian package in $(RELEASE_BUILD)/package"
 	@echo "make clean          removes the build folders"
-	@echo "Packages: scripts/install-deps.sh run (make run) or test (every other target)."
+	@echo "Packages: scripts/install-deps.sh run (make run, install), deb (make deb) or test"
+	@echo "(every other target); INSTALL_DEPS=no only checks that they are there."
 	@echo "The builds are the presets of CMakePresets.json: cmake --list-presets all."
 
 all: build
 
-# The packages: a small set for the programs, the whole set for the tests,
-# the sanitizer, fuzz and benchmark builds and the package.
+# The packages: a small set for the programs, that and the packaging tools
+# for the package, the whole set for the tests, the sanitizer, fuzz and
+# benchmark builds. Where apt is, what is missing is installed; elsewhere,
+# and with INSTALL_DEPS=no, what is missing is named and the target stops.
+INSTALL_DEPS ?= yes
+install_deps := scripts/install-deps.sh $(if $(filter no,$(INSTALL_DEPS)),--check)
+
 deps-run:
-	@scripts/install-deps.sh run
+	@$(install_deps) run
+
+deps-deb:
+	@$(install_deps) deb
 
 deps:
-	@scripts/install-deps.sh test
+	@$(install_deps) test
 
 # The build flavours are the presets of CMakePresets.json, which an IDE
 # (VS Code's CMake Tools, CLion, Qt Creator) and `cmake --preset` use too:
@@ -52,7 +61,7 @@ deps:
 # build folder has a compile_commands.json for clangd, and a build with
 # nothing to do says nothing (no "Built target" line per target).
 configure: deps
-	@cmake --preset plain -B $(BUILD) -DWERROR=$(WERROR) -DBUILD_TESTS=ON >/dev/null
+	@cmake --preset plain -B $(BUILD) -DWERROR=$(WERROR) -DBUILD_TESTING=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -64,7 +73,7 @@ build: configure
 # report.
 run: deps-run
 	@cmake --preset plain -B $(BUILD) -DWERROR=$(WERROR) \
-	    $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTS=OFF) >/dev/null
+	    $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 	-@$(BUILD)/bin/oddsum
 
@@ -122,18 +131,26 @@ release: deps-run
 	@cmake --preset release -B $(RELEASE_BUILD) >/dev/null
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-# The programs, stripped, and their manual pages under PREFIX; uninstall
-# removes exactly that, and the directories the install created.
+# The programs, stripped, and their manual pages under PREFIX (inside
+# DESTDIR when given, as a packager stages them: every file, the install's
+# record too); uninstall removes exactly that, and the directories the
+# install created.
 install: release
-	@scripts/install.sh $(RELEASE_BUILD) $(PREFIX)
+	@DESTDIR="$(DESTDIR)" scripts/install.sh $(RELEASE_BUILD) $(PREFIX)
 
-# The install's record is kept under PREFIX: give the PREFIX of the install.
+# The install's record is kept under PREFIX: give the PREFIX (and DESTDIR)
+# of the install.
 uninstall:
-	@scripts/uninstall.sh $(PREFIX)
+	@DESTDIR="$(DESTDIR)" scripts/uninstall.sh $(PREFIX)
 
 # A Debian package of the same files under /usr, in $(RELEASE_BUILD)/package.
-deb: deps release
-	@cd $(RELEASE_BUILD) && cpack -G DEB
+# Its files are dated as the Debian changelog's latest entry, as Debian's
+# own builds date them, unless SOURCE_DATE_EPOCH says otherwise: two builds
+# of one source are the same bytes.
+changelog_epoch = $(shell date -d "$$(sed -n 's/^ -- .*>  //p' $(CURDIR)/cmake/debian/changelog | head -1)" +%s)
+
+deb: deps-deb release
+	@cd $(RELEASE_BUILD) && SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$(changelog_epoch)} cpack -G DEB
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-bench $(SAN_BUILD) $(TSAN_BUILD) $(BUILD)-fuzz $(RELEASE_BUILD)

@@ -18,11 +18,12 @@ foreach(program IN LISTS installed_programs)
   set(page ${CMAKE_SOURCE_DIR}/docs/man/${program}.1)
   if(EXISTS ${page})
     set(packed ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
+    # The page's title line names the project's version.
     add_custom_command(
       OUTPUT ${packed}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-      COMMAND gzip -9 -n -c ${page} > ${packed}
-      DEPENDS ${page}
+      COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DOUT=${packed} -DVERSION=${PROJECT_VERSION} -P
+              ${CMAKE_SOURCE_DIR}/cmake/man_page.cmake
+      DEPENDS ${page} ${CMAKE_SOURCE_DIR}/cmake/man_page.cmake
       COMMENT "Compressing the manual page ${program}(1)"
       VERBATIM)
     list(APPEND man_pages ${packed})
@@ -70,9 +71,9 @@ install(FILES ${PROJECT_BINARY_DIR}/fpupack/fpupack.pc
 set(fpupack_page ${PROJECT_BINARY_DIR}/man/fpupack.3.gz)
 add_custom_command(
   OUTPUT ${fpupack_page}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/man/fpupack.3 > ${fpupack_page}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/fpupack.3
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_SOURCE_DIR}/docs/man/fpupack.3 -DOUT=${fpupack_page}
+          -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/fpupack.3 ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
   COMMENT "Compressing the manual page fpupack(3)"
   VERBATIM)
 add_custom_target(fpupack_man_page ALL DEPENDS ${fpupack_page})
@@ -98,6 +99,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# ODDSUM's pictures work inside tmux too; termprobe reports on the pane.
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SUGGESTS tmux)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 # The copyright file, the changelog and the stripping of unneeded sections
 # (cmake/debian/stage.cmake), which lintian asks of a Debian package.

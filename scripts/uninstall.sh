@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Removes what scripts/install.sh installed under PREFIX, as its record in
 # PREFIX/share/fpupack-demos lists it: the files, the record, then the
-# directories the install created, where they are empty.
+# directories the install created, where they are empty. With DESTDIR, the
+# install staged there (the same DESTDIR as the install's).
 #
-#   scripts/uninstall.sh PREFIX
+#   [DESTDIR=STAGE] scripts/uninstall.sh PREFIX
 set -euo pipefail
 
 prefix=$1
@@ -11,7 +12,9 @@ case $prefix in
 /*) ;;
 *) prefix=$PWD/$prefix ;;
 esac
-record=$prefix/share/fpupack-demos
+destdir=${DESTDIR:-}
+[ -z "$destdir" ] || destdir=$(realpath -m "$destdir")
+record=$destdir$prefix/share/fpupack-demos
 installed=$record/installed_files.txt
 created=$record/installed_dirs.txt
 
@@ -21,6 +24,7 @@ if [ ! -f "$installed" ]; then
 fi
 
 while IFS= read -r file; do
+    file=$destdir$file
     if [ -e "$file" ] || [ -L "$file" ]; then
         rm -f -- "$file"
         echo "-- Removed: $file"
@@ -32,5 +36,5 @@ rm -f -- "$installed" "$created"
 # Deepest first, so that a directory is empty when its turn comes; one that
 # holds something else now stays.
 sort -r <<<"$dirs" | while IFS= read -r dir; do
-    [ -n "$dir" ] && [ -d "$dir" ] && rmdir -- "$dir" 2>/dev/null || true
+    [ -n "$dir" ] && [ -d "$destdir$dir" ] && rmdir -- "$destdir$dir" 2>/dev/null || true
 done

@@ -75,6 +75,10 @@ constexpr char sync_end[] = "\x1b[?2026l";
 // cleared, wrapping on, cursor shown, alternate screen left.
 constexpr char enter_screen[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[40;97m\x1b[2J\x1b[H";
 constexpr char leave_screen[] = "\x1b[0m\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The alternate screen alone (the terminal saves the cursor and clears that
+// screen) and back to the user's screen as it was: where termprobe asks.
+constexpr char alternate_screen[] = "\x1b[?1049h";
+constexpr char main_screen[] = "\x1b[?1049l";
 // The graphics screen cleared again, as initgraph left it: white on black.
 constexpr char clear_screen[] = "\x1b[40;97m\x1b[2J\x1b[H";
 // The text screen after closegraph: blank, cursor at the top left.

@@ -9,7 +9,9 @@
 // know (qterminal, cool-retro-term and zutty print the kitty query's
 // payload, and a "p" of the DECRQM query) goes with that screen, and the
 // user's screen is as it was, the report below it. No dialogue; the
-// terminal is restored on every ending; exit 0.
+// terminal is restored on every ending; exit 0. The report's first line
+// names the release; --version and --help print and end before anything
+// goes to the terminal, and any other argument is refused (status 2).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,11 +36,6 @@
 #include "services/terminal_sequences.h"
 
 namespace {
-
-// Switching to the alternate screen (the terminal saves the cursor and
-// clears that screen) and back (the user's screen as it was).
-constexpr char alternate_screen[] = "\x1b[?1049h";
-constexpr char main_screen[] = "\x1b[?1049l";
 
 // What the probe keeps while it runs.
 struct probe_state {
@@ -103,8 +100,9 @@ bool queries_may_go() {
 // To the alternate screen before the first query; an ending on a signal
 // comes back from it.
 void step_aside() {
-    services::terminal_set_leave_sequence(main_screen, sizeof main_screen - 1);
-    write_raw(alternate_screen);
+    services::terminal_set_leave_sequence(services::seq::main_screen,
+                                          sizeof services::seq::main_screen - 1);
+    write_raw(services::seq::alternate_screen);
     write_raw("termprobe: asking the terminal; the report follows on your screen\r\n");
     probe.aside = true;
 }
@@ -112,7 +110,7 @@ void step_aside() {
 // Back to the user's screen once the terminal has answered (or the wait for
 // late replies is over), and the report written there.
 void step_back() {
-    write_raw(main_screen);
+    write_raw(services::seq::main_screen);
     services::terminal_set_leave_sequence(nullptr, 0);
     probe.aside = false;
     for (const std::string &text : probe.held)
@@ -177,14 +175,39 @@ std::string environment_value(const char *name) {
     return quoted;
 }
 
+constexpr char usage[] = "usage: termprobe [--version | --help]\n"
+                         "Asks the terminal what ODDSUM's graphics detection asks and reports\n"
+                         "each query, each reply with its arrival time, and the driver and screen\n"
+                         "size ODDSUM would choose. Paste the report into a bug report.\n"
+                         "  --version  print the version and end\n"
+                         "  --help     print this and end\n";
+
+// The options, before anything is sent to the terminal: --version and
+// --help print on standard output (status 0), anything else prints the
+// usage on standard error (status 2). -1 when there is none: the probe runs.
+int take_options(int argc, char **argv) {
+    if (argc < 2) return -1;
+    const std::string_view option = argv[1];
+    const bool known = option == "--version" || option == "--help";
+    if (argc == 2 && known) {
+        std::fputs(option == "--version" ? "termprobe " TERMPROBE_VERSION "\n" : usage, stdout);
+        return 0;
+    }
+    // The first argument that is not a lone option of ours.
+    std::fprintf(stderr, "termprobe: unknown argument: %s\n%s", argv[known ? 2 : 1], usage);
+    return 2;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    if (const int status = take_options(argc, argv); status >= 0) return status;
     services::runtime_start();
     services::console_start();
     if (queries_may_go()) step_aside();
 
-    line("termprobe: what the graphics detection asks and what it would choose");
+    line("termprobe " TERMPROBE_VERSION
+         ": what the graphics detection asks and what it would choose");
     for (const char *name : {"TERM", "TMUX", "TMUX_PANE", "GRAPHICS_DRIVER", "LANG", "LC_ALL"})
         line(std::string(name) + " = " + environment_value(name));
     winsize ws{};

@@ -1,10 +1,15 @@
 // termprobe on fake terminals: it prints each query and each reply with its
 // arrival time, escaped, and the driver ODDSUM would choose; it never sends
 // a reply back to the terminal, it asks on the alternate screen and writes
-// its report on the user's screen after, and it ends with 0.
+// its report on the user's screen after, and it ends with 0. Its options
+// print and end before anything goes to the terminal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -151,10 +156,64 @@ TEST(Termprobe, AsksOnTheAlternateScreenAndReportsOnTheUsers) {
         // The report, whole, on the user's screen.
         const std::string report = w.substr(off + to_main.size());
         for (const char *part :
-             {"termprobe: what the graphics detection asks", "query (waiting", "driver "})
+             {"termprobe " TERMPROBE_VERSION ": what the graphics detection asks", "query (waiting",
+              "driver "})
             EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
         EXPECT_EQ(report.find('\x1b'), std::string::npos) << report;
         EXPECT_EQ(w.substr(0, on).find("termprobe: what"), std::string::npos)
             << "the report began before the questions";
+    }
+}
+
+// --version and --help print on standard output and end with 0; anything
+// else is refused with the usage on standard error and 2. None of them
+// sends a byte to the terminal (no query, no screen switch): what the
+// terminal got is the text alone, and a terminal that answers every query
+// gets none to answer.
+TEST(Termprobe, OptionsPrintAndEndBeforeTheTerminalIsAsked) {
+    struct option_case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;       // what the terminal (a raw one) got, all of it
+        std::string err_start; // how standard error begins
+    };
+    const std::string usage_line = "usage: termprobe [--version | --help]";
+    const option_case cases[] = {
+        {{"--version"}, 0, "termprobe " TERMPROBE_VERSION "\n", ""},
+        {{"--help"}, 0, usage_line, ""},
+        {{"--bogus"}, 2, "", "termprobe: unknown argument: --bogus\n" + usage_line},
+        {{"-v"}, 2, "", "termprobe: unknown argument: -v\n" + usage_line},
+        {{"--version", "extra"}, 2, "", "termprobe: unknown argument: extra\n" + usage_line},
+    };
+    for (const option_case &c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        char err_path[] = "/tmp/termprobe-err-XXXXXX";
+        const int err_fd = ::mkstemp(err_path);
+        ASSERT_GE(err_fd, 0);
+        fake_terminal_setup setup;
+        setup.reply = "\x1b[?62;4;22c";
+        const fake_terminal_run run = run_on_fake_terminal(setup, [&] {
+            ::dup2(err_fd, STDERR_FILENO);
+            std::vector<char *> argv{const_cast<char *>(TERMPROBE_BIN)};
+            for (const std::string &a : c.args)
+                argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(TERMPROBE_BIN, argv.data());
+            return std::string("exec failed");
+        });
+        std::ostringstream err;
+        err << std::ifstream(err_path).rdbuf();
+        ::close(err_fd);
+        ::unlink(err_path);
+        EXPECT_EQ(run.status, c.status);
+        if (c.out == usage_line)
+            EXPECT_EQ(run.written.rfind(usage_line + "\n", 0), 0u) << run.written;
+        else
+            EXPECT_EQ(run.written, c.out);
+        EXPECT_EQ(run.written.find('\x1b'), std::string::npos) << run.written;
+        EXPECT_EQ(err.str().rfind(c.err_start, 0), 0u) << err.str();
+        if (c.status == 0) {
+            EXPECT_EQ(err.str(), "");
+        }
     }
 }

@@ -20,15 +20,18 @@ tools=(
     "run ld"
     "run ar"
     "run gzip"            # the manual pages, compressed at build time
+    "run pkg-config"      # CMake: the terminfo library and its <term.h>
+    "run strip"           # make install
     "test ctest"          # make test
-    "test cpack"          # make deb
-    "test dpkg-deb"       # CPack's Debian generator
-    "test dpkg-shlibdeps" # ... the package's Depends
-    "test file"           # ... which files are programs
-    "test strip"          # make install, make deb
+    "deb cpack"           # make deb
+    "deb dpkg-deb"        # CPack's Debian generator
+    "deb dpkg-shlibdeps"  # ... the package's Depends
+    "deb file"            # ... which files are programs
+    "deb strip"
     "test readelf"        # packaging tests: stripped programs
     "test objdump"        # machine-code tests and make bench
     "test man"            # packaging tests: the manual pages
+    "test lintian"        # ... the package
     "test lexgrog"
     "test pkg-config"     # packaging tests: a program built against FPUPACK
 
@@ -89,7 +92,7 @@ closure() {
         }' <<<"$installed"
 }
 declare -A allowed
-for set_name in run test; do
+for set_name in run deb test; do
     allowed[$set_name]=" $(closure "$("$source_dir/scripts/install-deps.sh" --list "$set_name")" | tr '\n' ' ') "
 done
 

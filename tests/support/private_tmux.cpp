@@ -1,9 +1,14 @@
 #include "tests/support/private_tmux.h"
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
@@ -12,6 +17,34 @@
 #include "tests/support/run_command.h"
 
 namespace test_support {
+
+namespace {
+
+// The sessions of the processes whose environment names the server at
+// `socket` (TMUX=<socket>,...: every pane's process has it, and what those
+// start), other than the caller's own.
+std::set<pid_t> sessions_naming(const std::string &socket) {
+    const std::string mark = std::string("TMUX=") + socket + ",";
+    std::set<pid_t> sessions;
+    DIR *proc = ::opendir("/proc");
+    if (proc == nullptr) return sessions;
+    while (const dirent *e = ::readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+        const pid_t pid = static_cast<pid_t>(std::atol(e->d_name));
+        std::ifstream environ_file(std::string("/proc/") + e->d_name + "/environ",
+                                   std::ios::binary);
+        const std::string env((std::istreambuf_iterator<char>(environ_file)),
+                              std::istreambuf_iterator<char>());
+        std::size_t at = env.find(mark);
+        if (at == std::string::npos || (at > 0 && env[at - 1] != '\0')) continue;
+        const pid_t sid = session_of(pid);
+        if (pid != ::getpid() && sid > 0 && sid != ::getsid(0)) sessions.insert(sid);
+    }
+    ::closedir(proc);
+    return sessions;
+}
+
+} // namespace
 
 private_tmux::private_tmux() {
     char templ[] = "/tmp/test-tmux-XXXXXX";
@@ -44,6 +77,16 @@ std::string private_tmux::tmux_variable() const {
 }
 
 void private_tmux::end() {
+    end_server();
+    // A pane's shell that traps SIGHUP outlives a server that a test ended
+    // itself (kill-server) and goes on to its next command, a `sleep 600`
+    // as like as not, with no server left to end it: whatever still names
+    // this server ends with its session.
+    for (const pid_t sid : sessions_naming(socket_))
+        end_session(sid);
+}
+
+void private_tmux::end_server() {
     if (::access(socket_.c_str(), F_OK) != 0) return;
     // Each pane's process leads a session of its own: its shell, the
     // program, a shell's jobs. Ended while the pane still holds the

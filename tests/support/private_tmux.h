@@ -32,10 +32,12 @@ class private_tmux {
     // A value for TMUX that points at this server ("socket,pid,session").
     std::string tmux_variable() const;
     // Ends the processes of every pane and the server now (the destructor
-    // does it too).
+    // does it too), and whatever else names the server in its TMUX, also
+    // when the server had already gone.
     void end();
 
   private:
+    void end_server();
     std::string dir_;
     std::string socket_;
 };
