@@ -198,8 +198,11 @@ void closegraph() {
         session.result = grNoInitGraph;
         return;
     }
-    session.screen.output->closing();
+    // The showing first: its thread publishes what the way out keeps (a
+    // tmux pane's view, read at a settle), which the way out's closing then
+    // forgets for good.
     show_thread_stop(session.shower);
+    session.screen.output->closing();
     const bool terminal = open_on_terminal();
     // Stopped and continued in the background: the stop left the graphics
     // screen already, and the terminal is the shell's.

@@ -46,12 +46,6 @@ template <typename Each> void each_line(const char *list, std::size_t size, Each
     }
 }
 
-// A client whose terminal is itself a multiplexer (tmux in tmux, tmux in
-// GNU screen) takes an APC string as a title: it gets nothing.
-bool multiplexer_termname(const char *name) {
-    return std::strncmp(name, "tmux", 4) == 0 || std::strncmp(name, "screen", 6) == 0;
-}
-
 bool pane_id(std::string_view pane) {
     if (pane.size() < 2 || pane[0] != '%') return false;
     for (const char c : pane.substr(1))
@@ -60,6 +54,10 @@ bool pane_id(std::string_view pane) {
 }
 
 } // namespace
+
+bool multiplexer_termname(std::string_view name) {
+    return name.substr(0, 4) == "tmux" || name.substr(0, 6) == "screen";
+}
 
 std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts) {
     if (!pane_id(pane)) return {};
@@ -142,22 +140,6 @@ void write_to_recorded_clients(const char *list, std::size_t size, std::string_v
             return;
         write_to_tty(tty, bytes);
     });
-}
-
-int tmux_terminal_clients(const char *target) {
-    std::string modes;
-    if (target == nullptr || *target == '\0' ||
-        !run_tmux({"list-clients", "-t", target, "-F", "#{client_control_mode}"}, modes))
-        return -1;
-    int count = 0;
-    std::size_t from = 0;
-    while (from < modes.size()) {
-        std::size_t end = modes.find('\n', from);
-        if (end == std::string::npos) end = modes.size();
-        if (modes.compare(from, end - from, "0") == 0) ++count;
-        from = end + 1;
-    }
-    return count;
 }
 
 void write_to_tmux_clients(std::string_view bytes) {

@@ -12,14 +12,14 @@
 namespace graphics {
 
 // The `tmux list-clients -F` format whose lines write_to_image_clients reads:
-// an empty line for a client in control mode (the tmux watch's own, or a
-// terminal's tmux integration), which has no terminal of its own to write to.
+// an empty line for a client in control mode (a terminal's tmux
+// integration), which has no terminal of its own to write to.
 constexpr char tmux_client_format[] = "#{?client_control_mode,,#{client_termname} #{client_tty}}";
 
-// How many clients that show the session of `target` (a pane or a session)
-// on a terminal are attached: control-mode clients do not count (tmux's
-// #{session_attached} counts them). -1 when tmux did not answer.
-int tmux_terminal_clients(const char *target);
+// True for the terminal name of a multiplexer (tmux in tmux, tmux in GNU
+// screen): it takes an APC string, an image's among them, as a title, so
+// its client gets none. Async-signal-safe.
+bool multiplexer_termname(std::string_view name);
 
 // The clients of a pane are those of every session that holds the pane's
 // window: the sessions of a group share their windows, and tmux names only

@@ -7,13 +7,29 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
+
+#include "services/child_process.h"
 
 namespace graphics {
+
+// The bounded run of a program (services/child_process.h), as the tmux
+// part's other files name it.
+using services::child_standard_files;
+using services::end_piped;
+using services::reap_by;
+using services::run_bounded;
+using services::run_failed;
+using services::run_overdue;
+using services::start_piped;
 
 // How long one tmux command may take. tmux answers in a few milliseconds;
 // a loaded machine may take a few hundred.
 constexpr int tmux_deadline_ms = 1500;
+
+// After an overdue command, how long questions fail at once before tmux is
+// tried again; each overdue try in a row doubles it, up to the longest.
+constexpr int tmux_quiet_ms = 1000;
+constexpr int tmux_longest_quiet_ms = 8000;
 
 // Looks for tmux on PATH, once: the tmux found then is the one used to the
 // end of the run (tmux taken off PATH later still gets its option put
@@ -26,8 +42,10 @@ const std::string &tmux_path();
 // Runs tmux with `args`, standard input and errors on /dev/null, and returns
 // its output with the last line feed removed. False when it could not run,
 // failed, or did not end within tmux_deadline_ms: then it is killed, and
-// tmux is not run again in this program (each later call fails at once), so
-// that a hung tmux costs one deadline, not one per question.
+// the questions of the next tmux_quiet_ms fail at once; after that one
+// question at a time tries tmux again (the others meanwhile fail at once).
+// So a stalled server costs one deadline per stall and per quiet time, never
+// one per question, and tmux is followed again once it answers.
 bool run_tmux(std::initializer_list<const char *> args, std::string &output);
 
 // Calls `each` with every line of a command's output (run_tmux's), the line
@@ -42,50 +60,7 @@ template <typename Each> void each_output_line(std::string_view output, Each eac
     }
 }
 
-// True once a tmux command outlived its deadline.
+// True while tmux is in doubt: its last try outlived its deadline.
 bool tmux_unresponsive();
-
-// What run_bounded gives besides an exit status.
-constexpr int run_failed = -1;  // could not run, or ended by a signal
-constexpr int run_overdue = -2; // still running at the deadline: killed
-
-// Runs the program `path` with `argv` (ended by a null pointer) in a process
-// group of its own, standard input and errors on /dev/null. Its output goes
-// into [out, out + capacity) (the rest is read and dropped), `*size`
-// receiving the count; with `out` null it goes to /dev/null. Once
-// `deadline_ms` have passed the whole group is killed (a shell script's
-// children too) and reaped; so is whatever it left running in its group
-// when it ended. Returns the exit status, run_failed or run_overdue.
-// Async-signal-safe (fork, execve, poll, read, waitpid, kill, nanosleep,
-// clock_gettime): the tmux guardian uses it after a fork, too.
-int run_bounded(const char *path, char *const argv[], char *out, std::size_t capacity,
-                std::size_t *size, int deadline_ms);
-
-// Starts the program `path` with `argv` (ended by a null pointer) in a
-// process group of its own, its standard input the read end of a pipe whose
-// write end goes to `*to_fd`, its standard output the write end of one whose
-// read end goes to `*from_fd` (both close-on-exec), its errors on
-// /dev/null. It is killed (SIGKILL) when the thread that started it ends,
-// and so when this process ends in any way. Returns its pid, -1 when it
-// could not be started.
-pid_t start_piped(const char *path, char *const argv[], int *to_fd, int *from_fd);
-
-// Ends what start_piped started: its input closed (a program that ends at
-// the end of its input may go by itself within `grace_ms`), then its whole
-// group killed, and it is reaped, waiting no longer than `deadline_ms` in
-// all; one that still has not ended then (a process stuck in the kernel)
-// is left to its SIGKILL.
-void end_piped(pid_t pid, int to_fd, int from_fd, int grace_ms, int deadline_ms);
-
-// Waits until `pid`, a child of this process, has ended, or until
-// `deadline_ns` on the monotonic clock has passed. True when it ended and
-// was reaped, its wait status in `*status` (which may be null).
-// Async-signal-safe (waitpid, nanosleep, clock_gettime).
-bool reap_by(pid_t pid, long long deadline_ns, int *status);
-
-// In a child between fork and exec: /dev/null on standard input, output and
-// errors, but standard output on `stdout_fd` when it is one (>= 0). Only
-// async-signal-safe calls.
-void child_standard_files(int stdout_fd);
 
 } // namespace graphics

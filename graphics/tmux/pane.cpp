@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "graphics/tmux/tmux_state.h"
+#include "graphics/tmux/pane_state.h"
 
 namespace graphics {
 
@@ -17,7 +17,7 @@ bool set(const char *value) {
 } // namespace
 
 const std::string &tmux_pane_id() {
-    tmux_pane_facts &pane = tmux_part().pane;
+    tmux_pane_facts &pane = pane_facts_part();
     std::call_once(pane.read, [&pane] {
         const char *id = std::getenv("TMUX_PANE");
         if (set(std::getenv("TMUX")) && set(id)) pane.id = id;

@@ -1,4 +1,6 @@
-// Where and whether tmux shows the program's pane, asked of tmux itself.
+// Who shows the program's pane and where, asked of tmux itself: one
+// snapshot of the server's clients, one `tmux list-clients` in one format,
+// read into one record per client; the view of the pane made from it.
 // (The bytes that show the frame through tmux: tmux/pane_output.h; the way
 // around tmux to the clients' terminals: tmux/clients.h; the watch that
 // keeps the latest view: tmux/watch.h.)
@@ -6,39 +8,49 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "graphics/screen_output.h"
+#include "graphics/tmux/pane_view_state.h"
 
 namespace graphics {
 
-// Where and whether tmux shows the program's pane ($TMUX_PANE), as one
-// `tmux list-clients` tells it: each client of the server that has the
-// pane's window on its screen, whichever session of a group it is attached
-// to (tmux names only the one used last for the pane).
-struct tmux_pane_view {
-    bool known = false;  // tmux answered
-    outer_origin origin; // the pane's top left on the (first) showing client's terminal
-    // The part of the pane in cells that every showing client has on its
-    // screen: the pane's size, less what a smaller client (the window sized
-    // for a larger one) has not room for beside its status line.
-    int cols = 0, rows = 0;
-    // The pane is on the screen of a client: its window is the one the
-    // client shows, no other pane of the window is zoomed over it, and it
-    // shows its own screen (not copy mode, whose text an image would cover).
-    bool visible = false;
-    // The clients that show it, as one number that changes when one comes
-    // or goes: a client attached anew has the pane redrawn as blank as a
-    // resize does.
-    long client = 0;
-    bool operator==(const tmux_pane_view &) const = default;
+// One client of the tmux server as the snapshot has it. tmux lists no
+// client without a session (the watch's own listener).
+struct tmux_client {
+    long pid = 0;
+    bool control = false; // control mode: no terminal of its own
+    std::string termname; // #{client_termname}, "xterm-kitty"
+    std::string tty;      // "/dev/pts/3"
+    std::string features; // #{client_termfeatures}, "256,RGB,sixel,title"
+    long long activity = 0;
+    int width = 0, height = 0;           // its terminal in cells
+    int cell_width = 0, cell_height = 0; // in pixels, 0 where not told
+    int status_lines = 0;                // the status line's rows
+    bool status_top = false;             // the status line is at the top
+    std::string session;                 // its session's id, "$0"
+    // The window of its session that holds the pane ("@1"), "" when none
+    // does: the client is one of the pane's (the sessions of a group share
+    // their windows, and tmux names only one of them for the pane).
+    std::string window;
+    // Its window on the screen holds the pane; then the pane's place and
+    // state there.
+    bool shows = false;
+    int left = 0, top = 0, cols = 0, rows = 0;
+    bool in_mode = false, zoomed = false, active = false;
 };
 
-// The `tmux list-clients -F` format of the view of pane `pane` ("%3"): per
-// client its pid, control mode, size and status line, and where its window
-// holds the pane, the pane's place and state. "" when `pane` is no pane id.
-std::string tmux_pane_view_format(std::string_view pane);
-// The view from the lines that format gives.
-tmux_pane_view parse_tmux_pane_view(std::string_view text);
+// The `tmux list-clients -F` format of the snapshot for pane `pane`
+// ("%3"): a line per client. "" when `pane` is no pane id.
+std::string tmux_clients_format(std::string_view pane);
+// The clients from the lines of that format. False (and `clients` empty)
+// when a line is not one of the format.
+bool parse_tmux_clients(std::string_view text, std::vector<tmux_client> &clients);
+// One tmux run: the snapshot for $TMUX_PANE. False outside tmux or when
+// tmux did not answer.
+bool read_tmux_clients(std::vector<tmux_client> &clients);
+
+// The view from a snapshot.
+tmux_pane_view view_of(const std::vector<tmux_client> &clients);
 
 // Asks tmux for the view of $TMUX_PANE (one tmux run). Unknown (and not
 // visible) outside tmux or when tmux does not answer.

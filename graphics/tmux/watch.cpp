@@ -1,38 +1,60 @@
+// How the watch learns of the pane's changes without being seen by the
+// user's tmux. Its listener, `tmux -C wait-for <channel of its own>`, is a
+// control client whose command never ends: it is no client of any session
+// (not in `tmux ls`, `list-clients` or #{session_attached}, no hooks, never
+// picked by a command without -t), yet tmux tells it of every session's
+// current window, every window's active pane, copy mode, detaches and
+// sessions made or gone. It cannot answer questions (its command queue waits
+// on the channel), so after news that concerns the pane (tmux/control_events.h)
+// the clients are asked for in one `tmux list-clients` (tmux/pane_view.h), a
+// burst of news gathered into one look and looks kept apart. tmux tells no
+// one of a client attaching or of another pane zoomed over ours, and the
+// pane's own size comes by SIGWINCH only: every second the watch looks all
+// the same, unless the tmux server has not run at all since the last look
+// (its time on a processor, /proc/<pid>/schedstat, read without a tmux run:
+// a change of any kind is work of the server's), and every ten seconds in
+// any case.
 #include "graphics/tmux/watch.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
 
-#include "graphics/background_thread.h"
+#include "graphics/reshow.h"
 #include "graphics/tmux/command.h"
-#include "graphics/tmux/control_events.h"
 #include "graphics/tmux/image_deletion.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/presence.h"
-#include "graphics/tmux/tmux_state.h"
+#include "graphics/tmux/watch_state.h"
 #include "services/monotonic_clock.h"
 
 namespace graphics {
 
 namespace {
 
-// Without the control client: the view read a few times a second, so that
-// a picture lost in a redraw comes back soon and a kitty image does not
-// stay long over another window.
-constexpr int look_without_events_ms = 300;
-// A control client that ended (a `tmux detach-client` aimed at no client in
-// particular may pick it) is started again, at most this often.
-constexpr long long restart_every_ns = 5'000'000'000;
-// With it: a look now and then all the same, in case a change came with no
-// notification at all.
-constexpr int look_anyway_ms = 30'000;
-// The control client's end: its input closed, it goes by itself at once;
-// killed when it has not.
+constexpr long long ms_ns = 1'000'000;
+// The look at the clients when nothing was told.
+constexpr long long look_every_ns = 1000 * ms_ns;
+// News in a burst (a window switch tells of the window and of its pane)
+// gathered into one look, and looks at least this far apart whatever comes.
+constexpr long long news_gathered_ns = 20 * ms_ns;
+constexpr long long looks_apart_ns = 200 * ms_ns;
+// A look's own work in the server (the client that asked going away) is
+// over this long after it; then the server's time is taken as the one to
+// compare. A look at least this often whatever the server's time says.
+constexpr long long server_settled_ns = 30 * ms_ns;
+constexpr long long look_anyway_ns = 10'000 * ms_ns;
+// A listener that ended (its server gone, killed) is started again, at most
+// this often.
+constexpr long long restart_every_ns = 5000 * ms_ns;
+// The listener's end: its input closed, it goes by itself at once; killed
+// when it has not.
 constexpr int client_grace_ms = 100;
 constexpr int client_deadline_ms = 500;
 
@@ -42,10 +64,25 @@ void pane_hidden(const watch_state &w) {
     tmux_delete_hidden_image(w.thread.stop_fd());
 }
 
-// Reads the view once, publishes it for the showing, and acts on a change.
+// The pane's window and the sessions of its clients, from a snapshot.
+pane_interest interest_of(const std::vector<tmux_client> &clients) {
+    pane_interest interest;
+    interest.pane = tmux_pane_id();
+    for (const tmux_client &c : clients) {
+        if (c.window.empty()) continue;
+        interest.window = c.window;
+        interest.sessions.push_back(c.session);
+    }
+    return interest;
+}
+
+// Reads the clients once, publishes the view for the showing, and acts on a
+// change.
 void look(watch_state &w) {
-    const tmux_pane_view now = read_tmux_pane_view();
-    if (!now.known) return;
+    std::vector<tmux_client> clients;
+    if (!read_tmux_clients(clients)) return;
+    const tmux_pane_view now = view_of(clients);
+    w.interest = interest_of(clients);
     // What the showing goes by: the view published last, by this watch or by
     // the settle of a whole showing after a resize, which may have read this
     // change first and shown the frame by it already (a second whole showing
@@ -56,115 +93,136 @@ void look(watch_state &w) {
     const bool moved = now.visible && !(now == before);
     w.last = now;
     if (hidden) pane_hidden(w);
-    // Shown again, moved or resized: the main flow shows the whole frame
-    // again, as after a resize of the window.
-    if (moved) ::kill(::getpid(), SIGWINCH);
+    // Shown again, moved, resized or shown to another client: the frame is
+    // shown whole again.
+    if (moved) reshow_request();
 }
 
-void end_client(watch_state &w) {
+void end_listener(watch_state &w) {
     if (w.client < 0) return;
     end_piped(w.client, w.to_client, w.from_client, client_grace_ms, client_deadline_ms);
     w.client = -1;
     w.to_client = -1;
     w.from_client = -1;
+    w.reader = control_reader();
 }
 
-// Starts the control client on the pane's session: read-only, of no weight
-// in the window's size (ignore-size) and without the panes' output
-// (no-output), subscribed to the pane's view. Its session is named by id:
-// a pane as the target would make that pane the active one.
-void start_client(watch_state &w) {
-    const std::string &pane = tmux_pane_id();
-    std::string session;
-    if (pane.empty() || tmux_path().empty() ||
-        !run_tmux({"display", "-p", "-t", pane.c_str(), "#{session_id}"}, session) ||
-        session.empty())
-        return;
-    const char *argv[] = {"tmux",
-                          "-C",
-                          "attach-session",
-                          "-t",
-                          session.c_str(),
-                          "-f",
-                          "ignore-size,no-output,read-only",
-                          nullptr};
+void start_listener(watch_state &w) {
+    if (tmux_path().empty()) return;
+    const std::string channel =
+        "oddsum-watch-" + std::to_string(::getpid()) + "-" + std::to_string(++w.listeners_started);
+    const char *argv[] = {"tmux", "-C", "wait-for", channel.c_str(), nullptr};
     w.client = start_piped(tmux_path().c_str(), const_cast<char *const *>(argv), &w.to_client,
                            &w.from_client);
-    if (w.client < 0) return;
-    // tmux reads its input as it comes: a short command never blocks, and a
-    // tmux that stopped reading costs nothing here.
-    ::fcntl(w.to_client, F_SETFL, ::fcntl(w.to_client, F_GETFL) | O_NONBLOCK);
-    w.subscribed = false;
 }
 
-// Subscribes the control client to the pane's view, once it is attached.
-void subscribe(watch_state &w) {
-    if (w.subscribed || w.to_client < 0) return;
-    w.subscribed = true;
-    const std::string subscribe = pane_view_subscription(tmux_pane_id());
-    if (::write(w.to_client, subscribe.data(), subscribe.size()) < 0) {
-        // Without the subscription the notifications still come.
-    }
+// The listener's output, read; a look is due soon when it concerns the pane.
+void hear(watch_state &w, long long now) {
+    char bytes[4096];
+    const ssize_t n = ::read(w.from_client, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) return;
+    const control_news news =
+        n > 0 ? w.reader.feed(std::string_view(bytes, static_cast<std::size_t>(n)), w.interest)
+              : control_news{false, true};
+    // Gone (its server ended, it was killed): started again at the next
+    // look at most every restart_every_ns; meanwhile the looks go on.
+    if (news.ended) end_listener(w);
+    if (!news.look && !news.ended) return;
+    w.news = true;
+    w.look_at = std::min(w.look_at, std::max(now + news_gathered_ns, w.looked_at + looks_apart_ns));
 }
 
-// The watch's thread: `context` is its state (tmux_state's watch).
+// The tmux server's time on a processor so far in ns (the first number of
+// /proc/<pid>/schedstat), -1 when it cannot be read.
+long long server_runtime(pid_t server) {
+    if (server <= 0) return -1;
+    const std::string path = "/proc/" + std::to_string(server) + "/schedstat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[64] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0 || text[0] < '0' || text[0] > '9') return -1;
+    return std::atoll(text);
+}
+
+// The server's pid from TMUX ("socket,pid,session"), -1 when it names none.
+pid_t server_of(const char *tmux) {
+    const char *comma = tmux != nullptr ? std::strchr(tmux, ',') : nullptr;
+    const long pid = comma != nullptr ? std::atol(comma + 1) : 0;
+    return pid > 0 ? static_cast<pid_t>(pid) : -1;
+}
+
+// A look due by the clock alone (no news) finds nothing new when the server
+// has not run since the last look's work was over.
+bool server_idle(watch_state &w, long long now) {
+    return !w.news && now < w.sure_at && w.server_ran >= 0 &&
+           server_runtime(w.server) == w.server_ran;
+}
+
+// The watch's thread: `context` is its state (watch_state.h).
 void watch_loop(background_thread &thread, void *context) {
     watch_state &w = *static_cast<watch_state *>(context);
     w.restart_at = services::monotonic_ns() + restart_every_ns;
-    start_client(w);
+    start_listener(w);
+    w.server = server_of(std::getenv("TMUX"));
+    w.looked_at = services::monotonic_ns();
+    w.look_at = w.looked_at + look_every_ns;
+    w.sure_at = w.looked_at + look_anyway_ns;
+    w.settled_at = w.looked_at + server_settled_ns;
     for (;;) {
+        long long now = services::monotonic_ns();
         pollfd p[2] = {{thread.stop_fd(), POLLIN, 0}, {w.from_client, POLLIN, 0}};
-        const bool listening = w.client >= 0;
-        const int ready =
-            ::poll(p, listening ? 2 : 1, listening ? look_anyway_ms : look_without_events_ms);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0 || (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) break;
-        if (ready == 0) {
-            if (w.client < 0 && services::monotonic_ns() >= w.restart_at) {
-                w.restart_at = services::monotonic_ns() + restart_every_ns;
-                start_client(w);
-            }
-            look(w);
+        const long long until = w.settled_at > 0 ? std::min(w.look_at, w.settled_at) : w.look_at;
+        const int wait_ms = static_cast<int>(std::max(0LL, (until - now + ms_ns - 1) / ms_ns));
+        const int ready = ::poll(p, w.client >= 0 ? 2 : 1, wait_ms);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) break;
+        now = services::monotonic_ns();
+        if (ready > 0 && w.client >= 0 && p[1].revents != 0) hear(w, now);
+        if (w.settled_at > 0 && now >= w.settled_at) {
+            w.server_ran = server_runtime(w.server);
+            w.settled_at = 0;
+        }
+        if (now < w.look_at) continue;
+        if (w.client < 0 && now >= w.restart_at) {
+            w.restart_at = now + restart_every_ns;
+            start_listener(w);
+        }
+        if (w.settled_at == 0 && server_idle(w, now)) {
+            w.look_at = now + look_every_ns;
             continue;
         }
-        char bytes[4096];
-        const ssize_t n = ::read(w.from_client, bytes, sizeof bytes);
-        if (n < 0 && errno == EINTR) continue;
-        const control_news news =
-            n > 0 ? w.reader.feed(std::string_view(bytes, static_cast<std::size_t>(n)))
-                  : control_news{false, true};
-        // Gone (detached, its server ended, the session closed, it was
-        // killed): started again at once; while it cannot be, the view is
-        // read a few times a second.
-        if (news.attached) subscribe(w);
-        if (news.ended) {
-            end_client(w);
-            w.reader = control_reader();
-            if (services::monotonic_ns() >= w.restart_at) {
-                w.restart_at = services::monotonic_ns() + restart_every_ns;
-                start_client(w);
-            }
-        }
-        if (news.look || news.ended) look(w);
+        look(w);
+        w.news = false;
+        w.looked_at = services::monotonic_ns();
+        w.look_at = w.looked_at + look_every_ns;
+        w.sure_at = w.looked_at + look_anyway_ns;
+        w.settled_at = w.looked_at + server_settled_ns;
     }
-    end_client(w);
+    end_listener(w);
 }
 
 } // namespace
 
 void tmux_watch_start(const open_screen &screen) {
-    watch_state &w = tmux_part().watch;
+    watch_state &w = watch_part();
     if (w.thread.running() || screen.row == nullptr || !inside_tmux()) return;
     w.screen = screen;
     // The view at the first showing, and the one changes are measured from.
-    w.last = latest_pane_view();
+    std::vector<tmux_client> clients;
+    w.last = read_tmux_clients(clients) ? view_of(clients) : latest_pane_view();
+    publish_pane_view(w.last);
+    w.interest = interest_of(clients);
     w.reader = control_reader();
     w.thread.start(watch_loop, &w, true);
 }
 
 void tmux_watch_stop() {
+    // The thread may publish until it has stopped: the view is forgotten
+    // after.
+    watch_part().thread.stop_and_join();
     forget_pane_view();
-    tmux_part().watch.thread.stop_and_join();
 }
 
 } // namespace graphics

@@ -1,16 +1,20 @@
 // ODDSUM in one of two panes of a private tmux whose client is on a played
 // kitty terminal, with a tmux on PATH that records each of its runs before
 // it runs the real one. Showing costs no tmux run (the watch tells the
-// showing where the pane is), switching the active pane back and forth
-// shows nothing again, and no client of the watch outlives the program.
+// showing where the pane is; its own looks are one a second), switching the
+// active pane back and forth shows nothing again, and no listener of the
+// watch outlives the program.
 #include "tests/hardening/programs.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/support/private_tmux.h"
 
@@ -36,6 +40,26 @@ std::size_t count_of(const std::string &text, const std::string &what, std::size
 // The clients of the server in control mode.
 std::size_t control_clients(const test_support::private_tmux &server) {
     return count_of(server.run("list-clients -F '#{client_control_mode}'"), "1", 0);
+}
+
+// The pids of the listeners of the watch of `program` (`tmux -C wait-for
+// oddsum-watch-<program>-<n>`) running now.
+std::vector<pid_t> listeners(pid_t program) {
+    const std::string mark =
+        std::string("-C\0wait-for\0oddsum-watch-", 25) + std::to_string(program) + "-";
+    std::vector<pid_t> found;
+    DIR *proc = ::opendir("/proc");
+    if (proc == nullptr) return found;
+    while (const dirent *e = ::readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atol(e->d_name));
+        if (pid <= 0) continue;
+        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().find(mark) != std::string::npos) found.push_back(pid);
+    }
+    ::closedir(proc);
+    return found;
 }
 
 struct two_panes {
@@ -81,17 +105,21 @@ TEST(OddsumInTmuxWatch, ShowingRunsNoTmuxAndSwitchingPanesShowsNothingAgain) {
     p.pump(500);
     std::size_t at = p.output().size();
     const std::size_t runs_start = runs_of(t.runs).size();
+    const auto runs_since = std::chrono::steady_clock::now();
     p.type(" ");
     ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000, at)) << "no image through tmux";
     p.pump(3000);
     // The drawing's showings asked tmux nothing about the pane: its view
-    // was read at the watch's start and after the control client's first
-    // notifications (its attach, the subscription's first value), no more.
+    // was read at the watch's start and by the watch's looks, one a second.
     const std::string runs = runs_of(t.runs);
-    EXPECT_LE(count_of(runs, "#{pane_left}", runs_start), 4u) << runs.substr(runs_start);
-    EXPECT_EQ(control_clients(t.server), 1u) << "the watch listens to tmux";
-    // The control client is not the pane's client: the pane's session
-    // counts one client on a terminal.
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::steady_clock::now() - runs_since)
+                             .count();
+    EXPECT_LE(count_of(runs, "#{pane_left}", runs_start), static_cast<std::size_t>(seconds) + 3)
+        << runs.substr(runs_start);
+    EXPECT_EQ(listeners(t.program()).size(), 1u) << "the watch listens to tmux";
+    // The listener is no client of the server: one client, on a terminal.
+    EXPECT_EQ(control_clients(t.server), 0u);
     EXPECT_EQ(count_of(t.server.run("list-clients -F '#{?client_control_mode,,x}'"), "x", 0), 1u);
 
     // A second terminal attached to the session; in each terminal in turn
@@ -136,29 +164,18 @@ TEST(OddsumInTmuxWatch, ShowingRunsNoTmuxAndSwitchingPanesShowsNothingAgain) {
     t.server.run("resize-pane -Z -t %0");
     EXPECT_TRUE(p.wait_for(image_start(kitty_reply), 10000, at)) << "not shown after a zoom";
 
-    // Its control client gone (killed here; a `detach-client` aimed at no
-    // client in particular may pick it too), the watch starts another and
-    // subscribes it to the pane's view once it is attached: a change that
-    // only the subscription tells of (the status line moved to the top)
-    // still shows the picture again.
-    const auto listener_now = [&] {
-        const std::string l =
-            t.server.run("list-clients -F '#{?client_control_mode,#{client_pid},}'");
-        const std::size_t digit = l.find_first_of("0123456789");
-        return digit == std::string::npos ? pid_t{0}
-                                          : static_cast<pid_t>(std::atol(l.c_str() + digit));
-    };
-    const pid_t listener_pid = listener_now();
-    ASSERT_GT(listener_pid, 0);
-    ::kill(listener_pid, SIGKILL);
-    pid_t next_listener = 0;
-    for (int i = 0; i < 50 && (next_listener == 0 || next_listener == listener_pid); ++i) {
+    // Its listener gone (killed here), the watch starts another: a change
+    // after that still shows the picture again.
+    const std::vector<pid_t> listening = listeners(t.program());
+    ASSERT_EQ(listening.size(), 1u);
+    ::kill(listening[0], SIGKILL);
+    std::vector<pid_t> next;
+    for (int i = 0; i < 100 && (next.empty() || next[0] == listening[0]); ++i) {
         p.pump(100);
-        next_listener = listener_now();
+        next = listeners(t.program());
     }
-    EXPECT_GT(next_listener, 0) << "no control client after the first was killed";
-    EXPECT_NE(next_listener, listener_pid);
-    EXPECT_EQ(control_clients(t.server), 1u);
+    ASSERT_EQ(next.size(), 1u) << "no listener after the first was killed";
+    EXPECT_NE(next[0], listening[0]);
     p.pump(500);
     at = p.output().size();
     t.server.run("set -g status-position top");
@@ -169,8 +186,8 @@ TEST(OddsumInTmuxWatch, ShowingRunsNoTmuxAndSwitchingPanesShowsNothingAgain) {
     p.wait_exit(10000);
 }
 
-// Every ending takes the watch's control client with it, also SIGKILL,
-// which no handler sees.
+// Every ending takes the watch's listener with it, also SIGKILL, which no
+// handler sees.
 TEST(OddsumInTmuxWatch, NoControlClientOutlivesTheProgram) {
     for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
         SCOPED_TRACE(sig);
@@ -181,17 +198,17 @@ TEST(OddsumInTmuxWatch, NoControlClientOutlivesTheProgram) {
         p.type(" ");
         ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000, at)) << "no image through tmux";
         p.pump(500);
-        EXPECT_EQ(control_clients(t.server), 1u);
+        EXPECT_EQ(listeners(t.program()).size(), 1u);
         const pid_t pid = t.program();
         ASSERT_GT(pid, 0);
         ::kill(pid, sig);
         bool gone = false;
         for (int i = 0; i < 100 && !gone; ++i) {
             p.pump(100);
-            gone = ::kill(pid, 0) != 0 && control_clients(t.server) == 0;
+            gone = ::kill(pid, 0) != 0 && listeners(pid).empty();
         }
         EXPECT_TRUE(gone) << "running: " << (::kill(pid, 0) == 0)
-                          << ", control clients: " << control_clients(t.server);
+                          << ", listeners: " << listeners(pid).size();
         t.server.run("kill-server");
         p.wait_exit(10000);
     }

@@ -1,7 +1,6 @@
 // Running tmux with a deadline, against stand-ins for tmux written as shell
-// scripts: one that hangs (and leaves a child behind it), one that fails,
-// one that prints more than is read. Each call returns by its deadline and
-// leaves no process running.
+// scripts: a tmux that hangs costs a deadline, the questions right after it
+// fail at once, and once it answers again it is followed again.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -48,102 +47,54 @@ class fake_tmux {
     std::string dir_;
 };
 
-// The pids written one per line into `path`.
-std::vector<pid_t> pids_in(const std::string &path) {
-    std::vector<pid_t> pids;
+// The lines of `path`.
+std::size_t lines_in(const std::string &path) {
     std::ifstream in(path);
-    for (long pid; in >> pid;)
-        pids.push_back(static_cast<pid_t>(pid));
-    return pids;
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);)
+        ++n;
+    return n;
 }
 
-// Running: it exists and is not a zombie waiting for whoever reaps it.
-bool running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return false;
-    const std::size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
-}
-
-// A stand-in that hangs: it writes its pid and its child's, then waits for
-// the child, which sleeps for ten minutes.
-const char *const hanging = "echo $$ >> \"$(dirname \"$0\")/pids\"\n"
-                            "sleep 600 &\n"
-                            "echo $! >> \"$(dirname \"$0\")/pids\"\n"
-                            "wait";
-
-TEST(RunBounded, HungProgramIsKilledWithItsChildrenAtTheDeadline) {
-    const fake_tmux fake(hanging);
-    char *const argv[] = {const_cast<char *>("tmux"), nullptr};
-    char out[64];
-    std::size_t size = 99;
-    const auto start = clock_type::now();
-    EXPECT_EQ(graphics::run_bounded(fake.path().c_str(), argv, out, sizeof out, &size, 300),
-              graphics::run_overdue);
-    const long took = ms_since(start);
-    EXPECT_GE(took, 300);
-    EXPECT_LT(took, 2000);
-    EXPECT_EQ(size, 0u);
-    const std::vector<pid_t> pids = pids_in(fake.file("pids"));
-    ASSERT_EQ(pids.size(), 2u) << "the script and its sleep";
-    // The sleep was the script's child; its new parent reaps it.
-    for (int waited = 0; waited < 2000 && (running(pids[0]) || running(pids[1])); waited += 20)
-        ::usleep(20'000);
-    for (pid_t pid : pids)
-        EXPECT_FALSE(running(pid)) << pid;
-}
-
-TEST(RunBounded, StatusAndOutput) {
-    struct case_ {
-        const char *what;
-        std::string body;
-        int status;
-        std::string out; // what lands in a buffer of 16 bytes
-    };
-    const case_ cases[] = {
-        {"prints and succeeds", "printf 'one\\ntwo\\n'", 0, "one\ntwo\n"},
-        {"fails", "echo partial; exit 3", 3, "partial\n"},
-        {"prints more than the buffer", "yes garbage | head -c 100000", 0, "garbage\ngarbage\n"},
-        {"ends by a signal", "kill -9 $$", graphics::run_failed, ""},
-        {"its child keeps the output open", "(sleep 600 &) ; echo quick", graphics::run_overdue,
-         "quick\n"},
-    };
-    for (const case_ &c : cases) {
-        SCOPED_TRACE(c.what);
-        const fake_tmux fake(c.body);
-        char *const argv[] = {const_cast<char *>("tmux"), nullptr};
-        char out[16];
-        std::size_t size = 0;
-        const auto start = clock_type::now();
-        EXPECT_EQ(graphics::run_bounded(fake.path().c_str(), argv, out, sizeof out, &size, 500),
-                  c.status);
-        EXPECT_LT(ms_since(start), 2500);
-        EXPECT_EQ(std::string(out, size), c.out);
-    }
-    char *const argv[] = {const_cast<char *>("none"), nullptr};
-    EXPECT_EQ(graphics::run_bounded("/nonexistent/tmux", argv, nullptr, 0, nullptr, 500), 127);
-}
+// A stand-in that hangs while the file "stalled" is there (a server that
+// stopped answering), and else answers "ok"; it notes each run.
+const char *const stalling = "echo run >> \"$(dirname \"$0\")/runs\"\n"
+                             "while [ -e \"$(dirname \"$0\")/stalled\" ]; do sleep 0.05; done\n"
+                             "echo ok";
 
 // run_tmux keeps what it learns for the whole process: each case runs in a
-// child of its own. A tmux that hangs costs one deadline; after it, tmux is
-// not run again, so the next question fails at once.
-TEST(RunTmuxDeathTest, AHungTmuxCostsOneDeadline) {
-    const fake_tmux fake(hanging);
+// child of its own. A stall costs one deadline: the burst of questions
+// right after it fails at once, without a run; once the quiet time is over
+// one question tries tmux again, and tmux is followed again as soon as it
+// answers (a stall is not taken for good).
+TEST(RunTmuxDeathTest, AStallCostsTheStallNotTheRestOfTheRun) {
+    const fake_tmux fake(stalling);
     EXPECT_EXIT(
         {
             ::setenv("PATH", (fake.dir() + ":/usr/bin:/bin").c_str(), 1);
+            std::ofstream(fake.file("stalled")) << "";
             std::string out;
             auto start = clock_type::now();
             const bool first = graphics::run_tmux({"display", "-p", "x"}, out);
             const long first_ms = ms_since(start);
+            bool ok = !first && graphics::tmux_unresponsive() &&
+                      first_ms >= graphics::tmux_deadline_ms &&
+                      first_ms < graphics::tmux_deadline_ms + 1500;
+            // A burst of ten questions: none waits, none runs tmux (the one
+            // run is the first question's).
             start = clock_type::now();
-            const bool second = graphics::run_tmux({"display", "-p", "x"}, out);
-            const long second_ms = ms_since(start);
-            const bool ok = !first && !second && graphics::tmux_unresponsive() &&
-                            first_ms >= graphics::tmux_deadline_ms &&
-                            first_ms < graphics::tmux_deadline_ms + 1500 && second_ms < 100 &&
-                            pids_in(fake.file("pids")).size() == 2;
+            for (int i = 0; i < 10; ++i)
+                ok = ok && !graphics::run_tmux({"display", "-p", "x"}, out);
+            ok = ok && ms_since(start) < 200 && lines_in(fake.file("runs")) == 1;
+            // The server answers again; after the quiet time, so does tmux.
+            std::filesystem::remove(fake.file("stalled"));
+            bool back = false;
+            start = clock_type::now();
+            while (!back && ms_since(start) < graphics::tmux_quiet_ms + 3000) {
+                back = graphics::run_tmux({"display", "-p", "x"}, out);
+                ::usleep(20'000);
+            }
+            ok = ok && back && out == "ok" && !graphics::tmux_unresponsive();
             std::_Exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -37,12 +39,12 @@ using test_support::terminal_player;
 TEST(TmuxPaneClients, FormatsTakeOnlyAPaneId) {
     for (const char *pane : {"%3", "%120"}) {
         EXPECT_NE(g::tmux_pane_clients_format(pane), "") << pane;
-        EXPECT_NE(g::tmux_pane_view_format(pane), "") << pane;
+        EXPECT_NE(g::tmux_clients_format(pane), "") << pane;
         EXPECT_NE(g::tmux_pane_clients_line_format(pane), "") << pane;
     }
     for (const char *pane : {"", "%", "3", "%3#(touch x)", "%3}", "%3,1", "%0\x1b]0;t\x07"}) {
         EXPECT_EQ(g::tmux_pane_clients_format(pane), "") << pane;
-        EXPECT_EQ(g::tmux_pane_view_format(pane), "") << pane;
+        EXPECT_EQ(g::tmux_clients_format(pane), "") << pane;
         EXPECT_EQ(g::tmux_pane_clients_line_format(pane), "") << pane;
     }
 }
@@ -72,6 +74,148 @@ TEST(TmuxPaneClients, CountedFromTmuxsLines) {
         EXPECT_EQ(clients.multiplexer, c.multiplexer);
         EXPECT_EQ(clients.active_shown, c.active_shown);
     }
+}
+
+// A line of the snapshot (tmux_clients_format) as tmux writes it: `client`
+// "pid control termname width height status position", and where the
+// client's window holds the pane, `shown` "left top width height in_mode
+// zoomed active".
+std::string snapshot_line(const std::string &client, const std::string &shown,
+                          const std::string &window = "@0") {
+    char pid[16], control[4], term[32], width[8], height[8], status[8], position[8];
+    std::sscanf(client.c_str(), "%15s %3s %31s %7s %7s %7s %7s", pid, control, term, width, height,
+                status, position);
+    return std::string(pid) + "\t" + control + "\t" + term + "\t/dev/pts/9\t" + width + "\t" +
+           height + "\t" + status + "\t" + position + "\t$0\t1797283161\t256,RGB\t10\t20\t" +
+           window + "\t" + shown + "\n";
+}
+
+// How tmux shows the pane, from the snapshot: where its top left is on the
+// client's terminal (a status line at the top moves it down by its lines),
+// whether a client shows it, and the part of it every such client has room
+// for. A client whose terminal is itself a multiplexer and shows the pane
+// keeps everything from going through.
+TEST(TmuxPaneView, PlaceAndVisibilityFromTheSnapshot) {
+    struct {
+        std::vector<std::pair<std::string, std::string>> lines;
+        int row, col, cols, rows;
+        bool visible;
+        long client;
+        bool multiplexer = false;
+    } cases[] = {
+        {{{"4242 0 xterm-kitty 80 24 on bottom", "0 0 80 23 0 0 1"}}, 0, 0, 80, 23, true, 4242},
+        {{{"4242 0 xterm-kitty 80 24 on bottom", "41 0 39 23 0 0 0"}}, 0, 41, 39, 23, true, 4242},
+        {{{"7 0 xterm 80 24 on top", "0 0 80 23 0 0 1"}}, 1, 0, 80, 23, true, 7},
+        {{{"7 0 xterm 80 26 3 top", "0 12 80 11 0 0 1"}}, 15, 0, 80, 11, true, 7},
+        {{{"7 0 xterm 80 24 off top", "0 0 80 24 0 0 1"}}, 0, 0, 80, 24, true, 7},
+        {{}, 0, 0, 0, 0, false, 0},                                                  // no client
+        {{{"7 0 xterm 80 24 on bottom", ""}}, 0, 0, 0, 0, false, 0},                 // other window
+        {{{"7 0 xterm 80 24 on bottom", "0 0 80 23 1 0 1"}}, 0, 0, 0, 0, false, 0},  // copy mode
+        {{{"7 0 xterm 80 24 on bottom", "0 0 80 23 0 1 0"}}, 0, 0, 0, 0, false, 0},  // another
+                                                                                     // zoomed
+        {{{"7 0 xterm 80 24 on bottom", "0 0 80 23 0 1 1"}}, 0, 0, 80, 23, true, 7}, // itself
+                                                                                     // zoomed
+        {{{"7 1 xterm 80 24 on bottom", "0 0 80 23 0 0 1"}}, 0, 0, 0, 0, false, 0},  // control mode
+        // Grouped sessions: the client of the session tmux names for the
+        // pane shows another window, a client of another session of the
+        // group shows the pane.
+        {{{"7 0 xterm 80 24 on bottom", ""}, {"9 0 xterm 80 24 on top", "0 0 80 23 0 0 1"}},
+         1,
+         0,
+         80,
+         23,
+         true,
+         9},
+        // A larger client used last sized the window: the smaller one has
+        // room for 90 x 19 cells of the pane (the larger's first).
+        {{{"6 0 xterm 120 40 on bottom", "0 0 120 39 0 0 1"},
+          {"5 0 xterm 90 20 on bottom", "0 0 120 39 0 0 1"}},
+         0,
+         0,
+         90,
+         19,
+         true,
+         6 * 1000003L + 5},
+        // The right pane of a wide window: on the smaller client only its
+        // first 10 columns; a pane beyond a client's right edge has none.
+        {{{"5 0 xterm 110 40 on bottom", "100 0 20 39 0 0 1"}}, 0, 100, 10, 39, true, 5},
+        {{{"5 0 xterm 90 40 on bottom", "100 0 20 39 0 0 1"}}, 0, 100, 0, 39, true, 5},
+        // A client on tmux or GNU screen that shows the pane: nothing goes
+        // through; one that shows another window does not count.
+        {{{"5 0 xterm-kitty 80 24 on bottom", "0 0 80 23 0 0 1"},
+          {"6 0 tmux-256color 80 24 on bottom", "0 0 80 23 0 0 1"}},
+         0,
+         0,
+         80,
+         23,
+         false,
+         5 * 1000003L + 6,
+         true},
+        {{{"6 0 screen.xterm 80 24 on bottom", "0 0 80 23 0 0 1"}}, 0, 0, 0, 0, false, 6, true},
+        {{{"5 0 xterm-kitty 80 24 on bottom", "0 0 80 23 0 0 1"},
+          {"6 0 tmux-256color 80 24 on bottom", ""}},
+         0,
+         0,
+         80,
+         23,
+         true,
+         5},
+    };
+    for (const auto &c : cases) {
+        std::string text;
+        for (const auto &[client, shown] : c.lines)
+            text += snapshot_line(client, shown);
+        SCOPED_TRACE(text);
+        std::vector<g::tmux_client> clients;
+        ASSERT_TRUE(g::parse_tmux_clients(text, clients));
+        const g::tmux_pane_view v = g::view_of(clients);
+        EXPECT_TRUE(v.known);
+        EXPECT_EQ(v.origin.row, c.row);
+        EXPECT_EQ(v.origin.col, c.col);
+        EXPECT_EQ(v.cols, c.cols);
+        EXPECT_EQ(v.rows, c.rows);
+        EXPECT_EQ(v.visible, c.visible);
+        EXPECT_EQ(v.client, c.client);
+        EXPECT_EQ(v.multiplexer, c.multiplexer);
+    }
+    // Not the snapshot's lines (tmux's complaint): no clients, not parsed.
+    std::vector<g::tmux_client> clients(1);
+    EXPECT_FALSE(g::parse_tmux_clients("no server running on /tmp/x\n", clients));
+    EXPECT_TRUE(clients.empty());
+}
+
+// The fields of a client as the snapshot has them, from a line as tmux
+// writes it.
+TEST(TmuxPaneView, ClientFieldsFromTheSnapshot) {
+    std::vector<g::tmux_client> clients;
+    ASSERT_TRUE(g::parse_tmux_clients(
+        "812\t0\txterm-kitty\t/dev/pts/4\t120\t40\t2\ttop\t$3\t1797283161\t256,RGB,sixel\t"
+        "9\t18\t@7\t3 4 50 30 0 1 1\n",
+        clients));
+    ASSERT_EQ(clients.size(), 1u);
+    const g::tmux_client &c = clients[0];
+    EXPECT_EQ(c.pid, 812);
+    EXPECT_FALSE(c.control);
+    EXPECT_EQ(c.termname, "xterm-kitty");
+    EXPECT_EQ(c.tty, "/dev/pts/4");
+    EXPECT_EQ(c.features, "256,RGB,sixel");
+    EXPECT_EQ(c.activity, 1797283161LL);
+    EXPECT_EQ(c.width, 120);
+    EXPECT_EQ(c.height, 40);
+    EXPECT_EQ(c.cell_width, 9);
+    EXPECT_EQ(c.cell_height, 18);
+    EXPECT_EQ(c.status_lines, 2);
+    EXPECT_TRUE(c.status_top);
+    EXPECT_EQ(c.session, "$3");
+    EXPECT_EQ(c.window, "@7");
+    EXPECT_TRUE(c.shows);
+    EXPECT_EQ(c.left, 3);
+    EXPECT_EQ(c.top, 4);
+    EXPECT_EQ(c.cols, 50);
+    EXPECT_EQ(c.rows, 30);
+    EXPECT_FALSE(c.in_mode);
+    EXPECT_TRUE(c.zoomed);
+    EXPECT_TRUE(c.active);
 }
 
 // A client of `server` attached to `session` on a played terminal of cols x

@@ -1,0 +1,23 @@
+// The parts of the tmux part's state, each for the piece whose header
+// declares its accessor.
+#include "graphics/tmux/tmux_state.h"
+
+namespace graphics {
+
+tmux_runner &tmux_runner_part() {
+    return tmux_part().runner;
+}
+
+tmux_pane_facts &pane_facts_part() {
+    return tmux_part().pane;
+}
+
+published_view &published_view_part() {
+    return tmux_part().published;
+}
+
+watch_state &watch_part() {
+    return tmux_part().watch;
+}
+
+} // namespace graphics

@@ -1,0 +1,128 @@
+// Running a program with a deadline, against stand-ins written as shell
+// scripts: one that hangs (and leaves a child behind it), one that fails,
+// one that prints more than is read. Each call returns by its deadline and
+// leaves no process running.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "services/child_process.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+long ms_since(clock_type::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - start).count());
+}
+
+// A folder with one executable script in it; removed at the end.
+class fake_program {
+  public:
+    explicit fake_program(const std::string &body) {
+        char name[] = "/tmp/fake-program.XXXXXX";
+        dir_ = ::mkdtemp(name);
+        std::ofstream(path()) << "#!/bin/sh\n" << body << "\n";
+        ::chmod(path().c_str(), 0755);
+    }
+    ~fake_program() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    std::string dir() const { return dir_; }
+    std::string path() const { return dir_ + "/program"; }
+    std::string file(const std::string &name) const { return dir_ + "/" + name; }
+
+  private:
+    std::string dir_;
+};
+
+// The pids written one per line into `path`.
+std::vector<pid_t> pids_in(const std::string &path) {
+    std::vector<pid_t> pids;
+    std::ifstream in(path);
+    for (long pid; in >> pid;)
+        pids.push_back(static_cast<pid_t>(pid));
+    return pids;
+}
+
+// Running: it exists and is not a zombie waiting for whoever reaps it.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return false;
+    const std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// A stand-in that hangs: it writes its pid and its child's, then waits for
+// the child, which sleeps for ten minutes.
+const char *const hanging = "echo $$ >> \"$(dirname \"$0\")/pids\"\n"
+                            "sleep 600 &\n"
+                            "echo $! >> \"$(dirname \"$0\")/pids\"\n"
+                            "wait";
+
+TEST(RunBounded, HungProgramIsKilledWithItsChildrenAtTheDeadline) {
+    const fake_program fake(hanging);
+    char *const argv[] = {const_cast<char *>("program"), nullptr};
+    char out[64];
+    std::size_t size = 99;
+    const auto start = clock_type::now();
+    EXPECT_EQ(services::run_bounded(fake.path().c_str(), argv, out, sizeof out, &size, 300),
+              services::run_overdue);
+    const long took = ms_since(start);
+    EXPECT_GE(took, 300);
+    EXPECT_LT(took, 2000);
+    EXPECT_EQ(size, 0u);
+    const std::vector<pid_t> pids = pids_in(fake.file("pids"));
+    ASSERT_EQ(pids.size(), 2u) << "the script and its sleep";
+    // The sleep was the script's child; its new parent reaps it.
+    for (int waited = 0; waited < 2000 && (running(pids[0]) || running(pids[1])); waited += 20)
+        ::usleep(20'000);
+    for (pid_t pid : pids)
+        EXPECT_FALSE(running(pid)) << pid;
+}
+
+TEST(RunBounded, StatusAndOutput) {
+    struct case_ {
+        const char *what;
+        std::string body;
+        int status;
+        std::string out; // what lands in a buffer of 16 bytes
+    };
+    const case_ cases[] = {
+        {"prints and succeeds", "printf 'one\\ntwo\\n'", 0, "one\ntwo\n"},
+        {"fails", "echo partial; exit 3", 3, "partial\n"},
+        {"prints more than the buffer", "yes garbage | head -c 100000", 0, "garbage\ngarbage\n"},
+        {"ends by a signal", "kill -9 $$", services::run_failed, ""},
+        {"its child keeps the output open", "(sleep 600 &) ; echo quick", services::run_overdue,
+         "quick\n"},
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fake_program fake(c.body);
+        char *const argv[] = {const_cast<char *>("program"), nullptr};
+        char out[16];
+        std::size_t size = 0;
+        const auto start = clock_type::now();
+        EXPECT_EQ(services::run_bounded(fake.path().c_str(), argv, out, sizeof out, &size, 500),
+                  c.status);
+        EXPECT_LT(ms_since(start), 2500);
+        EXPECT_EQ(std::string(out, size), c.out);
+    }
+    char *const argv[] = {const_cast<char *>("none"), nullptr};
+    EXPECT_EQ(services::run_bounded("/nonexistent/program", argv, nullptr, 0, nullptr, 500), 127);
+}
+
+} // namespace
