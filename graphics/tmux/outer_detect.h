@@ -14,11 +14,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/detect/choice.h"
 #include "graphics/detect/replies.h"
 #include "graphics/detect/terminal_knowledge.h"
 #include "graphics/tmux/outer_detect_state.h"
+#include "graphics/tmux/pane_view.h"
 
 namespace graphics {
 
@@ -29,17 +31,19 @@ constexpr query_set outer_queries =
     query_bit(query::version) | query_bit(query::sixel_limit) | query_bit(query::cell_size);
 constexpr query_set outer_kitty_query = query_bit(query::kitty);
 
-// The clients of the pane (those of every session that holds its window, as
-// tmux/clients.h has them), as one `tmux list-clients` tells.
+// The pane's clients in a snapshot (tmux/pane_view.h): those on a terminal
+// of every session that holds its window.
 struct tmux_pane_clients {
     int count = 0;             // clients of the pane
     bool multiplexer = false;  // one of them is itself tmux or GNU screen
     bool active_shown = false; // one shows the pane's window, the pane active in it
+    // The one active last: tmux's own choice for the pane.
+    tmux_client latest;
 };
+tmux_pane_clients pane_clients_of(const std::vector<tmux_client> &clients);
+// The same from a snapshot read now (one tmux run); none when tmux did not
+// answer.
 tmux_pane_clients tmux_clients_of_pane();
-// The same from the lines of tmux_pane_clients_line_format(pane).
-std::string tmux_pane_clients_line_format(std::string_view pane);
-tmux_pane_clients parse_tmux_pane_clients(std::string_view text);
 
 // The first write's bytes: tmux's XTVERSION and DA1 plainly, then, with
 // `ask_outer`, the outer queries and DA1, each wrapped.

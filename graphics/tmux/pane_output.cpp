@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "graphics/tmux/clients_drained.h"
 #include "graphics/tmux/image_deletion.h"
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/passthrough_option.h"
@@ -75,7 +74,7 @@ output_view pane_view_now(const open_screen &screen) {
 // unzoom). tmux answers once its server has gone round its loop, but its
 // redraw of a client is put off while its output to the client has not
 // gone out yet (a terminal busy drawing the picture before): the showing
-// waits until tmux has handed the clients all it had (tmux/clients_drained.h),
+// waits until tmux has handed the clients all it had (tmux/image_deletion.h),
 // the put-off redraw included. From any thread (the main thread may be
 // drawing and reads no replies then); each wait has its deadline.
 void pane_settle() {

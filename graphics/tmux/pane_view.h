@@ -39,8 +39,13 @@ struct tmux_client {
     bool in_mode = false, zoomed = false, active = false;
 };
 
-// The `tmux list-clients -F` format of the snapshot for pane `pane`
-// ("%3"): a line per client. "" when `pane` is no pane id.
+// For a client whose window on the screen holds pane `pane` ("%3"),
+// `facts` (a format of the pane: #{pane_active}...); empty for the others.
+// These formats go to `tmux list-clients -F` (every client of the server);
+// they are "" when `pane` is no pane id ("%" and digits: nothing else is put
+// into a format).
+std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts);
+// The format of the snapshot for pane `pane`: a line per client.
 std::string tmux_clients_format(std::string_view pane);
 // The clients from the lines of that format. False (and `clients` empty)
 // when a line is not one of the format.
@@ -48,6 +53,12 @@ bool parse_tmux_clients(std::string_view text, std::vector<tmux_client> &clients
 // One tmux run: the snapshot for $TMUX_PANE. False outside tmux or when
 // tmux did not answer.
 bool read_tmux_clients(std::vector<tmux_client> &clients);
+
+// A client on a terminal (not in control mode, the watch's own among them)
+// attached to a session that holds the pane's window.
+bool of_pane_on_terminal(const tmux_client &c);
+// Such a client is attached now: there is a terminal around tmux.
+bool tmux_client_attached();
 
 // The view from a snapshot.
 tmux_pane_view view_of(const std::vector<tmux_client> &clients);
