@@ -40,9 +40,8 @@ bool all_have_room(const std::vector<int> &fds) {
 
 } // namespace
 
-std::vector<tmux_client> tmux_wait_clients_drained(int room_ms, int deadline_ms, int stop_fd) {
-    std::vector<tmux_client> clients;
-    if (!read_tmux_clients(clients)) return {};
+void tmux_wait_clients_drained(const std::vector<tmux_client> &clients, int room_ms,
+                               int deadline_ms, int stop_fd) {
     // The clients' terminals, opened only to look at their room.
     std::vector<int> fds;
     for (const tmux_client &c : clients) {
@@ -64,7 +63,6 @@ std::vector<tmux_client> tmux_wait_clients_drained(int room_ms, int deadline_ms,
     }
     for (const int fd : fds)
         ::close(fd);
-    return clients;
 }
 
 void tmux_deletion_keep(std::string bytes) {
@@ -72,9 +70,10 @@ void tmux_deletion_keep(std::string bytes) {
 }
 
 void tmux_delete_hidden_image(int stop_fd) {
-    if (kept_deletion.empty()) return;
-    write_to_pane_clients(
-        tmux_wait_clients_drained(deletion_room_ms, deletion_deadline_ms, stop_fd), kept_deletion);
+    std::vector<tmux_client> clients;
+    if (kept_deletion.empty() || !read_tmux_clients(clients)) return;
+    tmux_wait_clients_drained(clients, deletion_room_ms, deletion_deadline_ms, stop_fd);
+    write_to_pane_clients(clients, kept_deletion);
 }
 
 } // namespace graphics

@@ -24,12 +24,12 @@ namespace graphics {
 // How often the clients' terminals are looked at.
 constexpr int drained_look_every_ms = 20;
 
-// Waits until each terminal of the pane's clients has had room for room_ms
-// (0: room at one look), or deadline_ms has passed (a terminal that stopped
-// reading never has room), or `stop_fd` (when >= 0) has become readable
-// (background_thread::stop_fd). Returns the snapshot of the clients, empty
-// when tmux did not answer (then it does not wait). Any thread.
-std::vector<tmux_client> tmux_wait_clients_drained(int room_ms, int deadline_ms, int stop_fd = -1);
+// Waits until each terminal of the pane's clients in the snapshot
+// `clients` has had room for room_ms (0: room at one look), or deadline_ms
+// has passed (a terminal that stopped reading never has room), or `stop_fd`
+// (when >= 0) has become readable (background_thread::stop_fd). Any thread.
+void tmux_wait_clients_drained(const std::vector<tmux_client> &clients, int room_ms,
+                               int deadline_ms, int stop_fd = -1);
 
 // The deletion goes at the first look that finds room at every client's
 // terminal: tmux refills a terminal's room at once while it holds anything

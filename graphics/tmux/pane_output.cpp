@@ -1,6 +1,7 @@
 #include "graphics/tmux/pane_output.h"
 
 #include <string>
+#include <vector>
 
 #include "graphics/tmux/image_deletion.h"
 #include "graphics/tmux/pane_view.h"
@@ -78,8 +79,10 @@ output_view pane_view_now(const open_screen &screen) {
 // the put-off redraw included. From any thread (the main thread may be
 // drawing and reads no replies then); each wait has its deadline.
 void pane_settle() {
-    publish_pane_view(read_tmux_pane_view());
-    tmux_wait_clients_drained(settle_room_ms, settle_deadline_ms);
+    std::vector<tmux_client> clients;
+    if (!read_tmux_clients(clients)) return;
+    publish_pane_view(view_of(clients));
+    tmux_wait_clients_drained(clients, settle_room_ms, settle_deadline_ms);
 }
 
 void pane_opened(const open_screen &screen, const driver_bytes &leave) {
