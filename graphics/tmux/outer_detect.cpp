@@ -1,5 +1,3 @@
-// Detection inside tmux: what tmux's client tells, the questions through
-// passthrough, and what is kept of the answers.
 #include "graphics/tmux/outer_detect.h"
 
 #include <algorithm>
@@ -13,27 +11,15 @@
 
 namespace graphics {
 
-namespace {
-
-// The outer terminal's replies take the way through tmux twice; a slow link
-// makes that longer still.
-constexpr int reply_deadline_ms = long_deadline_ms;
-
-// What tmux's client tells of the terminal around tmux without asking it
-// (da1 false when it tells nothing sure): kitty (TERM xterm-kitty) has
-// kitty graphics; "sixel" among the features is sixel; the client's cell
-// size is the cell size.
-terminal_replies told_by_client(const tmux_client &client) {
-    terminal_replies r;
-    r.kitty = client.termname == "xterm-kitty";
-    r.sixel = comma_list_has(client.features, "sixel");
-    r.da1 = r.kitty || r.sixel;
-    r.cell_width = std::max(0, client.cell_width);
-    r.cell_height = std::max(0, client.cell_height);
-    return r;
+std::string tmux_query_bytes(bool ask_outer) {
+    std::string q = query_bytes(tmux_own_queries);
+    if (ask_outer) q += query_bytes(outer_queries, tmux_wrap);
+    return q;
 }
 
-} // namespace
+std::string tmux_kitty_query_bytes() {
+    return query_bytes(outer_kitty_query, tmux_wrap);
+}
 
 tmux_pane_clients pane_clients_of(const std::vector<tmux_client> &clients) {
     tmux_pane_clients of_pane;
@@ -57,17 +43,25 @@ tmux_pane_clients tmux_clients_of_pane() {
     return pane_clients_of(clients);
 }
 
-std::string tmux_query_bytes(bool ask_outer) {
-    std::string q = query_bytes(tmux_own_queries);
-    if (ask_outer) q += query_bytes(outer_queries, tmux_wrap);
-    return q;
-}
-
-std::string tmux_kitty_query_bytes() {
-    return query_bytes(outer_kitty_query, tmux_wrap);
-}
-
 namespace {
+
+// The outer terminal's replies take the way through tmux twice; a slow link
+// makes that longer still.
+constexpr int reply_deadline_ms = long_deadline_ms;
+
+// What tmux's client tells of the terminal around tmux without asking it
+// (da1 false when it tells nothing sure): kitty (TERM xterm-kitty) has
+// kitty graphics; "sixel" among the features is sixel; the client's cell
+// size is the cell size.
+terminal_replies told_by_client(const tmux_client &client) {
+    terminal_replies r;
+    r.kitty = client.termname == "xterm-kitty";
+    r.sixel = comma_list_has(client.features, "sixel");
+    r.da1 = r.kitty || r.sixel;
+    r.cell_width = std::max(0, client.cell_width);
+    r.cell_height = std::max(0, client.cell_height);
+    return r;
+}
 
 // A round of the write in progress (`context`: the run's outer_detection).
 void take_round(const reply_round &round, void *context) {

@@ -1,9 +1,7 @@
 // Who shows the program's pane and where, asked of tmux itself: one
-// snapshot of the server's clients, one `tmux list-clients` in one format,
-// read into one record per client; the view of the pane made from it.
-// (The bytes that show the frame through tmux: tmux/pane_output.h; the way
-// around tmux to the clients' terminals: tmux/clients.h; the watch that
-// keeps the latest view: tmux/watch.h.)
+// `tmux list-clients` in one format, read into one record per client (the
+// one snapshot every question about the pane's clients is answered from),
+// and the view of the pane made from it.
 #pragma once
 
 #include <string>
@@ -50,30 +48,27 @@ std::string tmux_clients_format(std::string_view pane);
 // The clients from the lines of that format. False (and `clients` empty)
 // when a line is not one of the format.
 bool parse_tmux_clients(std::string_view text, std::vector<tmux_client> &clients);
-// One tmux run: the snapshot for $TMUX_PANE. False outside tmux or when
+// The snapshot for $TMUX_PANE, one tmux run. False outside tmux or when
 // tmux did not answer.
 bool read_tmux_clients(std::vector<tmux_client> &clients);
 
-// A client on a terminal (not in control mode, the watch's own among them)
-// attached to a session that holds the pane's window.
+// A client on a terminal (not in control mode) attached to a session that
+// holds the pane's window.
 bool of_pane_on_terminal(const tmux_client &c);
 // Such a client is attached now: there is a terminal around tmux.
 bool tmux_client_attached();
 
-// The view from a snapshot.
+// The view from a snapshot; from one read now (unknown when tmux does not
+// answer).
 tmux_pane_view view_of(const std::vector<tmux_client> &clients);
-
-// Asks tmux for the view of $TMUX_PANE (one tmux run). Unknown (and not
-// visible) outside tmux or when tmux does not answer.
 tmux_pane_view read_tmux_pane_view();
 
-// The latest view: the one the tmux watch published last, else one read now
-// (and kept). The way out (tmux/pane_output.h) asks this before each
-// showing, so that showing costs no tmux run. Thread-safe.
+// The view the tmux watch published last, else one read now (and kept):
+// a showing costs no tmux run. Thread-safe.
 tmux_pane_view latest_pane_view();
 
-// The watch's side: a view read after tmux told of a change, and the end of
-// the watch (the next latest_pane_view reads anew). Thread-safe.
+// A view read after a change (unknown: ignored), and the end of the watch
+// (the next latest_pane_view reads anew). Thread-safe.
 void publish_pane_view(const tmux_pane_view &view);
 void forget_pane_view();
 

@@ -403,7 +403,9 @@ TEST(TmuxPaneClients, AMultiplexerAmongTheClientsOfTheGroupCounts) {
 TEST(TmuxPaneClients, RecordedClientsGetBytesOnlyWhileTheirTerminalIsTheSame) {
     int master = -1, slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    const std::string name = ::ttyname(slave);
+    char tty[256];
+    ASSERT_EQ(::ttyname_r(slave, tty, sizeof tty), 0);
+    const std::string name = tty;
     auto read_all = [&] {
         std::string got;
         char buf[256];
