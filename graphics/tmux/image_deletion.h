@@ -1,17 +1,15 @@
 // The deletion of a kitty image that tmux no longer shows, and the wait it
-// needs. When the pane goes out of sight, tmux hands nothing on from it any
-// more, and the image stays on the terminal around tmux over whatever tmux
-// draws there; the deletion is written to the clients' terminals directly
-// (tmux/clients.h). tmux itself may still be passing on the image then:
-// it keeps what it writes to a client's terminal in a buffer of its own
-// while the terminal has no room (behind a slow link, or a terminal busy
-// drawing), and puts off a redraw of the client until that buffer is
-// empty. A string written beside tmux then would land inside the image
+// needs. Once the pane is out of sight tmux hands nothing on from it, and
+// the image stays on the terminal around tmux over whatever tmux draws
+// there: the deletion is written to the clients' terminals directly
+// (tmux/clients.h). tmux may still be passing the image on then, from a
+// buffer of its own kept while a terminal has no room (a slow link, a
+// terminal busy drawing; a redraw of the client is put off until it is
+// empty), and a string written beside tmux would land inside the image
 // string, whose rest the terminal shows as text. The buffer cannot be seen,
-// but its effect can: tmux writes to a terminal whenever it has room, so
-// once every client's terminal has had room for a while, tmux holds nothing
-// for them, its put-off redraw included, and a string written after that,
-// beside tmux or through it, comes after all of it.
+// but tmux writes to a terminal whenever it has room: once every client's
+// terminal has had room for a while, tmux holds nothing for them, its
+// put-off redraw included.
 #pragma once
 
 #include <string>
