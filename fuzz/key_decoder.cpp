@@ -36,7 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         }
     };
     for (std::size_t at = 0; at < in.size; at += piece) {
+        // Without the short wait running out, what was left pending is held
+        // as a reply's possible start, and the next piece tells what it was.
+        const std::size_t held = decoder.pending_bytes().size();
         decoder.feed(bytes + at, std::min(piece, in.size - at));
+        const std::size_t before = codes.size();
+        if (!wait_runs_out && decoder.give_held_key(codes, held)) {
+            FUZZ_CHECK(decoder.pending_bytes().size() == std::min(piece, in.size - at));
+            FUZZ_CHECK(codes.size() - before <= 2);
+        } else {
+            FUZZ_CHECK(codes.size() == before);
+        }
         take_keys(false);
         if (wait_runs_out) take_keys(true);
     }

@@ -103,6 +103,15 @@ long long hold_end() {
     }
 }
 
+// Whether incomplete bytes of this kind, held now, could be a key or a
+// reply's start and have waited longer than a key's rest takes, as a
+// reply's.
+bool held_long(key_decoder::pending_kind kind) {
+    return kind == key_decoder::pending_kind::key_or_reply &&
+           held_as_reply_until_ms > held_since_ms &&
+           monotonic_ms() > held_since_ms + sequence_wait_ms;
+}
+
 // After the short wait gave keys: a reply's possible start given as one is
 // remembered while a reply is owed, for its rest to come.
 void note_start_given() {
@@ -205,8 +214,19 @@ bool input_next_key(std::vector<uint8_t> &codes) {
         // typed after it is a key of its own.
         begin_hold();
         const long long left = hold_end() - monotonic_ms();
+        const std::size_t held = d.pending_bytes().size();
+        const key_decoder::pending_kind held_kind = d.incomplete_kind();
         const long n = left > 0 ? fill(static_cast<int>(left)) : 0;
-        if (n > 0) continue;
+        if (n > 0) {
+            // Bytes after a lone ESC (or ESC [) held as a reply's start: a
+            // reply's rest, or a key typed after the Esc key (Alt+[), which
+            // is given at once, the key after it a key of its own.
+            if (held_long(held_kind) && d.give_held_key(codes, held) && codes.size() > before) {
+                held_since_ms = -1;
+                return true;
+            }
+            continue;
+        }
         held_since_ms = -1;
         bool given = false;
         while (d.pending() && !given)

@@ -325,6 +325,31 @@ bool key_decoder::give_cut_off(std::vector<uint8_t> &codes, std::size_t n,
     return true;
 }
 
+bool key_decoder::give_held_key(std::vector<uint8_t> &codes, std::size_t held) {
+    if (held == 0 || held >= buffer_.size() || !given_start_.empty()) return false;
+    // A trial decoding of the bytes as they are, its effects undone.
+    const std::string bytes = buffer_;
+    const bool after_cr = after_cr_, eight_bit = eight_bit_;
+    reply_sink sink = std::move(reply_sink_);
+    reply_sink_ = nullptr;
+    std::vector<uint8_t> got;
+    const bool decoded = next_sequence(got, false);
+    reply_sink_ = std::move(sink);
+    buffer_ = bytes;
+    after_cr_ = after_cr;
+    eight_bit_ = eight_bit;
+    given_start_.clear();
+    if (!decoded || got.empty()) return false;
+    // A key: the held bytes alone are one, cut off; what came after them is
+    // no reply's rest.
+    std::string after = buffer_.substr(held);
+    buffer_.resize(held);
+    next_sequence(codes, true);
+    buffer_ += after;
+    given_start_.clear();
+    return true;
+}
+
 bool key_decoder::next(std::vector<uint8_t> &codes, bool at_timeout) {
     if (buffer_.empty()) return false;
     if (!given_start_.empty()) return next_after_given_start(codes, at_timeout);

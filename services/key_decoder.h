@@ -77,6 +77,15 @@ class key_decoder {
     bool reply_start_given() const { return !given_start_.empty(); }
     void forget_reply_start() { given_start_.clear(); }
 
+    // The first `held` pending bytes came alone and waited longer than a
+    // key's rest takes, as a reply's possible start (ESC, ESC [). When they
+    // and the bytes after them make a key (ESC and q: Alt+Q), they were a
+    // key of their own: that key is given, as cut off there (Esc, Alt+[),
+    // and the bytes after it are left to be decoded on their own; true.
+    // False, with nothing changed, when they make a reply, may still become
+    // one, or a reply's start given as a key is remembered.
+    bool give_held_key(std::vector<uint8_t> &codes, std::size_t held);
+
     // Appends bytes as they arrive from the terminal.
     void feed(const char *data, std::size_t size);
 

@@ -17,14 +17,17 @@ namespace {
 volatile sig_atomic_t outstanding = 0; // DA1 replies still to come
 volatile long long due_at_ms = 0;      // when the last of them was due
 volatile sig_atomic_t answered = 0;    // a reply came in this run: the terminal answers
+long long first_due_ms = -1;           // when the run's first DA1 reply was due (-1: none asked)
 // DA1 replies asked for and arrived in this run; more asked than arrived:
 // one may still come, also after it was given up.
 unsigned long asked = 0, arrived = 0;
 reply_handler handler = nullptr;
 
-// How long after its due time a terminal that answers may still send its
-// reply: over a slow link it takes 2 s or more, and a query after one that
-// got nothing in time waits 300 ms only.
+// How long after its due time a reply may still come: over a slow link it
+// takes 2 s or more, and a query after one that got nothing in time waits
+// 300 ms only. A terminal that answers gets it after each query's due time;
+// one that has not answered yet, after the run's first (a terminal that
+// stays silent that long never answers, and its Esc is a key at once).
 constexpr long long late_reply_ms = 3000;
 
 } // namespace
@@ -39,6 +42,7 @@ void replies_expect(long long due_ms) {
     // replies to its full deadline.
     if (outstanding > 0 && monotonic_ms() > due_at_ms) outstanding = 0;
     due_at_ms = due_ms;
+    if (first_due_ms < 0) first_due_ms = due_ms;
     outstanding = outstanding + 1;
     ++asked;
 }
@@ -54,8 +58,8 @@ bool replies_owed() {
 long long replies_hold_until(long long now, int wait_ms) {
     if (!replies_owed()) return now;
     if (now <= due_at_ms) return now + wait_ms;
-    if (answered == 0) return now;
-    return std::min(now + wait_ms, due_at_ms + late_reply_ms);
+    const long long late_until = (answered != 0 ? due_at_ms : first_due_ms) + late_reply_ms;
+    return std::max(now, std::min(now + wait_ms, late_until));
 }
 
 void reply_arrived(std::string_view reply) {

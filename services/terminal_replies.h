@@ -3,7 +3,8 @@
 // says so here; the console's input then takes every reply that arrives,
 // whenever it arrives, to that layer's handler and never as keys, holds an
 // incomplete reply until its rest comes (a lone ESC, which may also be the
-// Esc key, only while a reply is awaited), and an ending waits for the
+// Esc key, only while a reply is awaited, and only until the next byte
+// shows what it is), and an ending waits for the
 // outstanding replies so that none reaches the shell.
 #pragma once
 
@@ -79,12 +80,13 @@ bool replies_owed();
 
 // Until when (monotonic ms) bytes that come now and could be a key or a
 // reply's start (a lone ESC: the Esc key, or a reply cut after its ESC) are
-// held as a reply's, at most `wait_ms` from now: while a DA1 reply owed is due,
-// the whole wait; once it is overdue, only for a terminal that has answered
-// in this run (a slow link's late reply) and not longer than a few seconds
-// after its due time. Now or earlier: no reply is awaited (none is
-// outstanding, or the terminal never answered), so what could be a key is a
-// key.
+// held as a reply's, at most `wait_ms` from now: while a DA1 reply owed is
+// due, the whole wait; once it is overdue, not longer than a few seconds
+// after its due time (a slow link's late reply), and on a terminal that has
+// not answered in this run only within those seconds after the run's first
+// due time: after them with nothing it counts as one that never answers.
+// Now or earlier: no reply is awaited (none is owed, or the terminal never
+// answers), so what could be a key is a key.
 long long replies_hold_until(long long now, int wait_ms);
 
 // Called by the console's input for every reply it takes out of the input:

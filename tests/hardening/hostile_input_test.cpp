@@ -321,6 +321,58 @@ TEST(HostileTerminal, LateRepliesInPiecesAtTheOrderPrompt) {
     }
 }
 
+// A terminal whose every answer comes 2.3 s after the query, in two pieces:
+// the first reply of the run, cut after its ESC or ESC [, reaches the
+// picture that the detection opened when it gave up. No piece is a key: the
+// picture stays until x, the report follows once, and nothing is typed at
+// the next order prompt; the next pass, whose reply is as late, draws too.
+TEST(HostileTerminal, FirstReplyLateInPiecesAtThePicture) {
+    struct late_case {
+        std::size_t cut;
+        int gap;
+    };
+    for (const late_case &c :
+         {late_case{1, 60}, late_case{1, 500}, late_case{2, 60}, late_case{2, 500}}) {
+        [&] {
+            SCOPED_TRACE(testing::PrintToString(plain_reply.substr(0, c.cut)) + " | " +
+                         testing::PrintToString(plain_reply.substr(c.cut)) + ", " +
+                         std::to_string(c.gap) + " ms apart");
+            player_setup s = oddsum_on(plain_reply);
+            s.reply_delay_ms = 2300; // the detection waits two seconds
+            s.reply_split_at = c.cut;
+            s.reply_split_gap_ms = c.gap;
+            terminal_player p(s);
+            ASSERT_TRUE(enter_values(p, "7", "25"));
+            std::size_t at = p.output().size();
+            p.type(" ");
+            ASSERT_TRUE(p.wait_for(image_start(plain_reply), 10000, at)) << p.output().substr(at);
+            for (int waited = 0; p.replies_pending() > 0 && waited < 10000; waited += 20)
+                p.pump(20);
+            ASSERT_EQ(p.replies_pending(), 0u);
+            p.pump(500);
+            EXPECT_EQ(p.output().find(continue_prompt, at), std::string::npos)
+                << "the picture closed by itself";
+            p.type("x");
+            ASSERT_TRUE(p.wait_for(continue_prompt, 10000, at));
+            p.pump(300);
+            EXPECT_EQ(p.count(continue_prompt), 1u) << "a piece of the reply began a pass";
+            at = p.output().size();
+            p.type(" ");
+            ASSERT_TRUE(p.wait_for(order_prompt, 10000, at));
+            at = p.output().size();
+            p.pump(300);
+            EXPECT_EQ(p.output().substr(at), "") << "a piece of the reply was typed";
+            p.type("9\r");
+            ASSERT_TRUE(p.wait_for(x_prompt, 10000, at)) << p.output().substr(at);
+            EXPECT_EQ(p.output().substr(at, 4), "9\r\r\n");
+            p.type("25\r");
+            ASSERT_TRUE(p.wait_for(draw_prompt, 10000, at));
+            EXPECT_TRUE(report_shows(p, timings_line(9, braille_columns))) << p.output().substr(at);
+            quit_cleanly(p);
+        }();
+    }
+}
+
 // A terminal that never answers: the detection gives up after its deadline
 // and the text-cell screen is drawn.
 TEST(HostileTerminal, NeverAnswering) {
@@ -330,17 +382,20 @@ TEST(HostileTerminal, NeverAnswering) {
     quit_cleanly(p);
 }
 
-// A terminal that never answers: once the detection's reply is overdue, Esc
-// at the draw prompt is a key at once, not after the two seconds' wait for a
-// reply cut after its ESC: the picture follows within a second and a half,
-// the next detection's short wait included. A q typed 0.4 s after the Esc is
-// a key of its own, not Alt+Q with it: Esc starts the drawing, q closes the
-// picture, and the report and the continue prompt follow.
+// A terminal that never answers: once the detection's reply is overdue by
+// more than a late reply takes (until then an ESC may be its first byte),
+// Esc at the draw prompt is a key at once, not after the two seconds' wait
+// for a reply cut after its ESC: the picture follows within a second and a
+// half, the next detection's short wait included. A q typed 0.4 s after the
+// Esc is a key of its own, not Alt+Q with it: Esc starts the drawing, q
+// closes the picture, and the report and the continue prompt follow.
 TEST(HostileTerminal, EscIsAKeyAtOnceOnceRepliesAreOverdue) {
     terminal_player p(oddsum_on(""));
     ASSERT_TRUE(enter_values(p, "7", "25"));
-    // The first detection waits its two seconds for a reply that never comes.
+    // The first detection waits its two seconds for a reply that never comes;
+    // then the terminal stays silent for as long as a late reply may take.
     ASSERT_TRUE(report_shows(p, timings_line(7, braille_columns))) << p.output();
+    p.pump(3000);
 
     std::size_t at = p.output().size();
     p.type(" ");

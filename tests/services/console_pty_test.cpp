@@ -204,11 +204,12 @@ TEST(ConsolePty, KeysFromTheTerminal) {
 }
 
 // ESC alone, or ESC [, is the Esc key (Alt+[) or the start of a reply cut
-// right after it; only time tells them apart. While a reply is due, the rest
-// is waited for: the reply's pieces are no keys, and a key typed during that
-// wait joins the ESC (Alt and the key). Once the replies are overdue (a
-// terminal that never answers), ESC is the key after the short wait, and a
-// key typed after it is a key of its own.
+// right after it; only time and the next byte tell them apart. While a
+// reply is due, and for a few seconds after its due time, the rest is
+// waited for: the reply's pieces are no keys, and a key typed during that
+// wait is a key after Esc (a keyboard sends Alt and a key whole). Once a
+// terminal that never answered has been silent that long, ESC is the key
+// after the short wait, and a key typed after it is a key of its own.
 TEST(ConsolePty, EscWhileAReplyIsDueAndOnceItIsOverdue) {
     struct esc_case {
         const char *what;
@@ -220,13 +221,16 @@ TEST(ConsolePty, EscWhileAReplyIsDueAndOnceItIsOverdue) {
     const std::vector<esc_case> cases = {
         {"due: a reply cut after its ESC", "due:5000", {"\x1b", "[?62;4c", "a"}, 1, "key 97\r\n"},
         {"due: a reply cut after ESC [", "due:5000", {"\x1b[", "?62;4c", "a"}, 1, "key 97\r\n"},
-        {"due: Esc and q within the wait are Alt+Q",
-         "due:5000",
-         {"\x1b", "q"},
-         2,
-         "key 0\r\nkey 16\r\n"},
-        {"overdue: Esc, then q", "due:-1", {"\x1b", "q"}, 2, "key 27\r\nkey 113\r\n"},
-        {"overdue: Alt+[, then q", "due:-1", {"\x1b[", "q"}, 3, "key 0\r\nkey 26\r\nkey 113\r\n"},
+        {"due: Esc, then q", "due:5000", {"\x1b", "q"}, 2, "key 27\r\nkey 113\r\n"},
+        {"due: Alt+Q", "due:5000", {"\x1bq"}, 2, "key 0\r\nkey 16\r\n"},
+        {"just overdue: a reply cut after its ESC",
+         "due:-1",
+         {"\x1b", "[?62;4c", "a"},
+         1,
+         "key 97\r\n"},
+        {"just overdue: Esc, then q", "due:-1", {"\x1b", "q"}, 2, "key 27\r\nkey 113\r\n"},
+        {"silent: Esc, then q", "due:-4000", {"\x1b", "q"}, 2, "key 27\r\nkey 113\r\n"},
+        {"silent: Alt+[, then q", "due:-4000", {"\x1b[", "q"}, 3, "key 0\r\nkey 26\r\nkey 113\r\n"},
     };
     for (const esc_case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -244,10 +248,11 @@ TEST(ConsolePty, EscWhileAReplyIsDueAndOnceItIsOverdue) {
     }
 }
 
-// Once the replies are overdue, Esc alone is answered after the short wait
-// for a key's rest, not after the long one for a reply's (two seconds).
+// On a terminal that never answered, its reply overdue by more than a late
+// reply takes, Esc alone is answered after the short wait for a key's rest,
+// not after the long one for a reply's (two seconds).
 TEST(ConsolePty, EscIsAnsweredAtOnceOnceTheRepliesAreOverdue) {
-    terminal_player s = start({"raw", "due:-1", "text:ready", "flush", "key"});
+    terminal_player s = start({"raw", "due:-4000", "text:ready", "flush", "key"});
     ASSERT_TRUE(s.wait_for("ready", 5000));
     const auto typed = std::chrono::steady_clock::now();
     s.type("\x1b");

@@ -351,6 +351,48 @@ TEST(KeyDecoder, WhatIncompleteBytesCanBecome) {
 // A reply's possible start given as a key (or dropped) once no more came in
 // time, then its rest: the rest is taken with the start as one reply and
 // types nothing, also in pieces; bytes that are no reply's rest are keys.
+// Bytes held alone as a reply's possible start, then more bytes: a reply's
+// rest (or what may still become one) leaves them held; a key made with them
+// gives the held bytes as the key they are alone, and what came after them
+// is decoded on its own, never as a reply's rest.
+TEST(KeyDecoder, HeldBytesAndTheByteAfterThem) {
+    struct held_case {
+        const char *what;
+        std::string held, after;
+        bool given; // the held bytes were a key of their own
+        codes keys; // given, then all the pending bytes give
+        std::vector<std::string> replies;
+    };
+    const std::vector<held_case> cases = {
+        {"ESC, then the reply's rest", "\x1b", "[?62;4c", false, {}, {"\x1b[?62;4c"}},
+        {"ESC [, then the reply's rest", "\x1b[", "?62;4c", false, {}, {"\x1b[?62;4c"}},
+        {"ESC, then [ (may still be a reply)", "\x1b", "[", false, {0, 26}, {}},
+        {"ESC, then q", "\x1b", "q", true, {27, 'q'}, {}},
+        {"ESC, then Enter", "\x1b", "\r", true, {27, 13}, {}},
+        {"ESC [, then q", "\x1b[", "q", true, {0, 26, 'q'}, {}},
+        {"ESC P, then x (a string's content)", "\x1bP", "x", false, {}, {"\x1bPx"}},
+        {"ESC, then a whole reply", "\x1b", "\x1b[?62;4c", true, {27}, {"\x1b[?62;4c"}},
+    };
+    for (const held_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        services::key_decoder d("xterm");
+        d.set_reply_sink(collect_reply);
+        replies_seen.clear();
+        codes keys;
+        d.feed(c.held.data(), c.held.size());
+        EXPECT_FALSE(d.next(keys, false));
+        d.feed(c.after.data(), c.after.size());
+        EXPECT_EQ(d.give_held_key(keys, c.held.size()), c.given);
+        EXPECT_FALSE(d.reply_start_given());
+        while (d.next(keys, false)) {
+        }
+        while (d.pending())
+            d.next(keys, true);
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(replies_seen, c.replies);
+    }
+}
+
 TEST(KeyDecoder, TheRestOfAReplyWhoseStartWasGiven) {
     struct rest_case {
         const char *what;

@@ -149,29 +149,20 @@ TEST(RepliesInPieces, NoPieceIsAKey) {
     run_all(cases);
 }
 
-// A terminal that never answered before (its first query got nothing at
-// all) answers the next one late. Bytes that only a reply has are held and
-// taken whenever they come; ESC alone (or ESC [) can be the Esc key (Alt+[)
-// and is one at once, since no answer is known to be coming: its rest is
-// still taken as the reply's rest, not typed.
+// A terminal that has not answered yet (its first query got nothing at
+// all) answers the next one late, within a few seconds of the first
+// query's due time: so late a reply may still come, and nothing tells the
+// Esc key from a reply cut after its ESC (Alt+[ from one cut after ESC [)
+// but the next byte. Whatever the cut, no piece is a key and the reply is
+// taken whole.
 TEST(RepliesInPieces, SilentOnceThenLate) {
     const timing silent_once = {
         "after a query that got nothing", {"due:300", "sleep:500", "ask:300"}, 800};
     std::vector<piece_case> cases;
     for (const reply_kind &k : reply_kinds())
         for (const std::size_t cut : k.cuts)
-            for (const int gap : {60, 500}) {
-                // Cut after ESC or ESC [ (or its string's introducer): the
-                // key comes first.
-                const char second = k.reply[1];
-                std::string keys;
-                if (cut == 1) keys = "key 27\r\n";
-                if (cut == 2 && second == '[') keys = "key 0\r\nkey 26\r\n";
-                if (cut == 2 && second == 'P') keys = "key 0\r\nkey 25\r\n";
-                if (cut == 2 && second == '_') keys = "key 0\r\nkey 0\r\n";
-                keys += keys_read;
-                cases.push_back(make_case(k, cut, gap, silent_once, 1, keys));
-            }
+            for (const int gap : {60, 500})
+                cases.push_back(make_case(k, cut, gap, silent_once, 1, keys_read));
     run_all(cases);
 }
 
