@@ -1,19 +1,16 @@
 // How the watch learns of the pane's changes without being seen by the
 // user's tmux. Its listener, `tmux -C wait-for <channel of its own>`, is a
-// control client whose command never ends: it is no client of any session
-// (not in `tmux ls`, `list-clients` or #{session_attached}, no hooks, never
-// picked by a command without -t), yet tmux tells it of every session's
-// current window, every window's active pane, copy mode, detaches and
-// sessions made or gone. It cannot answer questions (its command queue waits
-// on the channel), so after news that concerns the pane (tmux/control_events.h)
-// the clients are asked for in one `tmux list-clients` (tmux/pane_view.h), a
-// burst of news gathered into one look and looks kept apart. tmux tells no
-// one of a client attaching or of another pane zoomed over ours, and the
-// pane's own size comes by SIGWINCH only: every second the watch looks all
-// the same, unless the tmux server has not run at all since the last look
-// (its time on a processor, /proc/<pid>/schedstat, read without a tmux run:
-// a change of any kind is work of the server's), and every ten seconds in
-// any case.
+// control client whose command never ends: no client of any session (not
+// in `tmux ls`, `list-clients` or #{session_attached}, no hooks, never
+// picked by a command without -t), yet told what tmux/control_events.h
+// lists. Its command queue waits on the channel, so after news that
+// concerns the pane the clients are read in one snapshot (tmux/pane_view.h),
+// a burst of news gathered into one look and looks kept apart. No one is
+// told of a client attaching or another pane zoomed over ours, and the
+// pane's size comes by SIGWINCH only: every second the watch looks all the
+// same, unless the tmux server has not run at all since the last look (its
+// time on a processor, /proc/<pid>/schedstat, read without a tmux run), and
+// every ten seconds in any case.
 #include "graphics/tmux/watch.h"
 
 #include <algorithm>
