@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "tests/support/private_tmux.h"
 
 namespace hardening {
@@ -156,6 +159,37 @@ TEST(OddsumInTmuxSlowLink, DeletionAfterTheImageTmuxStillPassesOn) {
                                             << d - out.rfind("\x1b_G", d - 1) << " bytes into it";
     // The image itself came whole: its last chunk ended.
     EXPECT_NE(out.find("m=0;", image), std::string::npos);
+}
+
+// The tmux that ODDSUM found on PATH is gone once the picture is up (an
+// upgrade under way, a PATH entry removed): what it needs of tmux after the
+// start is in hand, so a window switch still takes the picture away and the
+// switch back shows it again.
+TEST(OddsumInTmuxKittyClients, TheTmuxOnPathGoneAfterThePictureStillFollowsSwitches) {
+    test_support::private_tmux server;
+    const std::string bin = server.file("bin");
+    ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+    ASSERT_EQ(symlink("/usr/bin/tmux", (bin + "/tmux").c_str()), 0);
+    player_setup s = oddsum_in_tmux(server, 80, 24, 10, 20);
+    for (std::string &e : s.env)
+        if (e.rfind("PATH=", 0) == 0) e = "PATH=" + bin;
+    terminal_player p(s);
+    ASSERT_TRUE(enter_values(p, "5", "25")) << p.output();
+    p.type(" ");
+    ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000)) << "no image through tmux";
+    p.pump(2000);
+    ASSERT_EQ(unlink((bin + "/tmux").c_str()), 0);
+
+    for (int round = 0; round < 2; ++round) {
+        std::size_t at = p.output().size();
+        server.run(round == 0 ? "new-window" : "next-window");
+        EXPECT_TRUE(p.wait_for("\x1b_Ga=d", 10000, at))
+            << "switch " << round << ": the picture stays over the other window";
+        at = p.output().size();
+        server.run("previous-window");
+        EXPECT_TRUE(p.wait_for(image_start(kitty_reply), 10000, at))
+            << "switch " << round << ": the picture not shown again";
+    }
 }
 
 } // namespace hardening
