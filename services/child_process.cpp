@@ -7,7 +7,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,25 @@ extern char **environ;
 namespace services {
 
 namespace {
+
+constexpr char by_fd_prefix[] = "/proc/self/fd/";
+
+// In the child between fork and exec: a program run by its /proc/self/fd
+// name keeps that file open across the exec (the kernel execs a binary so
+// without it, but a script's interpreter opens it by that name once the
+// close-on-exec files are gone). Only async-signal-safe calls.
+void keep_named_fd(const char *path) {
+    const char *p = by_fd_prefix;
+    while (*p != '\0' && *path == *p) {
+        ++p;
+        ++path;
+    }
+    if (*p != '\0' || *path == '\0') return;
+    int fd = 0;
+    for (; *path >= '0' && *path <= '9' && fd < 1'000'000; ++path)
+        fd = fd * 10 + (*path - '0');
+    if (*path == '\0') ::fcntl(fd, F_SETFD, 0);
+}
 
 // In the child between fork and exec: its own process group (so that the
 // whole group can be killed at the deadline), the signals as a new program
@@ -37,6 +58,7 @@ namespace {
     ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
     child_standard_files(out_fd);
     if (in_fd >= 0) ::dup2(in_fd, STDIN_FILENO);
+    keep_named_fd(path);
     ::execve(path, argv, environ);
     _exit(127);
 }
@@ -48,6 +70,19 @@ int left_ms(long long end_ns) {
 }
 
 } // namespace
+
+std::string by_fd_path(int fd) {
+    return by_fd_prefix + std::to_string(fd);
+}
+
+const char *held_program_name(const char *path, int fd, const char *by_fd) {
+    struct stat held {};
+    struct stat named {};
+    if (fd < 0 || *by_fd == '\0' || ::fstat(fd, &held) != 0) return path;
+    const bool same =
+        ::stat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    return same ? path : by_fd;
+}
 
 void child_standard_files(int stdout_fd) {
     const int null_fd = ::open("/dev/null", O_RDWR);

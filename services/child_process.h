@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <sys/types.h>
 
 namespace services {
@@ -13,6 +14,18 @@ namespace services {
 // What run_bounded gives besides an exit status.
 constexpr int run_failed = -1;  // could not run, or ended by a signal
 constexpr int run_overdue = -2; // still running at the deadline: killed
+
+// The name that runs the file open on `fd` (opened O_PATH and close-on-exec
+// is enough): /proc/self/fd/<fd>. run_bounded and start_piped give a program
+// named so that file across its exec, a script's interpreter opening it by
+// that name; a forked child that runs it later must keep `fd` open.
+std::string by_fd_path(int fd);
+
+// Which name runs the file held on `fd` now: `path` while it still names
+// that file (a script sees that path as its $0), else `by_fd` (its
+// by_fd_path; the file is gone from `path` or another took its place),
+// else `path` when `by_fd` is empty or `fd` is -1. Async-signal-safe.
+const char *held_program_name(const char *path, int fd, const char *by_fd);
 
 // Runs the program `path` with `argv` (ended by a null pointer) in a process
 // group of its own, standard input and errors on /dev/null. Its output goes

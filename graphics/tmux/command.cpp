@@ -1,11 +1,13 @@
-// Running tmux: its path, found once; the tmux command, its output, and
+// Running tmux: its file, found and held once; the tmux command, its output, and
 // how a stalled server is tried again.
 #include "graphics/tmux/command.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "graphics/tmux/command_state.h"
@@ -40,12 +42,30 @@ std::string search_path() {
 } // namespace
 
 void tmux_find() {
-    std::call_once(runner().looked, [] { runner().path = search_path(); });
+    std::call_once(runner().looked, [] {
+        tmux_runner &r = runner();
+        r.path = search_path();
+        if (r.path.empty()) return;
+        r.fd = ::open(r.path.c_str(), O_PATH | O_CLOEXEC);
+        if (r.fd < 0) return;
+        if (std::string by_fd = services::by_fd_path(r.fd); ::access(by_fd.c_str(), X_OK) == 0)
+            r.by_fd = std::move(by_fd);
+    });
 }
 
 const std::string &tmux_path() {
     tmux_find();
-    return runner().path;
+    const tmux_runner &r = runner();
+    return services::held_program_name(r.path.c_str(), r.fd, r.by_fd.c_str()) == r.path.c_str()
+               ? r.path
+               : r.by_fd;
+}
+
+void tmux_held(std::string &path, int &fd, std::string &by_fd) {
+    tmux_find();
+    path = runner().path;
+    fd = runner().fd;
+    by_fd = runner().by_fd;
 }
 
 bool tmux_unresponsive() {

@@ -19,13 +19,24 @@ constexpr int tmux_deadline_ms = 1500;
 constexpr int tmux_quiet_ms = 1000;
 constexpr int tmux_longest_quiet_ms = 8000;
 
-// Looks for tmux on PATH, once: the tmux found then is the one used to the
-// end of the run (tmux taken off PATH later still gets its option put
-// back). graphics_start calls it; every run of tmux looks it up first.
+// Looks for tmux on PATH, once, and opens the file found: that file is the
+// one every run of tmux executes to the end of the run (the watch, the
+// option's guardian, every question), a tmux taken off PATH or replaced
+// since included. graphics_start calls it; every run of tmux looks it up
+// first.
 void tmux_find();
 
-// The path of the tmux found ("" when there is none).
+// What runs the tmux found ("" when there is none): its path while that
+// still names the file found (a script sees its own path), else that file,
+// held, by its /proc/self/fd name (services' runs keep it open across their
+// exec).
 const std::string &tmux_path();
+
+// The tmux found and held, for a process forked to run it later (the
+// option's guardian), which keeps `fd` open and names it at each run as
+// tmux_path does (services::held_program_name): its path ("" for none),
+// its file (-1: none) and that file's /proc/self/fd name ("": none).
+void tmux_held(std::string &path, int &fd, std::string &by_fd);
 
 // Runs tmux with `args`, standard input and errors on /dev/null, and returns
 // its output with the last line feed removed. False when it could not run,

@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
-#include <utility>
 
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/command.h"
@@ -33,11 +32,13 @@ constexpr long long answer_ns = (tmux_deadline_ms + 500) * 1'000'000LL;
 // A name of its own: `pkill -x oddsum` leaves it to put the option back.
 constexpr char guardian_name[] = "tmux-passguard";
 
-// Runs tmux once, within tmux's deadline.
+// Runs tmux once, within tmux's deadline: by its path while that is still
+// the tmux held, else by the held file.
 int run(const guardian_plan &plan, const prepared_argv &argv, char *out = nullptr,
         std::size_t capacity = 0, std::size_t *size = nullptr) {
-    return services::run_bounded(plan.tmux.c_str(), argv.get(), out, capacity, size,
-                                 tmux_deadline_ms);
+    return services::run_bounded(
+        services::held_program_name(plan.tmux.c_str(), plan.tmux_fd, plan.tmux_by_fd.c_str()),
+        argv.get(), out, capacity, size, tmux_deadline_ms);
 }
 
 // Puts the option back: until tmux did (0) or said it cannot (1, tmux's
@@ -70,7 +71,7 @@ void delete_on_clients(const guardian_plan &plan) {
 // terminal, nothing of the program but its pipes and the tmux file. It
 // follows the commands until told to restore or until the pipe closes (the
 // program died), then puts the option back.
-[[noreturn]] void guardian_main(const guardian_plan &plan, int commands, int answers, int tmux_fd) {
+[[noreturn]] void guardian_main(const guardian_plan &plan, int commands, int answers) {
     ::setsid(); // out of the terminal's session: no Ctrl+C, no hang-up
     ::prctl(PR_SET_NAME, guardian_name, 0, 0, 0);
     struct sigaction sa {};
@@ -86,11 +87,9 @@ void delete_on_clients(const guardian_plan &plan) {
     // NOLINTNEXTLINE(concurrency-mt-unsafe): the forked guardian has one thread
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     services::child_standard_files(-1);
+    // The held tmux stays (each run keeps it across its exec).
     for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd)
-        if (fd != commands && fd != answers && fd != tmux_fd) ::close(fd);
-    // Run by its /proc/self/fd name, tmux inherits it (a script's shell
-    // opens it by that name).
-    if (tmux_fd >= 0) ::fcntl(tmux_fd, F_SETFD, 0);
+        if (fd != commands && fd != answers && fd != plan.tmux_fd) ::close(fd);
 
     bool kitty = false;
     char c = 0;
@@ -129,22 +128,18 @@ void prepared_argv::set(std::initializer_list<std::string_view> args) {
 }
 
 bool guardian_start(guardian_plan &plan, guardian_link &link) {
-    // The tmux of the start, opened now: the same file later, wherever PATH
-    // points then (by its path where there is no /proc).
-    const int tmux_fd = ::open(plan.tmux.c_str(), O_PATH | O_CLOEXEC);
-    if (std::string by_fd = "/proc/self/fd/" + std::to_string(tmux_fd);
-        tmux_fd >= 0 && ::access(by_fd.c_str(), X_OK) == 0)
-        plan.tmux = std::move(by_fd);
+    // The tmux of the start, held by the runner: the same file later,
+    // wherever PATH points then.
+    tmux_held(plan.tmux, plan.tmux_fd, plan.tmux_by_fd);
     int commands[2] = {-1, -1}, answers[2] = {-1, -1};
     pid_t pid = -1;
     if (::pipe2(commands, O_CLOEXEC) == 0 && ::pipe2(answers, O_CLOEXEC) == 0) pid = ::fork();
     if (pid == 0) {
         ::close(commands[1]);
         ::close(answers[0]);
-        guardian_main(plan, commands[0], answers[1], tmux_fd);
+        guardian_main(plan, commands[0], answers[1]);
     }
-    for (int fd :
-         {tmux_fd, commands[0], answers[1], pid < 0 ? commands[1] : -1, pid < 0 ? answers[0] : -1})
+    for (int fd : {commands[0], answers[1], pid < 0 ? commands[1] : -1, pid < 0 ? answers[0] : -1})
         if (fd >= 0) ::close(fd);
     if (pid < 0) return false;
     link = {pid, commands[1], answers[0]};

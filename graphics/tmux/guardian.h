@@ -1,8 +1,8 @@
 // The guardian of the pane's allow-passthrough option: a process started
 // before the option is changed that puts it back when told, or when its
 // pipe closes because the program died (even by SIGKILL). It runs the tmux
-// file found at the start, kept open (a tmux taken off PATH since still
-// runs), and tries a tmux that hangs again for a while, each try within
+// file found at the start, which the runner holds open (a tmux taken off
+// PATH since still runs), and tries a tmux that hangs again for a while, each try within
 // tmux's deadline, until the option is back or the pane or server is gone.
 #pragma once
 
@@ -34,7 +34,9 @@ class prepared_argv {
 // What the guardian does, prepared before the fork: the child reads its
 // copy (after a fork of a program with threads it may allocate nothing).
 struct guardian_plan {
-    std::string tmux;               // the tmux found at the start, by path
+    std::string tmux;               // the tmux held by the runner: its path,
+    int tmux_fd = -1;               // its file, kept open (-1: none),
+    std::string tmux_by_fd;         // that file's /proc/self/fd name ("": none)
     prepared_argv restore;          // puts the option back as found (empty: leave it)
     prepared_argv on;               // turns it on again after a stop
     prepared_argv clients;          // lists the pane's clients' terminals (empty: none)
@@ -57,8 +59,8 @@ constexpr char guardian_stop = 's';     // put it back while the program is stop
 constexpr char guardian_continue = 'c'; // on again
 constexpr char guardian_kitty = 'k';    // the outer terminal shows kitty images
 
-// Starts it (`plan.tmux` then names the file it runs); false when it could
-// not be.
+// Starts it, the plan's tmux set to the runner's; false when it could not
+// be.
 bool guardian_start(guardian_plan &plan, guardian_link &link);
 
 // Sends `command` on `to`; with `answers` (a stop or a continuation) it

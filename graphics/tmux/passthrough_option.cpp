@@ -26,7 +26,6 @@ namespace {
 void prepare(guardian_plan &plan, const tmux_passthrough_state &found, bool change,
              std::string_view on_death) {
     const std::string &pane = tmux_pane_id();
-    plan.tmux = tmux_path();
     if (change) {
         if (found.own.empty())
             plan.restore.set({"tmux", "set", "-pu", "-t", pane, "allow-passthrough"});

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -123,6 +125,55 @@ TEST(RunBounded, StatusAndOutput) {
     }
     char *const argv[] = {const_cast<char *>("none"), nullptr};
     EXPECT_EQ(services::run_bounded("/nonexistent/program", argv, nullptr, 0, nullptr, 500), 127);
+}
+
+// A script opened O_PATH and close-on-exec runs by its path while that
+// names it, and by its /proc/self/fd name once it is gone from there or
+// replaced: run bounded and on pipes (its shell opens it by that name after
+// the exec, so the file must outlive the exec).
+TEST(RunByHeldFile, AScriptGoneOrReplacedStillRunsAsHeld) {
+    const fake_program fake("read line; echo \"held $line\"");
+    const int fd = ::open(fake.path().c_str(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string path = fake.path();
+    const std::string by_fd = services::by_fd_path(fd);
+    EXPECT_EQ(services::held_program_name(path.c_str(), fd, by_fd.c_str()), path);
+    EXPECT_EQ(services::held_program_name(path.c_str(), fd, ""), path) << "no /proc";
+    char *const argv[] = {const_cast<char *>("program"), nullptr};
+    for (const char *change : {"gone", "replaced"}) {
+        SCOPED_TRACE(change);
+        if (std::string(change) == "gone") {
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+        } else {
+            std::ofstream(path) << "#!/bin/sh\necho another\n";
+            ::chmod(path.c_str(), 0755);
+        }
+        const char *name = services::held_program_name(path.c_str(), fd, by_fd.c_str());
+        EXPECT_EQ(name, by_fd);
+
+        char out[64];
+        std::size_t size = 0;
+        EXPECT_EQ(services::run_bounded(name, argv, out, sizeof out, &size, 2000), 0);
+        EXPECT_EQ(std::string(out, size), "held \n") << "standard input is /dev/null";
+
+        int to = -1, from = -1;
+        const pid_t pid = services::start_piped(name, argv, &to, &from);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::write(to, "x\n", 2), 2);
+        std::string answer;
+        char c = 0;
+        const auto start = clock_type::now();
+        for (pollfd p{from, POLLIN, 0}; answer.find('\n') == std::string::npos &&
+                                        ms_since(start) < 5000 && ::poll(&p, 1, 100) >= 0;) {
+            if ((p.revents & (POLLIN | POLLHUP)) == 0) continue;
+            if (::read(from, &c, 1) != 1) break;
+            answer += c;
+        }
+        EXPECT_EQ(answer, "held x\n");
+        services::end_piped(pid, to, from, 500, 2000);
+    }
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "this process's file stays close-on-exec";
+    ::close(fd);
 }
 
 } // namespace
