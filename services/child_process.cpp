@@ -21,6 +21,7 @@ namespace services {
 
 namespace {
 
+// A file open in this process, named by its descriptor: this, then the number.
 constexpr char by_fd_prefix[] = "/proc/self/fd/";
 
 // In the child between fork and exec: a program run by its /proc/self/fd

@@ -1,5 +1,5 @@
-// Running tmux: its file, found and held once; the tmux command, its output, and
-// how a stalled server is tried again.
+// Running tmux: its file, found and held once; the tmux command, its
+// output, and how a stalled server is tried again.
 #include "graphics/tmux/command.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // What the running of tmux keeps for the run (tmux/command.cpp): the tmux
-// found, held open, and how it answered lately. The main thread and the tmux watch
-// both run tmux.
+// found, held open, and how it answered lately. The main thread and the
+// tmux watch both run tmux.
 #pragma once
 
 #include <atomic>

@@ -2,8 +2,9 @@
 // before the option is changed that puts it back when told, or when its
 // pipe closes because the program died (even by SIGKILL). It runs the tmux
 // file found at the start, which the runner holds open (a tmux taken off
-// PATH since still runs), and tries a tmux that hangs again for a while, each try within
-// tmux's deadline, until the option is back or the pane or server is gone.
+// PATH since still runs), and tries a tmux that hangs again for a while,
+// each try within tmux's deadline, until the option is back or the pane or
+// server is gone.
 #pragma once
 
 #include <initializer_list>
