@@ -23,10 +23,6 @@ tmux_state &tmux_part() {
     return layer.tmux;
 }
 
-outer_detection &outer_detect_part() {
-    return layer.tmux.outer;
-}
-
 pane_presence &presence_part() {
     return layer.tmux.presence;
 }

@@ -1,4 +1,3 @@
-// Writing to the terminals of tmux's clients, around tmux.
 #include "graphics/tmux/clients.h"
 
 #include <cerrno>
@@ -9,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "graphics/detect/multiplexer.h"
 #include "graphics/tmux/command.h"
-#include "graphics/tmux/pane.h"
 #include "services/monotonic_clock.h"
 
 namespace graphics {
@@ -46,34 +45,13 @@ template <typename Each> void each_line(const char *list, std::size_t size, Each
     }
 }
 
-bool pane_id(std::string_view pane) {
-    if (pane.size() < 2 || pane[0] != '%') return false;
-    for (const char c : pane.substr(1))
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 } // namespace
 
-bool multiplexer_termname(std::string_view name) {
-    return name.substr(0, 4) == "tmux" || name.substr(0, 6) == "screen";
-}
-
-std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts) {
-    if (!pane_id(pane)) return {};
-    // The panes of the client's window, and of those the one asked about.
-    return "#{P:#{?#{==:#{pane_id}," + std::string(pane) + "}," + std::string(facts) + ",}}";
-}
-
-std::string tmux_pane_client_condition(std::string_view pane) {
-    if (!pane_id(pane)) return {};
-    // Every window of the client's session, and every pane of those.
-    return "#{W:" + tmux_shown_pane_format(pane, "1") + "}";
-}
-
 std::string tmux_pane_clients_format(std::string_view pane) {
-    if (!pane_id(pane)) return {};
-    return "#{?" + tmux_pane_client_condition(pane) + "," + tmux_client_format + ",}";
+    const std::string holds = tmux_shown_pane_format(pane, "1");
+    if (holds.empty()) return {};
+    // Not empty for a client with a window of its session that holds the pane.
+    return "#{?#{W:" + holds + "},#{?client_control_mode,,#{client_termname} #{client_tty}},}";
 }
 
 void write_to_tty(const char *tty, std::string_view bytes) {
@@ -101,11 +79,18 @@ void write_to_image_clients(const char *list, std::size_t size, std::string_view
     each_line(list, size, [&](char *line) {
         // "xterm-kitty /dev/pts/3": the terminal's kind, a blank, its path.
         const char *blank = std::strchr(line, ' ');
-        if (blank == nullptr || multiplexer_termname(line)) return;
+        if (blank == nullptr || names_multiplexer(line)) return;
         const char *tty = blank + 1;
         if (std::strncmp(tty, "/dev/", 5) != 0) return;
         write_to_tty(tty, bytes);
     });
+}
+
+void write_to_pane_clients(const std::vector<tmux_client> &clients, std::string_view bytes) {
+    for (const tmux_client &c : clients)
+        if (of_pane_on_terminal(c) && !names_multiplexer(c.termname) &&
+            c.tty.compare(0, 5, "/dev/") == 0)
+            write_to_tty(c.tty.c_str(), bytes);
 }
 
 std::string record_clients(std::string_view list) {
@@ -134,26 +119,12 @@ void write_to_recorded_clients(const char *list, std::size_t size, std::string_v
         if (nsec == nullptr) return;
         *nsec++ = '\0';
         struct stat st {};
-        if (multiplexer_termname(line) || std::strncmp(tty, "/dev/", 5) != 0 ||
+        if (names_multiplexer(line) || std::strncmp(tty, "/dev/", 5) != 0 ||
             ::stat(tty, &st) != 0 || st.st_ctim.tv_sec != decimal(sec) ||
             st.st_ctim.tv_nsec != decimal(nsec))
             return;
         write_to_tty(tty, bytes);
     });
-}
-
-void write_to_tmux_clients(std::string_view bytes) {
-    const std::string format = tmux_pane_clients_format(tmux_pane_id());
-    std::string clients;
-    if (format.empty() || !run_tmux({"list-clients", "-F", format.c_str()}, clients)) return;
-    write_to_image_clients(clients.data(), clients.size(), bytes);
-}
-
-bool tmux_client_attached() {
-    const std::string format = tmux_pane_clients_format(tmux_pane_id());
-    std::string clients;
-    if (format.empty() || !run_tmux({"list-clients", "-F", format.c_str()}, clients)) return false;
-    return clients.find_first_not_of('\n') != std::string::npos;
 }
 
 } // namespace graphics

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/tmux/command_state.h"
+#include "services/child_process.h"
 #include "services/monotonic_clock.h"
 
 namespace graphics {
@@ -70,9 +71,9 @@ bool run_tmux(std::initializer_list<const char *> args, std::string &output) {
     // an answer to any of the questions asked.
     char text[8192];
     std::size_t size = 0;
-    const int status =
-        run_bounded(path.c_str(), argv.data(), text, sizeof text, &size, tmux_deadline_ms);
-    if (status == run_overdue) {
+    const int status = services::run_bounded(path.c_str(), argv.data(), text, sizeof text, &size,
+                                             tmux_deadline_ms);
+    if (status == services::run_overdue) {
         const int in_row = std::min(r.overdue.load() + 1, 8);
         const long long quiet_ms =
             std::min<long long>(tmux_longest_quiet_ms, tmux_quiet_ms * (1LL << (in_row - 1)));

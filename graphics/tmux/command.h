@@ -8,19 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/child_process.h"
-
 namespace graphics {
-
-// The bounded run of a program (services/child_process.h), as the tmux
-// part's other files name it.
-using services::child_standard_files;
-using services::end_piped;
-using services::reap_by;
-using services::run_bounded;
-using services::run_failed;
-using services::run_overdue;
-using services::start_piped;
 
 // How long one tmux command may take. tmux answers in a few milliseconds;
 // a loaded machine may take a few hundred.

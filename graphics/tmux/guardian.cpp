@@ -2,9 +2,9 @@
 // program's side of its pipes.
 #include "graphics/tmux/guardian.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -13,6 +13,7 @@
 
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/command.h"
+#include "services/child_process.h"
 #include "services/monotonic_clock.h"
 #include "services/output_buffer.h"
 
@@ -22,26 +23,21 @@ namespace {
 
 // After the program died, tmux gets this long to hand on its last bytes
 // (the deletion of a kitty image goes through passthrough).
-constexpr long long grace_ns = 300'000'000;
+constexpr int grace_ms = 300;
 // A restore that tmux did not answer in time is tried again after a pause,
 // for a minute at most: a slow or paused server gets it once it answers.
-constexpr long long retry_pause_ns = 500'000'000;
+constexpr int retry_pause_ms = 500;
 constexpr long long restore_for_ns = 60'000'000'000LL;
 // The longest the program waits for an answer or for the guardian's end.
 constexpr long long answer_ns = (tmux_deadline_ms + 500) * 1'000'000LL;
 // A name of its own: `pkill -x oddsum` leaves it to put the option back.
 constexpr char guardian_name[] = "tmux-passguard";
 
-void sleep_ns(long long ns) {
-    timespec left{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
-}
-
-// Runs tmux with `argv` once, within tmux's deadline: run_bounded's result.
+// Runs tmux once, within tmux's deadline.
 int run(const guardian_plan &plan, const prepared_argv &argv, char *out = nullptr,
         std::size_t capacity = 0, std::size_t *size = nullptr) {
-    return run_bounded(plan.tmux.c_str(), argv.get(), out, capacity, size, tmux_deadline_ms);
+    return services::run_bounded(plan.tmux.c_str(), argv.get(), out, capacity, size,
+                                 tmux_deadline_ms);
 }
 
 // Puts the option back: until tmux did (0) or said it cannot (1, tmux's
@@ -51,7 +47,7 @@ void restore(const guardian_plan &plan) {
     while (!plan.restore.empty()) {
         const int status = run(plan, plan.restore);
         if (status == 0 || status == 1 || services::monotonic_ns() >= give_up) return;
-        sleep_ns(retry_pause_ns);
+        ::poll(nullptr, 0, retry_pause_ms);
     }
 }
 
@@ -63,10 +59,7 @@ void delete_on_clients(const guardian_plan &plan) {
     std::size_t size = 0;
     if (plan.clients.empty() || run(plan, plan.clients, clients, sizeof clients, &size) != 0)
         size = 0;
-    bool listed = false;
-    for (std::size_t i = 0; i < size && !listed; ++i)
-        listed = clients[i] != '\n';
-    if (listed)
+    if (std::any_of(clients, clients + size, [](char c) { return c != '\n'; }))
         write_to_image_clients(clients, size, plan.client_death_bytes);
     else
         write_to_recorded_clients(plan.clients_at_start.data(), plan.clients_at_start.size(),
@@ -92,7 +85,7 @@ void delete_on_clients(const guardian_plan &plan) {
     sigemptyset(&none);
     // NOLINTNEXTLINE(concurrency-mt-unsafe): the forked guardian has one thread
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    child_standard_files(-1);
+    services::child_standard_files(-1);
     for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd)
         if (fd != commands && fd != answers && fd != tmux_fd) ::close(fd);
     // Run by its /proc/self/fd name, tmux inherits it (a script's shell
@@ -103,9 +96,10 @@ void delete_on_clients(const guardian_plan &plan) {
     char c = 0;
     ssize_t n = 0;
     while ((n = ::read(commands, &c, 1)) == 1 || (n < 0 && errno == EINTR)) {
-        if (n == 1 && c == guardian_restore) break;
-        kitty = kitty || (n == 1 && c == guardian_kitty);
-        if (n == 1 && (c == guardian_stop || c == guardian_continue)) {
+        if (n != 1) continue;
+        if (c == guardian_restore) break;
+        kitty = kitty || c == guardian_kitty;
+        if (c == guardian_stop || c == guardian_continue) {
             if (!plan.restore.empty()) run(plan, c == guardian_stop ? plan.restore : plan.on);
             services::write_all(answers, &c, 1);
         }
@@ -115,7 +109,7 @@ void delete_on_clients(const guardian_plan &plan) {
         // (after all it wrote, in order), then tmux gets time to hand it on.
         if (!plan.pane_tty.empty() && !plan.death_bytes.empty())
             write_to_tty(plan.pane_tty.c_str(), plan.death_bytes);
-        sleep_ns(grace_ns);
+        ::poll(nullptr, 0, grace_ms);
         if (kitty) delete_on_clients(plan);
     }
     restore(plan);
@@ -159,9 +153,8 @@ bool guardian_start(guardian_plan &plan, guardian_link &link) {
 
 void guardian_send(int to, int answers, char command) {
     if (to < 0) return;
-    while (::write(to, &command, 1) < 0 && errno == EINTR) {
-    }
-    if (answers < 0 || (command != guardian_stop && command != guardian_continue)) return;
+    services::write_all(to, &command, 1);
+    if (answers < 0) return;
     const long long end_ns = services::monotonic_ns() + answer_ns;
     pollfd p{answers, POLLIN, 0};
     while (services::monotonic_ns() < end_ns) {
@@ -179,7 +172,7 @@ void guardian_end(guardian_link &link) {
     ::close(link.answers);
     link.to = link.answers = -1;
     // A child not waited for stays a zombie until this program ends.
-    if (reap_by(link.pid, services::monotonic_ns() + answer_ns, nullptr)) link.pid = -1;
+    if (services::reap_by(link.pid, services::monotonic_ns() + answer_ns, nullptr)) link.pid = -1;
 }
 
 } // namespace graphics

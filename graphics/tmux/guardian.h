@@ -61,8 +61,8 @@ constexpr char guardian_kitty = 'k';    // the outer terminal shows kitty images
 // not be.
 bool guardian_start(guardian_plan &plan, guardian_link &link);
 
-// Sends `command` on `to`; for a stop or a continuation it waits for the
-// answer on `answers`, at most a little longer than a tmux command.
+// Sends `command` on `to`; with `answers` (a stop or a continuation) it
+// waits for the answer there, at most a little longer than a tmux command.
 // Async-signal-safe.
 void guardian_send(int to, int answers, char command);
 

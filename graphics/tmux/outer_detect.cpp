@@ -1,132 +1,15 @@
-// Detection inside tmux: what tmux's client tells, the questions through
-// passthrough, and what is kept of the answers.
 #include "graphics/tmux/outer_detect.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
+#include <algorithm>
 
 #include "graphics/detect/multiplexer.h"
 #include "graphics/detect/reply_router.h"
 #include "graphics/encode/kitty.h"
 #include "graphics/graph_codes.h"
-#include "graphics/tmux/clients.h"
-#include "graphics/tmux/command.h"
-#include "graphics/tmux/pane.h"
 #include "graphics/tmux/passthrough.h"
 #include "graphics/tmux/passthrough_option.h"
 
 namespace graphics {
-
-namespace {
-
-// The outer terminal's replies take the way through tmux twice; a slow link
-// makes that longer still.
-constexpr int reply_deadline_ms = long_deadline_ms;
-
-// A number from tmux's output, 0 when there is none.
-int number_or_zero(const std::string &text) {
-    int n = 0;
-    return std::sscanf(text.c_str(), "%d", &n) == 1 && n > 0 ? n : 0;
-}
-
-// The fields of one line that tmux printed with tabs between them.
-std::vector<std::string> tab_fields(const std::string &line) {
-    std::vector<std::string> fields;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', from);
-        fields.push_back(line.substr(from, tab - from));
-        if (tab == std::string::npos) return fields;
-        from = tab + 1;
-    }
-}
-
-// What tmux knows of the client terminal that shows the pane's session (the
-// one tmux names for the pane).
-struct tmux_client_facts {
-    std::string termname; // #{client_termname}, e.g. "xterm-kitty"
-    std::string features; // #{client_termfeatures}, e.g. "256,RGB,sixel,title"
-    int cell_width = 0;   // #{client_cell_width} and height in pixels (3.3 and
-    int cell_height = 0;  // later, 0 where the terminal does not tell)
-};
-
-// Asks tmux for the facts of the pane's client.
-tmux_client_facts tmux_client_of_pane() {
-    tmux_client_facts client;
-    const char *pane = tmux_pane_id().empty() ? nullptr : tmux_pane_id().c_str();
-    // A line per client on a terminal (a control-mode client gives an empty
-    // one): its last activity and the four facts, tab-separated. The client
-    // active last is the one that shows the pane, as tmux itself chooses.
-    static constexpr char fields[] =
-        "#{?client_control_mode,,#{client_activity}\t#{client_termname}\t"
-        "#{client_termfeatures}\t#{client_cell_width}\t#{client_cell_height}}";
-    std::string out;
-    if (pane == nullptr || !run_tmux({"list-clients", "-t", pane, "-F", fields}, out))
-        return client;
-    long long latest = -1;
-    std::size_t from = 0;
-    while (from < out.size()) {
-        std::size_t end = out.find('\n', from);
-        if (end == std::string::npos) end = out.size();
-        const std::vector<std::string> f = tab_fields(out.substr(from, end - from));
-        from = end + 1;
-        if (f.size() != 5) continue;
-        const long long activity = std::atoll(f[0].c_str());
-        if (activity <= latest) continue;
-        latest = activity;
-        client.termname = f[1];
-        client.features = f[2];
-        client.cell_width = number_or_zero(f[3]);
-        client.cell_height = number_or_zero(f[4]);
-    }
-    return client;
-}
-
-// What tmux's client tells of the terminal around tmux without asking it
-// (da1 false when it tells nothing sure): kitty (TERM xterm-kitty) has
-// kitty graphics; "sixel" among the features is sixel; the client's cell
-// size is the cell size.
-terminal_replies told_by_client(const tmux_client_facts &client) {
-    terminal_replies r;
-    r.kitty = client.termname == "xterm-kitty";
-    r.sixel = comma_list_has(client.features, "sixel");
-    r.da1 = r.kitty || r.sixel;
-    r.cell_width = client.cell_width;
-    r.cell_height = client.cell_height;
-    return r;
-}
-
-} // namespace
-
-std::string tmux_pane_clients_line_format(std::string_view pane) {
-    const std::string condition = tmux_pane_client_condition(pane);
-    if (condition.empty()) return {};
-    // "termname<tab>active": active is the pane's #{pane_active} where the
-    // client's window holds it, empty elsewhere. A control-mode client (the
-    // watch's own among them) has no terminal: an empty line.
-    return "#{?client_control_mode,,#{?" + condition + ",#{client_termname}\t" +
-           tmux_shown_pane_format(pane, "#{pane_active}") + ",}}";
-}
-
-tmux_pane_clients parse_tmux_pane_clients(std::string_view text) {
-    tmux_pane_clients clients;
-    each_output_line(text, [&](std::string_view line) {
-        const std::vector<std::string> f = tab_fields(std::string(line));
-        if (f.size() != 2) return; // a client of another window's sessions
-        ++clients.count;
-        if (names_multiplexer(f[0])) clients.multiplexer = true;
-        if (f[1] == "1") clients.active_shown = true;
-    });
-    return clients;
-}
-
-tmux_pane_clients tmux_clients_of_pane() {
-    const std::string format = tmux_pane_clients_line_format(tmux_pane_id());
-    std::string out;
-    if (format.empty() || !run_tmux({"list-clients", "-F", format.c_str()}, out)) return {};
-    return parse_tmux_pane_clients(out);
-}
 
 std::string tmux_query_bytes(bool ask_outer) {
     std::string q = query_bytes(tmux_own_queries);
@@ -138,7 +21,47 @@ std::string tmux_kitty_query_bytes() {
     return query_bytes(outer_kitty_query, tmux_wrap);
 }
 
+tmux_pane_clients pane_clients_of(const std::vector<tmux_client> &clients) {
+    tmux_pane_clients of_pane;
+    long long latest = -1;
+    for (const tmux_client &c : clients) {
+        if (!of_pane_on_terminal(c)) continue;
+        ++of_pane.count;
+        if (names_multiplexer(c.termname)) of_pane.multiplexer = true;
+        if (c.shows && c.active) of_pane.active_shown = true;
+        if (c.activity > latest) {
+            latest = c.activity;
+            of_pane.latest = c;
+        }
+    }
+    return of_pane;
+}
+
+tmux_pane_clients tmux_clients_of_pane() {
+    std::vector<tmux_client> clients;
+    if (!read_tmux_clients(clients)) return {};
+    return pane_clients_of(clients);
+}
+
 namespace {
+
+// The outer terminal's replies take the way through tmux twice; a slow link
+// makes that longer still.
+constexpr int reply_deadline_ms = long_deadline_ms;
+
+// What tmux's client tells of the terminal around tmux without asking it
+// (da1 false when it tells nothing sure): kitty (TERM xterm-kitty) has
+// kitty graphics; "sixel" among the features is sixel; the client's cell
+// size is the cell size.
+terminal_replies told_by_client(const tmux_client &client) {
+    terminal_replies r;
+    r.kitty = client.termname == "xterm-kitty";
+    r.sixel = comma_list_has(client.features, "sixel");
+    r.da1 = r.kitty || r.sixel;
+    r.cell_width = std::max(0, client.cell_width);
+    r.cell_height = std::max(0, client.cell_height);
+    return r;
+}
 
 // A round of the write in progress (`context`: the run's outer_detection).
 void take_round(const reply_round &round, void *context) {
@@ -172,9 +95,9 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     // strings for its own pane's title: nothing goes through to it.
     // Every client of the pane counts, not only the one tmux names for it:
     // tmux hands passthrough on to each that shows the pane's window.
-    const tmux_client_facts client = tmux_client_of_pane();
     const tmux_pane_clients clients = tmux_clients_of_pane();
-    const bool multiplexer_around = names_multiplexer(client.termname) || clients.multiplexer;
+    const tmux_client &client = clients.latest;
+    const bool multiplexer_around = clients.multiplexer;
     const terminal_replies told = told_by_client(client);
     const bool cells_told = told.cell_width > 0 && told.cell_height > 0;
     const bool pane_pixels =

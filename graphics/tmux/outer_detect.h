@@ -1,51 +1,52 @@
 // Detection inside tmux. tmux answers plain queries itself (its DA1 lists 4
-// only when it draws sixel itself, 3.4 and later built with it), so the
-// terminal around it is asked through passthrough: a write with tmux's own
-// XTVERSION and DA1 first and the wrapped queries after them, the wrapped
-// DA1 last. tmux answers its part before it hands anything on, so the first
-// DA1 reply is tmux's and the second the outer terminal's. Nothing goes to
-// tmux plainly that would change its state (a plain kitty query becomes the
-// pane's title), and the wrapped kitty query goes in a second write, only
-// once the outer terminal has named itself as no multiplexer: the terminal
-// around tmux may be another tmux (over ssh, or with a default-terminal that
-// names no tmux), which would take it for its own pane's title.
+// only when it draws sixel itself), so the terminal around it is asked
+// through passthrough: tmux's own XTVERSION and DA1 first, the wrapped
+// queries after them, the wrapped DA1 last; tmux answers its part before it
+// hands anything on, so the first DA1 reply is tmux's. Nothing goes to tmux
+// plainly that would change its state (a plain kitty query becomes the
+// pane's title).
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "graphics/detect/choice.h"
-#include "graphics/detect/replies.h"
 #include "graphics/detect/terminal_knowledge.h"
 #include "graphics/tmux/outer_detect_state.h"
+#include "graphics/tmux/pane_view.h"
 
 namespace graphics {
 
 // The queries: tmux's own, those for the terminal around it in the first
-// write (its name first), and the kitty query, alone in the second.
+// write (its name first), and the kitty query, alone in a second write once
+// the outer terminal has named itself as no multiplexer: another tmux around
+// this one (over ssh, or with a default-terminal that names no tmux) would
+// take it for its own pane's title.
 constexpr query_set tmux_own_queries = query_bit(query::version);
 constexpr query_set outer_queries =
     query_bit(query::version) | query_bit(query::sixel_limit) | query_bit(query::cell_size);
 constexpr query_set outer_kitty_query = query_bit(query::kitty);
 
-// The clients of the pane (those of every session that holds its window, as
-// tmux/clients.h has them), as one `tmux list-clients` tells.
+// The first write: tmux's XTVERSION and DA1 plainly, then, with
+// `ask_outer`, the outer queries and DA1, each wrapped. The second: the
+// kitty query and DA1, each wrapped.
+std::string tmux_query_bytes(bool ask_outer);
+std::string tmux_kitty_query_bytes();
+
+// The pane's clients in a snapshot (tmux/pane_view.h): those on a terminal
+// of every session that holds its window.
 struct tmux_pane_clients {
     int count = 0;             // clients of the pane
     bool multiplexer = false;  // one of them is itself tmux or GNU screen
     bool active_shown = false; // one shows the pane's window, the pane active in it
+    // The one active last: tmux's own choice for the pane.
+    tmux_client latest;
 };
+tmux_pane_clients pane_clients_of(const std::vector<tmux_client> &clients);
+// The same from a snapshot read now (one tmux run); none when tmux did not
+// answer.
 tmux_pane_clients tmux_clients_of_pane();
-// The same from the lines of tmux_pane_clients_line_format(pane).
-std::string tmux_pane_clients_line_format(std::string_view pane);
-tmux_pane_clients parse_tmux_pane_clients(std::string_view text);
-
-// The first write's bytes: tmux's XTVERSION and DA1 plainly, then, with
-// `ask_outer`, the outer queries and DA1, each wrapped.
-std::string tmux_query_bytes(bool ask_outer);
-// The second write's: the kitty query and DA1, each wrapped.
-std::string tmux_kitty_query_bytes();
 
 // What is known in a tmux pane, standard input and output being terminals
 // in raw mode: allow-passthrough turned on for the asking (the caller puts

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "graphics/detect/replies.h"
-#include "graphics/tmux/passthrough_option.h"
+#include "graphics/tmux/passthrough_option_state.h"
 
 namespace graphics {
 
@@ -34,7 +34,7 @@ struct outer_detection {
     int learned_cols = 0, learned_rows = 0; // the pane's size when it told
 };
 
-// The run's outer_detection (graphics/layer_state.cpp).
+// The detection of this run (a part of the tmux part's state).
 outer_detection &outer_detect_part();
 
 } // namespace graphics

@@ -1,4 +1,3 @@
-// The pane named by the environment, read once.
 #include "graphics/tmux/pane.h"
 
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "graphics/tmux/pane_output.h"
 
 #include <string>
+#include <vector>
 
-#include "graphics/tmux/clients_drained.h"
 #include "graphics/tmux/image_deletion.h"
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/passthrough_option.h"
@@ -75,12 +75,14 @@ output_view pane_view_now(const open_screen &screen) {
 // unzoom). tmux answers once its server has gone round its loop, but its
 // redraw of a client is put off while its output to the client has not
 // gone out yet (a terminal busy drawing the picture before): the showing
-// waits until tmux has handed the clients all it had (tmux/clients_drained.h),
+// waits until tmux has handed the clients all it had (tmux/image_deletion.h),
 // the put-off redraw included. From any thread (the main thread may be
 // drawing and reads no replies then); each wait has its deadline.
 void pane_settle() {
-    publish_pane_view(read_tmux_pane_view());
-    tmux_wait_clients_drained(settle_room_ms, settle_deadline_ms);
+    std::vector<tmux_client> clients;
+    if (!read_tmux_clients(clients)) return;
+    publish_pane_view(view_of(clients));
+    tmux_wait_clients_drained(clients, settle_room_ms, settle_deadline_ms);
 }
 
 void pane_opened(const open_screen &screen, const driver_bytes &leave) {

@@ -1,12 +1,10 @@
-// Who shows the program's pane and where: every client of the server is
-// asked about in one `tmux list-clients`.
 #include "graphics/tmux/pane_view.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
-#include "graphics/tmux/clients.h"
+#include "graphics/detect/multiplexer.h"
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/pane_view_state.h"
@@ -14,6 +12,13 @@
 namespace graphics {
 
 namespace {
+
+bool pane_id(std::string_view pane) {
+    if (pane.size() < 2 || pane[0] != '%') return false;
+    for (const char c : pane.substr(1))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
 
 // The lines a status line takes: "on" is one, "2" to "5" that many.
 int status_lines(std::string_view status) {
@@ -62,6 +67,12 @@ enum field : std::size_t {
 };
 
 } // namespace
+
+std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts) {
+    if (!pane_id(pane)) return {};
+    // The panes of the client's window, and of those the one asked about.
+    return "#{P:#{?#{==:#{pane_id}," + std::string(pane) + "}," + std::string(facts) + ",}}";
+}
 
 std::string tmux_clients_format(std::string_view pane) {
     const std::string shown = tmux_shown_pane_format(
@@ -133,6 +144,16 @@ bool read_tmux_clients(std::vector<tmux_client> &clients) {
            parse_tmux_clients(text, clients);
 }
 
+bool of_pane_on_terminal(const tmux_client &c) {
+    return !c.control && !c.window.empty();
+}
+
+bool tmux_client_attached() {
+    std::vector<tmux_client> clients;
+    return read_tmux_clients(clients) &&
+           std::any_of(clients.begin(), clients.end(), of_pane_on_terminal);
+}
+
 tmux_pane_view view_of(const std::vector<tmux_client> &clients) {
     tmux_pane_view v;
     v.known = true;
@@ -144,7 +165,7 @@ tmux_pane_view view_of(const std::vector<tmux_client> &clients) {
         if (c.control || !c.shows || c.in_mode || (c.zoomed && !c.active)) continue;
         v.client = static_cast<long>(static_cast<unsigned long>(v.client) * 1'000'003UL +
                                      static_cast<unsigned long>(c.pid));
-        if (multiplexer_termname(c.termname)) {
+        if (names_multiplexer(c.termname)) {
             v.multiplexer = true;
             continue;
         }

@@ -1,9 +1,7 @@
 // Who shows the program's pane and where, asked of tmux itself: one
-// snapshot of the server's clients, one `tmux list-clients` in one format,
-// read into one record per client; the view of the pane made from it.
-// (The bytes that show the frame through tmux: tmux/pane_output.h; the way
-// around tmux to the clients' terminals: tmux/clients.h; the watch that
-// keeps the latest view: tmux/watch.h.)
+// `tmux list-clients` in one format, read into one record per client (the
+// one snapshot every question about the pane's clients is answered from),
+// and the view of the pane made from it.
 #pragma once
 
 #include <string>
@@ -39,30 +37,38 @@ struct tmux_client {
     bool in_mode = false, zoomed = false, active = false;
 };
 
-// The `tmux list-clients -F` format of the snapshot for pane `pane`
-// ("%3"): a line per client. "" when `pane` is no pane id.
+// For a client whose window on the screen holds pane `pane` ("%3"),
+// `facts` (a format of the pane: #{pane_active}...); empty for the others.
+// These formats go to `tmux list-clients -F` (every client of the server);
+// they are "" when `pane` is no pane id ("%" and digits: nothing else is put
+// into a format).
+std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts);
+// The format of the snapshot for pane `pane`: a line per client.
 std::string tmux_clients_format(std::string_view pane);
 // The clients from the lines of that format. False (and `clients` empty)
 // when a line is not one of the format.
 bool parse_tmux_clients(std::string_view text, std::vector<tmux_client> &clients);
-// One tmux run: the snapshot for $TMUX_PANE. False outside tmux or when
+// The snapshot for $TMUX_PANE, one tmux run. False outside tmux or when
 // tmux did not answer.
 bool read_tmux_clients(std::vector<tmux_client> &clients);
 
-// The view from a snapshot.
-tmux_pane_view view_of(const std::vector<tmux_client> &clients);
+// A client on a terminal (not in control mode) attached to a session that
+// holds the pane's window.
+bool of_pane_on_terminal(const tmux_client &c);
+// Such a client is attached now: there is a terminal around tmux.
+bool tmux_client_attached();
 
-// Asks tmux for the view of $TMUX_PANE (one tmux run). Unknown (and not
-// visible) outside tmux or when tmux does not answer.
+// The view from a snapshot; from one read now (unknown when tmux does not
+// answer).
+tmux_pane_view view_of(const std::vector<tmux_client> &clients);
 tmux_pane_view read_tmux_pane_view();
 
-// The latest view: the one the tmux watch published last, else one read now
-// (and kept). The way out (tmux/pane_output.h) asks this before each
-// showing, so that showing costs no tmux run. Thread-safe.
+// The view the tmux watch published last, else one read now (and kept):
+// a showing costs no tmux run. Thread-safe.
 tmux_pane_view latest_pane_view();
 
-// The watch's side: a view read after tmux told of a change, and the end of
-// the watch (the next latest_pane_view reads anew). Thread-safe.
+// A view read after a change (unknown: ignored), and the end of the watch
+// (the next latest_pane_view reads anew). Thread-safe.
 void publish_pane_view(const tmux_pane_view &view);
 void forget_pane_view();
 

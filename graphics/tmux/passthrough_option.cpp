@@ -13,21 +13,12 @@
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/passthrough_stop.h"
 #include "graphics/tmux/presence.h"
-#include "graphics/tmux/tmux_state.h"
+#include "services/child_process.h"
 #include "services/terminal.h"
 
 namespace graphics {
 
 namespace {
-
-bool passthrough_allowed(const std::string &value) {
-    return value == "on" || value == "all";
-}
-
-// What this program keeps of the pane's option (passthrough_option.h).
-passthrough_keeping &keeping() {
-    return tmux_part().keeping;
-}
 
 // The guardian's plan: with `change`, the way back ("set -p" with the
 // pane's own value as found, "set -pu" when it had none) and on again; what
@@ -36,11 +27,13 @@ void prepare(guardian_plan &plan, const tmux_passthrough_state &found, bool chan
              std::string_view on_death) {
     const std::string &pane = tmux_pane_id();
     plan.tmux = tmux_path();
-    if (change && found.own.empty())
-        plan.restore.set({"tmux", "set", "-pu", "-t", pane, "allow-passthrough"});
-    else if (change)
-        plan.restore.set({"tmux", "set", "-p", "-t", pane, "allow-passthrough", found.own});
-    if (change) plan.on.set({"tmux", "set", "-p", "-t", pane, "allow-passthrough", "on"});
+    if (change) {
+        if (found.own.empty())
+            plan.restore.set({"tmux", "set", "-pu", "-t", pane, "allow-passthrough"});
+        else
+            plan.restore.set({"tmux", "set", "-p", "-t", pane, "allow-passthrough", found.own});
+        plan.on.set({"tmux", "set", "-p", "-t", pane, "allow-passthrough", "on"});
+    }
     // The clients of every session that holds the pane's window.
     const std::string format = tmux_pane_clients_format(pane);
     if (!format.empty()) {
@@ -53,13 +46,6 @@ void prepare(guardian_plan &plan, const tmux_passthrough_state &found, bool chan
     plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";
     plan.death_bytes = on_death;
     plan.client_death_bytes = kitty_delete_ours();
-}
-
-// Returns once tmux has handled everything written to the pane so far (it
-// answers a plain DA1 itself, in order with what came before it), or after
-// a second. Keys typed meanwhile stay typed-ahead keys.
-void wait_for_output() {
-    if (services::stdin_is_terminal()) ask_terminal(query_bytes(0), {0}, nullptr, 1000);
 }
 
 } // namespace
@@ -79,17 +65,17 @@ tmux_passthrough_state tmux_passthrough_read() {
 }
 
 bool tmux_passthrough_enable(std::string_view on_death) {
-    passthrough_keeping &k = keeping();
+    passthrough_keeping &k = passthrough_keeping_part();
     if (k.guardian.to >= 0) return true; // still on from the last time
     // A guardian of an earlier enabling still at its restore (tmux was
     // slow then) puts back what it found: that is the value to keep.
-    if (k.guardian.pid < 0 || reap_by(k.guardian.pid, 0, nullptr))
+    if (k.guardian.pid < 0 || services::reap_by(k.guardian.pid, 0, nullptr))
         k.found = tmux_passthrough_read();
     k.guardian.pid = -1;
     if (!k.found.inside) return false;
     // Before 3.3 every pane passed wrapped strings through.
     if (!k.found.readable) return true;
-    const bool change = !passthrough_allowed(k.found.effective);
+    const bool change = k.found.effective != "on" && k.found.effective != "all";
     guardian_plan plan; // the guardian's copy of it is the one used
     prepare(plan, k.found, change, on_death);
     if (!guardian_start(plan, k.guardian)) return false;
@@ -104,12 +90,16 @@ bool tmux_passthrough_enable(std::string_view on_death) {
 }
 
 void tmux_passthrough_kitty_shown() {
-    guardian_send(keeping().guardian.to, -1, guardian_kitty);
+    guardian_send(passthrough_keeping_part().guardian.to, -1, guardian_kitty);
 }
 
 void tmux_passthrough_restore(bool after_output) {
-    passthrough_keeping &k = keeping();
-    if (after_output && k.found.changed) wait_for_output();
+    passthrough_keeping &k = passthrough_keeping_part();
+    // tmux answers a plain DA1 itself, in order with what came before it:
+    // the answer says it has handled the output. Keys typed meanwhile stay
+    // typed-ahead keys.
+    if (after_output && k.found.changed && services::stdin_is_terminal())
+        ask_terminal(query_bytes(0), {0}, nullptr, 1000);
     k.found.changed = false;
     if (k.guardian.to < 0) return;
     passthrough_stop_leave();
@@ -117,7 +107,7 @@ void tmux_passthrough_restore(bool after_output) {
 }
 
 const tmux_passthrough_state &tmux_passthrough_found() {
-    return keeping().found;
+    return passthrough_keeping_part().found;
 }
 
 } // namespace graphics

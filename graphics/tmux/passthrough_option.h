@@ -6,28 +6,11 @@
 // dies leaves its kitty image deleted by it.
 #pragma once
 
-#include <string>
 #include <string_view>
 
-#include "graphics/tmux/guardian.h"
+#include "graphics/tmux/passthrough_option_state.h"
 
 namespace graphics {
-
-// The option as this program found it.
-struct tmux_passthrough_state {
-    bool inside = false;   // the program runs in the pane of $TMUX_PANE (inside_tmux())
-    bool readable = false; // tmux knows the option (3.3 and later)
-    std::string own;       // the pane's own value, "" when it inherits
-    std::string effective; // the value in force: "on", "off" or "all"
-    bool changed = false;  // turned on here, the guardian holds the way back
-};
-
-// What this program keeps of the pane's option between its enabling and
-// its restoring (tmux/passthrough_option.cpp). Main thread only.
-struct passthrough_keeping {
-    tmux_passthrough_state found; // the option as found by the last enabling
-    guardian_link guardian;       // the guardian of the last enabling
-};
 
 // The option of the pane of $TMUX_PANE as it is now, read, not changed.
 tmux_passthrough_state tmux_passthrough_read();

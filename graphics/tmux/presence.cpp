@@ -1,4 +1,3 @@
-// tmux's word on its pane: is it this program's terminal.
 #include "graphics/tmux/presence.h"
 
 #include <cerrno>

@@ -10,7 +10,7 @@
 #include "graphics/tmux/outer_detect_state.h"
 #include "graphics/tmux/pane_state.h"
 #include "graphics/tmux/pane_view_state.h"
-#include "graphics/tmux/passthrough_option.h"
+#include "graphics/tmux/passthrough_option_state.h"
 #include "graphics/tmux/presence.h"
 #include "graphics/tmux/watch_state.h"
 

@@ -1,19 +1,16 @@
 // How the watch learns of the pane's changes without being seen by the
 // user's tmux. Its listener, `tmux -C wait-for <channel of its own>`, is a
-// control client whose command never ends: it is no client of any session
-// (not in `tmux ls`, `list-clients` or #{session_attached}, no hooks, never
-// picked by a command without -t), yet tmux tells it of every session's
-// current window, every window's active pane, copy mode, detaches and
-// sessions made or gone. It cannot answer questions (its command queue waits
-// on the channel), so after news that concerns the pane (tmux/control_events.h)
-// the clients are asked for in one `tmux list-clients` (tmux/pane_view.h), a
-// burst of news gathered into one look and looks kept apart. tmux tells no
-// one of a client attaching or of another pane zoomed over ours, and the
-// pane's own size comes by SIGWINCH only: every second the watch looks all
-// the same, unless the tmux server has not run at all since the last look
-// (its time on a processor, /proc/<pid>/schedstat, read without a tmux run:
-// a change of any kind is work of the server's), and every ten seconds in
-// any case.
+// control client whose command never ends: no client of any session (not
+// in `tmux ls`, `list-clients` or #{session_attached}, no hooks, never
+// picked by a command without -t), yet told what tmux/control_events.h
+// lists. Its command queue waits on the channel, so after news that
+// concerns the pane the clients are read in one snapshot (tmux/pane_view.h),
+// a burst of news gathered into one look and looks kept apart. No one is
+// told of a client attaching or another pane zoomed over ours, and the
+// pane's size comes by SIGWINCH only: every second the watch looks all the
+// same, unless the tmux server has not run at all since the last look (its
+// time on a processor, /proc/<pid>/schedstat, read without a tmux run), and
+// every ten seconds in any case.
 #include "graphics/tmux/watch.h"
 
 #include <algorithm>
@@ -32,6 +29,7 @@
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/presence.h"
 #include "graphics/tmux/watch_state.h"
+#include "services/child_process.h"
 #include "services/monotonic_clock.h"
 
 namespace graphics {
@@ -100,7 +98,7 @@ void look(watch_state &w) {
 
 void end_listener(watch_state &w) {
     if (w.client < 0) return;
-    end_piped(w.client, w.to_client, w.from_client, client_grace_ms, client_deadline_ms);
+    services::end_piped(w.client, w.to_client, w.from_client, client_grace_ms, client_deadline_ms);
     w.client = -1;
     w.to_client = -1;
     w.from_client = -1;
@@ -112,8 +110,8 @@ void start_listener(watch_state &w) {
     const std::string channel =
         "oddsum-watch-" + std::to_string(::getpid()) + "-" + std::to_string(++w.listeners_started);
     const char *argv[] = {"tmux", "-C", "wait-for", channel.c_str(), nullptr};
-    w.client = start_piped(tmux_path().c_str(), const_cast<char *const *>(argv), &w.to_client,
-                           &w.from_client);
+    w.client = services::start_piped(tmux_path().c_str(), const_cast<char *const *>(argv),
+                                     &w.to_client, &w.from_client);
 }
 
 // The listener's output, read; a look is due soon when it concerns the pane.

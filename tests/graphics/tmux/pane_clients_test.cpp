@@ -20,6 +20,7 @@
 
 #include "graphics/detect/terminal_knowledge.h"
 #include "graphics/tmux/clients.h"
+#include "graphics/tmux/command.h"
 #include "graphics/tmux/outer_detect.h"
 #include "graphics/tmux/pane_view.h"
 #include "tests/graphics/fake_terminal.h"
@@ -40,39 +41,12 @@ TEST(TmuxPaneClients, FormatsTakeOnlyAPaneId) {
     for (const char *pane : {"%3", "%120"}) {
         EXPECT_NE(g::tmux_pane_clients_format(pane), "") << pane;
         EXPECT_NE(g::tmux_clients_format(pane), "") << pane;
-        EXPECT_NE(g::tmux_pane_clients_line_format(pane), "") << pane;
+        EXPECT_NE(g::tmux_shown_pane_format(pane, "1"), "") << pane;
     }
     for (const char *pane : {"", "%", "3", "%3#(touch x)", "%3}", "%3,1", "%0\x1b]0;t\x07"}) {
         EXPECT_EQ(g::tmux_pane_clients_format(pane), "") << pane;
         EXPECT_EQ(g::tmux_clients_format(pane), "") << pane;
-        EXPECT_EQ(g::tmux_pane_clients_line_format(pane), "") << pane;
-    }
-}
-
-// "termname<tab>pane_active" for each client of the pane (the active field
-// empty where the client shows another window), an empty line for each
-// other client.
-TEST(TmuxPaneClients, CountedFromTmuxsLines) {
-    struct {
-        const char *text;
-        int count;
-        bool multiplexer, active_shown;
-    } cases[] = {
-        {"", 0, false, false},
-        {"\n\n", 0, false, false},
-        {"xterm-kitty\t1", 1, false, true},
-        {"xterm-kitty\t0\n", 1, false, false},
-        {"xterm-kitty\t\nxterm-kitty\t1\n", 2, false, true},
-        // The client tmux names is kitty; another session's is tmux.
-        {"xterm-kitty\t1\ntmux-256color\t\n", 2, true, true},
-        {"\nscreen.xterm-256color\t1", 1, true, true},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
-        const g::tmux_pane_clients clients = g::parse_tmux_pane_clients(c.text);
-        EXPECT_EQ(clients.count, c.count);
-        EXPECT_EQ(clients.multiplexer, c.multiplexer);
-        EXPECT_EQ(clients.active_shown, c.active_shown);
+        EXPECT_EQ(g::tmux_shown_pane_format(pane, "1"), "") << pane;
     }
 }
 
@@ -88,6 +62,58 @@ std::string snapshot_line(const std::string &client, const std::string &shown,
     return std::string(pid) + "\t" + control + "\t" + term + "\t/dev/pts/9\t" + width + "\t" +
            height + "\t" + status + "\t" + position + "\t$0\t1797283161\t256,RGB\t10\t20\t" +
            window + "\t" + shown + "\n";
+}
+
+// The pane's clients for the detection: each on a terminal whose session
+// holds the pane's window counts (`window` not empty), whether or not it
+// shows that window; "active_shown" where one shows it with the pane active.
+TEST(TmuxPaneClients, CountedFromTheSnapshot) {
+    struct line {
+        const char *client, *shown, *window;
+    };
+    struct {
+        std::vector<line> lines;
+        int count;
+        bool multiplexer, active_shown;
+    } cases[] = {
+        {{}, 0, false, false},
+        {{{"1 0 xterm-kitty 80 24 on bottom", "", ""}, {"2 0 xterm 80 24 on bottom", "", ""}},
+         0,
+         false,
+         false},
+        {{{"1 0 xterm-kitty 80 24 on bottom", "0 0 80 23 0 0 1", "@0"}}, 1, false, true},
+        {{{"1 0 xterm-kitty 80 24 on bottom", "0 0 40 23 0 0 0", "@0"}}, 1, false, false},
+        {{{"1 0 xterm-kitty 80 24 on bottom", "", "@0"},
+          {"2 0 xterm-kitty 80 24 on bottom", "0 0 80 23 0 0 1", "@0"}},
+         2,
+         false,
+         true},
+        // The client tmux names is kitty; another session's is tmux.
+        {{{"1 0 xterm-kitty 80 24 on bottom", "0 0 80 23 0 0 1", "@0"},
+          {"2 0 tmux-256color 80 24 on bottom", "", "@0"}},
+         2,
+         true,
+         true},
+        {{{"1 0 xterm 80 24 on bottom", "", ""},
+          {"2 0 screen.xterm-256color 80 24 on bottom", "0 0 80 23 0 0 1", "@0"}},
+         1,
+         true,
+         true},
+        // A control-mode client has no terminal: not one of them.
+        {{{"1 1 tmux-256color 80 24 on bottom", "0 0 80 23 0 0 1", "@0"}}, 0, false, false},
+    };
+    for (const auto &c : cases) {
+        std::string text;
+        for (const line &l : c.lines)
+            text += snapshot_line(l.client, l.shown, l.window);
+        SCOPED_TRACE(text);
+        std::vector<g::tmux_client> snapshot;
+        ASSERT_TRUE(g::parse_tmux_clients(text, snapshot));
+        const g::tmux_pane_clients clients = g::pane_clients_of(snapshot);
+        EXPECT_EQ(clients.count, c.count);
+        EXPECT_EQ(clients.multiplexer, c.multiplexer);
+        EXPECT_EQ(clients.active_shown, c.active_shown);
+    }
 }
 
 // How tmux shows the pane, from the snapshot: where its top left is on the
@@ -326,17 +352,27 @@ TEST(TmuxPaneClients, WritesReachTheClientsOfEverySessionOfTheGroup) {
         grouped_sessions s(term_b, false);
         const std::size_t a_before = s.on_a->output().size();
         const std::size_t b_before = s.on_b->output().size();
+        // Both ways: the snapshot's, and the guardian's own list.
         const fake_terminal_run run = in_pane_environment(s.server, [] {
-            g::write_to_tmux_clients("<to the clients>");
+            std::vector<g::tmux_client> clients;
+            if (!g::read_tmux_clients(clients)) return std::string("no snapshot");
+            g::write_to_pane_clients(clients, "<to the clients>");
+            const std::string format = g::tmux_pane_clients_format("%0");
+            std::string list;
+            if (!g::run_tmux({"list-clients", "-F", format.c_str()}, list))
+                return std::string("no list");
+            g::write_to_image_clients(list.data(), list.size(), "<by the list>");
             return std::string("done");
         });
         ASSERT_EQ(run.report, "done");
-        EXPECT_TRUE(s.on_a->wait_for("<to the clients>", 3000, a_before));
-        if (std::string(term_b) == "xterm-kitty") {
-            EXPECT_TRUE(s.on_b->wait_for("<to the clients>", 3000, b_before));
-        } else {
-            s.pump(500);
-            EXPECT_EQ(s.on_b->output().find("<to the clients>", b_before), std::string::npos);
+        for (const char *bytes : {"<to the clients>", "<by the list>"}) {
+            EXPECT_TRUE(s.on_a->wait_for(bytes, 3000, a_before)) << bytes;
+            if (std::string(term_b) == "xterm-kitty") {
+                EXPECT_TRUE(s.on_b->wait_for(bytes, 3000, b_before)) << bytes;
+            } else {
+                s.pump(500);
+                EXPECT_EQ(s.on_b->output().find(bytes, b_before), std::string::npos) << bytes;
+            }
         }
     }
 }
@@ -367,7 +403,9 @@ TEST(TmuxPaneClients, AMultiplexerAmongTheClientsOfTheGroupCounts) {
 TEST(TmuxPaneClients, RecordedClientsGetBytesOnlyWhileTheirTerminalIsTheSame) {
     int master = -1, slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    const std::string name = ::ttyname(slave);
+    char tty[256];
+    ASSERT_EQ(::ttyname_r(slave, tty, sizeof tty), 0);
+    const std::string name = tty;
     auto read_all = [&] {
         std::string got;
         char buf[256];
