@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/private_tmux.h"
@@ -85,6 +86,47 @@ TEST(OddsumEndingsInTmux, PassthroughPutBackAndNothingLeftOutside) {
             EXPECT_FALSE(outside.kitty_transfer_open);
             EXPECT_FALSE(outside.in_string);
         }
+}
+
+// The tmux on ODDSUM's PATH is taken away once the picture is up (an
+// upgrade under way, a PATH entry removed), then ODDSUM is killed: its
+// guardian still runs the tmux of the start, so the option comes back and
+// the kitty image is deleted on the terminal around tmux.
+TEST(OddsumEndingsInTmux, KilledAfterTheTmuxOnPathIsGone) {
+    const test_support::private_tmux server;
+    const std::string bin = server.folder() + "/bin";
+    ASSERT_EQ(::mkdir(bin.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("/usr/bin/tmux", (bin + "/tmux").c_str()), 0);
+    player_setup s = oddsum_on(kitty_reply);
+    const std::string pid_file = server.folder() + "/oddsum.pid";
+    const std::string pane = "sh -c 'echo $$ > " + pid_file + "; PATH=" + bin + " exec " +
+                             ODDSUM_BIN + "'; exec sleep 600";
+    s.argv = {"/usr/bin/tmux", "-S", server.socket(), "-f", "/dev/null", "new-session", pane};
+    s.secondary_reply = "\x1b[>41;379;0c";
+    terminal_player p(s);
+    ASSERT_TRUE(enter_values(p, "601", "25")) << p.output();
+    p.type(" ");
+    ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000)) << "no image through tmux";
+    EXPECT_EQ(server.run("show -pv -t 0 allow-passthrough"), "on");
+    p.pump(300);
+    pid_t pid = 0;
+    if (FILE *f = std::fopen(pid_file.c_str(), "r")) {
+        if (std::fscanf(f, "%d", &pid) != 1) pid = 0;
+        std::fclose(f);
+    }
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::unlink((bin + "/tmux").c_str()), 0);
+    ::kill(pid, SIGKILL);
+    bool restored = false;
+    for (int i = 0; i < 100 && !restored; ++i) {
+        p.pump(100);
+        restored = ::kill(pid, 0) != 0 && server.run("show -pv -t 0 allow-passthrough").empty();
+    }
+    EXPECT_TRUE(restored) << "option: " << server.run("show -pv -t 0 allow-passthrough");
+    p.pump(500);
+    EXPECT_EQ(replay_terminal(p.output()).kitty_images, 0) << "the kitty image left outside";
+    server.run("kill-server");
+    p.wait_exit(10000);
 }
 
 } // namespace hardening
