@@ -46,6 +46,10 @@ long long held_as_reply_until_ms = -1;
 // it remembers none).
 long long start_given_ms = -1;
 
+// When bytes were last read from the terminal: a reply still arriving in
+// pieces is not over.
+long long bytes_read_ms = -1;
+
 // A line from a pipe longer than this keeps only its start.
 constexpr std::size_t max_piped_line = 4096;
 
@@ -93,8 +97,12 @@ long long hold_end() {
     case key_decoder::pending_kind::reply:
     case key_decoder::pending_kind::reply_or_cut_key:
         // Only a reply goes on so (or a key cut off): while one is owed, its
-        // rest may come late; with none owed, it is a reply broken off.
-        return held_since_ms + (replies_owed() ? reply_rest_wait_ms : sequence_wait_ms);
+        // rest may come late; with none owed, it is a reply broken off once
+        // no more of it comes for a key's wait. A long one comes in many
+        // reads, and how long they take together depends on how fast this
+        // program reads, not on the terminal.
+        if (replies_owed()) return held_since_ms + reply_rest_wait_ms;
+        return std::max(held_since_ms, bytes_read_ms) + sequence_wait_ms;
     case key_decoder::pending_kind::key_or_reply:
         if (held_as_reply_until_ms > held_since_ms) return held_as_reply_until_ms;
         return held_since_ms + sequence_wait_ms;
@@ -133,6 +141,7 @@ void take_in(const char *bytes, std::size_t n) {
         start_given_ms = -1;
     }
     d.feed(bytes, n);
+    bytes_read_ms = monotonic_ms();
 }
 
 // Keys decoded while the input was read for replies, in the order typed: one
@@ -216,7 +225,13 @@ bool input_next_key(std::vector<uint8_t> &codes) {
         const long long left = hold_end() - monotonic_ms();
         const std::size_t held = d.pending_bytes().size();
         const key_decoder::pending_kind held_kind = d.incomplete_kind();
-        const long n = left > 0 ? fill(static_cast<int>(left)) : 0;
+        // Bytes already here are read even when the wait is over: they may
+        // have come in time while this program was busy, and a reply or a
+        // key typed at once is never cut by our own slowness. Not after a
+        // lone ESC (or ESC [) with its wait over: that is the Esc key (Alt+[),
+        // and a key typed after it, while we were busy, a key of its own.
+        const bool read_late = held_kind != key_decoder::pending_kind::key_or_reply;
+        const long n = left > 0 || read_late ? fill(static_cast<int>(std::max(0LL, left))) : 0;
         if (n > 0) {
             // Bytes after a lone ESC (or ESC [) held as a reply's start: a
             // reply's rest, or a key typed after the Esc key (Alt+[), which

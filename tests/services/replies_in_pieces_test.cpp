@@ -167,3 +167,28 @@ TEST(RepliesInPieces, SilentOnceThenLate) {
 }
 
 } // namespace
+
+// A long reply that nothing asked for and that never ends, coming in many
+// small pieces a few milliseconds apart: together they take far longer than
+// a key sequence's wait, but each comes well within it, so the reply is
+// still arriving and none of its bytes is a key. Once no more comes it is
+// dropped, and the key typed after it is a key.
+TEST(RepliesInPieces, LongUnaskedReplyIsNoKey) {
+    test_support::player_setup setup;
+    setup.argv = {CONSOLE_PROBE, "raw", "text:ready", "flush", "key", "taken"};
+    setup.env = {"TERM=xterm", "LANG=C", "PATH=/usr/bin:/bin"};
+    terminal_player p(setup);
+    ASSERT_TRUE(p.wait_for("ready", 10000)) << shown(p.output());
+    p.type("\x1b[?1");
+    for (int piece = 0; piece < 60; ++piece) {
+        p.type("1111");
+        p.pump(5);
+    }
+    p.pump(300); // no more of it comes: a reply broken off
+    p.type("x");
+    const int status = p.wait_exit(15000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::size_t ready = p.output().find("ready");
+    ASSERT_NE(ready, std::string::npos);
+    EXPECT_EQ(shown(p.output().substr(ready)), shown("readykey 120\r\ntaken "));
+}
