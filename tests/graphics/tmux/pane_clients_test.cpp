@@ -61,9 +61,8 @@ std::string snapshot_line(const std::string &client, const std::string &shown,
     std::sscanf(client.c_str(), "%15s %3s %31s %7s %7s %7s %7s", pid, control, term, width, height,
                 status, position);
     return std::string(pid) + "\t" + control + "\t" + term + "\t" + termtype + "\t/dev/pts/9\t" +
-           width + "\t" +
-           height + "\t" + status + "\t" + position + "\t$0\t1797283161\t256,RGB\t10\t20\t" +
-           window + "\t" + shown + "\n";
+           width + "\t" + height + "\t" + status + "\t" + position +
+           "\t$0\t1797283161\t256,RGB\t10\t20\t" + window + "\t" + shown + "\n";
 }
 
 // The pane's clients for the detection: each on a terminal whose session
@@ -257,10 +256,11 @@ TEST(TmuxPaneView, AClientIsJudgedByItsNameAndItsVersionReply) {
 // writes it.
 TEST(TmuxPaneView, ClientFieldsFromTheSnapshot) {
     std::vector<g::tmux_client> clients;
-    ASSERT_TRUE(g::parse_tmux_clients(
-        "812\t0\txterm-kitty\tkitty(0.26.5) x\t/dev/pts/4\t120\t40\t2\ttop\t$3\t1797283161\t256,RGB,sixel\t"
-        "9\t18\t@7\t3 4 50 30 0 1 1\n",
-        clients));
+    ASSERT_TRUE(
+        g::parse_tmux_clients("812\t0\txterm-kitty\tkitty(0.26.5) "
+                              "x\t/dev/pts/4\t120\t40\t2\ttop\t$3\t1797283161\t256,RGB,sixel\t"
+                              "9\t18\t@7\t3 4 50 30 0 1 1\n",
+                              clients));
     ASSERT_EQ(clients.size(), 1u);
     const g::tmux_client &c = clients[0];
     EXPECT_EQ(c.pid, 812);
