@@ -242,7 +242,10 @@ TEST(ConsolePty, EscWhileAReplyIsDueAndOnceItIsOverdue) {
             if (i > 0) s.pump(400);
             s.type(c.pieces[i]);
         }
-        const int status = s.wait_exit(5000);
+        // A reply still due at the end is waited for (until its due time,
+        // 5 s after the start) so that it does not reach the shell: the
+        // program ends after that wait, not before it.
+        const int status = s.wait_exit(15000);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(s.output(), "ready" + c.output);
     }
