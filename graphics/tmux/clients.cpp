@@ -87,9 +87,9 @@ void write_to_image_clients(const char *list, std::size_t size, std::string_view
 }
 
 void write_to_pane_clients(const std::vector<tmux_client> &clients, std::string_view bytes) {
+    const std::vector<long> judged = judged_clients();
     for (const tmux_client &c : clients)
-        if (of_pane_on_terminal(c) && !names_multiplexer(c.termname) &&
-            c.tty.compare(0, 5, "/dev/") == 0)
+        if (of_pane_on_terminal(c) && takes_images(c, judged) && c.tty.compare(0, 5, "/dev/") == 0)
             write_to_tty(c.tty.c_str(), bytes);
 }
 

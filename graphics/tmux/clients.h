@@ -33,7 +33,7 @@ constexpr int client_write_deadline_ms = 250;
 void write_to_tty(const char *tty, std::string_view bytes);
 
 // Writes `bytes` to the terminal of each client of the snapshot that is one
-// of the pane's (of_pane_on_terminal).
+// of the pane's (of_pane_on_terminal) and takes images (takes_images).
 void write_to_pane_clients(const std::vector<tmux_client> &clients, std::string_view bytes);
 
 // The same for the lines of tmux_pane_clients_format in [list, list + size).

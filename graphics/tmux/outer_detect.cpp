@@ -95,7 +95,9 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     // strings for its own pane's title: nothing goes through to it.
     // Every client of the pane counts, not only the one tmux names for it:
     // tmux hands passthrough on to each that shows the pane's window.
-    const tmux_pane_clients clients = tmux_clients_of_pane();
+    std::vector<tmux_client> snapshot;
+    if (!read_tmux_clients(snapshot)) snapshot.clear();
+    const tmux_pane_clients clients = pane_clients_of(snapshot);
     const tmux_client &client = clients.latest;
     const bool multiplexer_around = clients.multiplexer;
     const terminal_replies told = told_by_client(client);
@@ -122,7 +124,11 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
         state.record.outer = "told earlier in this run";
     } else if (!state.outer_learned && told.da1 && (cells_told || pane_pixels)) {
         state.record.outer = "told by tmux (client_termname, client_termfeatures)";
+        keep_judged_clients(snapshot);
     } else if (clients.active_shown && pane_still_active()) {
+        // The clients that come later are judged by their own XTVERSION
+        // replies to tmux (tmux/pane_view.h, takes_images).
+        keep_judged_clients(snapshot);
         state.record.outer = state.outer_learned
                                  ? "asked through passthrough again: the pane has another size"
                                  : "asked through passthrough";

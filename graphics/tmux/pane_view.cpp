@@ -51,6 +51,7 @@ enum field : std::size_t {
     f_pid,
     f_control,
     f_termname,
+    f_termtype,
     f_tty,
     f_width,
     f_height,
@@ -82,7 +83,8 @@ std::string tmux_clients_format(std::string_view pane) {
     // The window of the client's session that holds the pane: every window,
     // and of those the one whose panes hold it.
     const std::string window = "#{W:" + tmux_shown_pane_format(pane, "#{window_id}") + "}";
-    return "#{client_pid}\t#{client_control_mode}\t#{client_termname}\t#{client_tty}\t"
+    return "#{client_pid}\t#{client_control_mode}\t#{client_termname}\t#{client_termtype}\t"
+           "#{client_tty}\t"
            "#{client_width}\t#{client_height}\t#{status}\t#{status-position}\t#{session_id}\t"
            "#{client_activity}\t#{client_termfeatures}\t#{client_cell_width}\t"
            "#{client_cell_height}\t" +
@@ -103,6 +105,7 @@ bool parse_tmux_clients(std::string_view text, std::vector<tmux_client> &clients
         c.pid = static_cast<long>(number(f[f_pid]));
         c.control = f[f_control] == "1";
         c.termname = f[f_termname];
+        c.termtype = f[f_termtype];
         c.tty = f[f_tty];
         c.features = f[f_features];
         c.activity = number(f[f_activity]);
@@ -154,7 +157,32 @@ bool tmux_client_attached() {
            std::any_of(clients.begin(), clients.end(), of_pane_on_terminal);
 }
 
+void keep_judged_clients(const std::vector<tmux_client> &clients) {
+    published_view &published = published_view_part();
+    const std::lock_guard<std::mutex> hold(published.lock);
+    published.judged.clear();
+    for (const tmux_client &c : clients)
+        published.judged.push_back(c.pid);
+}
+
+std::vector<long> judged_clients() {
+    published_view &published = published_view_part();
+    const std::lock_guard<std::mutex> hold(published.lock);
+    return published.judged;
+}
+
+bool takes_images(const tmux_client &c, const std::vector<long> &judged) {
+    if (names_multiplexer(c.termname) || names_multiplexer(c.termtype)) return false;
+    // A client that came later is judged as the detection judges the
+    // terminal: only once it has named itself as no multiplexer.
+    return !c.termtype.empty() || std::find(judged.begin(), judged.end(), c.pid) != judged.end();
+}
+
 tmux_pane_view view_of(const std::vector<tmux_client> &clients) {
+    return view_of(clients, judged_clients());
+}
+
+tmux_pane_view view_of(const std::vector<tmux_client> &clients, const std::vector<long> &judged) {
     tmux_pane_view v;
     v.known = true;
     bool first = true;
@@ -165,7 +193,7 @@ tmux_pane_view view_of(const std::vector<tmux_client> &clients) {
         if (c.control || !c.shows || c.in_mode || (c.zoomed && !c.active)) continue;
         v.client = static_cast<long>(static_cast<unsigned long>(v.client) * 1'000'003UL +
                                      static_cast<unsigned long>(c.pid));
-        if (names_multiplexer(c.termname)) {
+        if (!takes_images(c, judged)) {
             v.multiplexer = true;
             continue;
         }

@@ -18,6 +18,10 @@ struct tmux_client {
     long pid = 0;
     bool control = false; // control mode: no terminal of its own
     std::string termname; // #{client_termname}, "xterm-kitty"
+    // #{client_termtype}: the terminal's XTVERSION reply to tmux at attach,
+    // "kitty(0.26.5)", "tmux 3.3a"; "" when it has not answered (GNU
+    // screen, or not yet).
+    std::string termtype;
     std::string tty;      // "/dev/pts/3"
     std::string features; // #{client_termfeatures}, "256,RGB,sixel,title"
     long long activity = 0;
@@ -58,8 +62,20 @@ bool of_pane_on_terminal(const tmux_client &c);
 // Such a client is attached now: there is a terminal around tmux.
 bool tmux_client_attached();
 
-// The view from a snapshot; from one read now (unknown when tmux does not
-// answer).
+// The clients of a snapshot the detection judged (tmux/outer_detect.h),
+// kept for the run; their pids. Thread-safe.
+void keep_judged_clients(const std::vector<tmux_client> &clients);
+std::vector<long> judged_clients();
+
+// Whether image strings may reach client `c`'s terminal: neither its name
+// nor its XTVERSION reply names a multiplexer, and it has named itself, or
+// it was among the `judged` clients (pids).
+bool takes_images(const tmux_client &c, const std::vector<long> &judged);
+
+// The view from a snapshot, each client judged by takes_images with
+// `judged`, or with the clients the detection judged; from one read now
+// (unknown when tmux does not answer).
+tmux_pane_view view_of(const std::vector<tmux_client> &clients, const std::vector<long> &judged);
 tmux_pane_view view_of(const std::vector<tmux_client> &clients);
 tmux_pane_view read_tmux_pane_view();
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mutex>
+#include <vector>
 
 #include "graphics/screen_output.h"
 
@@ -23,8 +24,9 @@ struct tmux_pane_view {
     // client shows, no other pane of the window is zoomed over it, and it
     // shows its own screen (not copy mode, whose text an image would cover);
     // and no client that shows it is itself a multiplexer (tmux in tmux,
-    // GNU screen), which would take an image string for its title: while
-    // one does, nothing goes through.
+    // GNU screen), which would take an image string for its title, or came
+    // after the detection and has not named its terminal (takes_images):
+    // while one does, nothing goes through.
     bool visible = false;
     bool multiplexer = false; // such a client shows it
     // The clients that show it, as one number that changes when one comes
@@ -38,6 +40,9 @@ struct published_view {
     std::mutex lock;
     bool set = false;    // under lock: a view was published since the start
     tmux_pane_view view; // under lock
+    // Under lock: the pids of the clients the detection judged (it asked
+    // the terminal around tmux, or tmux told), kept for the run.
+    std::vector<long> judged;
 };
 
 // The view of this run (a part of the tmux part's state).

@@ -161,6 +161,43 @@ TEST(OddsumInTmuxSlowLink, DeletionAfterTheImageTmuxStillPassesOn) {
     EXPECT_NE(out.find("m=0;", image), std::string::npos);
 }
 
+// A client whose terminal is another tmux attaches while the picture is up,
+// and that terminal's name says nothing of it (xterm-256color, the outer
+// tmux's default-terminal in many configurations): that tmux takes an APC
+// string for its pane's title, so no image (nor kitty query) may reach it,
+// before or after a window switch that shows the picture again.
+TEST(OddsumInTmuxKittyClients, AMultiplexerAttachingLaterGetsNoApcString) {
+    test_support::private_tmux server;
+    terminal_player p(oddsum_in_tmux(server, 80, 24, 10, 20));
+    ASSERT_TRUE(enter_values(p, "5", "25")) << p.output();
+    p.type(" ");
+    ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000)) << "no image through tmux";
+    p.pump(2000);
+
+    // The outer tmux as its client's terminal: tmux 3.3a's own replies.
+    player_setup outer;
+    outer.env = environment("TERM=xterm-256color");
+    outer.argv = {"/usr/bin/tmux", "-S", server.socket(), "-f", "/dev/null", "attach"};
+    outer.reply = "\x1b[?1;2c";
+    outer.secondary_reply = "\x1b[>84;0;0c";
+    outer.version_reply = "\x1bP>|tmux 3.3a\x1b\\";
+    terminal_player q(outer);
+    for (int i = 0; i < 100 && server.run("list-clients -F x").size() < 3; ++i)
+        q.pump(100);
+    ASSERT_EQ(server.run("list-clients -F x"), "x\nx") << "the second client attached";
+    q.pump(3000);
+    p.pump(500);
+    server.run("new-window -d");
+    server.run("next-window");
+    q.pump(1500);
+    server.run("previous-window");
+    q.pump(3000);
+    p.pump(500);
+    const std::size_t apc = q.output().find("\x1b_G");
+    EXPECT_EQ(apc, std::string::npos) << "an APC string went to the tmux around tmux: "
+                                      << q.output().substr(apc == std::string::npos ? 0 : apc, 24);
+}
+
 // The tmux that ODDSUM found on PATH is gone once the picture is up (an
 // upgrade under way, a PATH entry removed): what it needs of tmux after the
 // start is in hand, so a window switch still takes the picture away and the

@@ -53,15 +53,16 @@ TEST(TmuxPaneClients, FormatsTakeOnlyAPaneId) {
 // A line of the snapshot (tmux_clients_format) as tmux writes it: `client`
 // "pid control termname width height status position", and where the
 // client's window holds the pane, `shown` "left top width height in_mode
-// zoomed active".
+// zoomed active"; `termtype` the terminal's XTVERSION reply to tmux.
 std::string snapshot_line(const std::string &client, const std::string &shown,
-                          const std::string &window = "@0") {
+                          const std::string &window = "@0",
+                          const std::string &termtype = "XTerm(379)") {
     char pid[16], control[4], term[32], width[8], height[8], status[8], position[8];
     std::sscanf(client.c_str(), "%15s %3s %31s %7s %7s %7s %7s", pid, control, term, width, height,
                 status, position);
-    return std::string(pid) + "\t" + control + "\t" + term + "\t/dev/pts/9\t" + width + "\t" +
-           height + "\t" + status + "\t" + position + "\t$0\t1797283161\t256,RGB\t10\t20\t" +
-           window + "\t" + shown + "\n";
+    return std::string(pid) + "\t" + control + "\t" + term + "\t" + termtype + "\t/dev/pts/9\t" +
+           width + "\t" + height + "\t" + status + "\t" + position +
+           "\t$0\t1797283161\t256,RGB\t10\t20\t" + window + "\t" + shown + "\n";
 }
 
 // The pane's clients for the detection: each on a terminal whose session
@@ -210,19 +211,62 @@ TEST(TmuxPaneView, PlaceAndVisibilityFromTheSnapshot) {
     EXPECT_TRUE(clients.empty());
 }
 
+// A client is judged as the detection judges the terminal: its name and its
+// own XTVERSION reply to tmux must name no multiplexer, and one that has not
+// answered (GNU screen, or not yet) takes images only where the detection
+// judged it (the pids of its clients). While a client that takes none shows
+// the pane, nothing goes through.
+TEST(TmuxPaneView, AClientIsJudgedByItsNameAndItsVersionReply) {
+    struct {
+        const char *termname, *termtype;
+        bool judged, takes;
+    } cases[] = {
+        {"xterm-256color", "tmux 3.3a", false, false},
+        {"xterm-256color", "tmux 3.3a", true, false},
+        {"xterm-256color", "", false, false},
+        {"xterm-256color", "", true, true},
+        {"xterm-kitty", "kitty(0.26.5)", false, true},
+        {"xterm", "XTerm(379)", false, true},
+        {"screen.xterm", "", true, false},
+        {"tmux-256color", "kitty(0.26.5)", true, false},
+    };
+    for (const auto &c : cases) {
+        const std::string text =
+            snapshot_line("5 0 xterm-kitty 80 24 on bottom", "0 0 80 23 0 0 1", "@0",
+                          "kitty(0.26.5)") +
+            snapshot_line(std::string("6 0 ") + c.termname + " 80 24 on bottom", "0 0 80 23 0 0 1",
+                          "@0", c.termtype);
+        SCOPED_TRACE(text);
+        std::vector<g::tmux_client> clients;
+        ASSERT_TRUE(g::parse_tmux_clients(text, clients));
+        ASSERT_EQ(clients.size(), 2u);
+        EXPECT_EQ(clients[1].termtype, c.termtype);
+        const std::vector<long> judged = c.judged ? std::vector<long>{5, 6} : std::vector<long>{5};
+        EXPECT_EQ(g::takes_images(clients[1], judged), c.takes);
+        const g::tmux_pane_view v = g::view_of(clients, judged);
+        EXPECT_EQ(v.visible, c.takes);
+        EXPECT_EQ(v.multiplexer, !c.takes);
+        // The same client on another window holds nothing up.
+        clients[1].shows = false;
+        EXPECT_TRUE(g::view_of(clients, judged).visible);
+    }
+}
+
 // The fields of a client as the snapshot has them, from a line as tmux
 // writes it.
 TEST(TmuxPaneView, ClientFieldsFromTheSnapshot) {
     std::vector<g::tmux_client> clients;
-    ASSERT_TRUE(g::parse_tmux_clients(
-        "812\t0\txterm-kitty\t/dev/pts/4\t120\t40\t2\ttop\t$3\t1797283161\t256,RGB,sixel\t"
-        "9\t18\t@7\t3 4 50 30 0 1 1\n",
-        clients));
+    ASSERT_TRUE(
+        g::parse_tmux_clients("812\t0\txterm-kitty\tkitty(0.26.5) "
+                              "x\t/dev/pts/4\t120\t40\t2\ttop\t$3\t1797283161\t256,RGB,sixel\t"
+                              "9\t18\t@7\t3 4 50 30 0 1 1\n",
+                              clients));
     ASSERT_EQ(clients.size(), 1u);
     const g::tmux_client &c = clients[0];
     EXPECT_EQ(c.pid, 812);
     EXPECT_FALSE(c.control);
     EXPECT_EQ(c.termname, "xterm-kitty");
+    EXPECT_EQ(c.termtype, "kitty(0.26.5) x");
     EXPECT_EQ(c.tty, "/dev/pts/4");
     EXPECT_EQ(c.features, "256,RGB,sixel");
     EXPECT_EQ(c.activity, 1797283161LL);
@@ -245,7 +289,8 @@ TEST(TmuxPaneView, ClientFieldsFromTheSnapshot) {
 }
 
 // A client of `server` attached to `session` on a played terminal of cols x
-// rows whose TERM is `term`.
+// rows whose TERM is `term`; it answers tmux's XTVERSION as kitty, or as
+// tmux when `term` names tmux.
 std::unique_ptr<terminal_player> attach(const private_tmux &server, const std::string &session,
                                         const std::string &term, int cols, int rows) {
     player_setup s;
@@ -255,6 +300,8 @@ std::unique_ptr<terminal_player> attach(const private_tmux &server, const std::s
     s.rows = rows;
     s.reply = "\x1b[?62;c";
     s.secondary_reply = "\x1b[>1;4000;29c";
+    s.version_reply =
+        term.rfind("tmux", 0) == 0 ? "\x1bP>|tmux 3.3a\x1b\\" : "\x1bP>|kitty(0.26.5)\x1b\\";
     return std::make_unique<terminal_player>(s);
 }
 
@@ -287,13 +334,15 @@ struct grouped_sessions {
         on_a->pump(ms / 2);
         on_b->pump(ms / 2);
     }
+    // Until `count` clients are attached, each with its terminal's name.
     void wait_for_clients(std::size_t count) {
         test_support::wait_until(
             [&] {
-                const std::string list = server.run("list-clients -F '#{client_pid}'");
+                const std::string list = server.run("list-clients -F '#{client_termtype}.'");
                 return static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1 ==
                            count &&
-                       !list.empty();
+                       !list.empty() && list.find('.') != 0 &&
+                       list.find("\n.") == std::string::npos;
             },
             10000, 100,
             [&](int ms) {
