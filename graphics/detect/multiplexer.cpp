@@ -2,18 +2,9 @@
 // program and the terminal.
 #include "graphics/detect/multiplexer.h"
 
-#include <cstdlib>
+#include "services/environment.h"
 
 namespace graphics {
-
-namespace {
-
-bool variable_set(const char *name) {
-    const char *v = std::getenv(name);
-    return v != nullptr && *v != '\0';
-}
-
-} // namespace
 
 bool names_multiplexer(std::string_view name) {
     return name.substr(0, 4) == "tmux" || name.substr(0, 6) == "screen";
@@ -21,10 +12,10 @@ bool names_multiplexer(std::string_view name) {
 
 multiplexer_signs environment_signs(const char *term, tmux_pane_check pane) {
     multiplexer_signs s;
-    s.tmux_variable = variable_set("TMUX");
+    s.tmux_variable = services::variable_set("TMUX");
     s.pane = pane;
     s.term_multiplexer = term != nullptr && names_multiplexer(term);
-    s.screen_variable = variable_set("STY");
+    s.screen_variable = services::variable_set("STY");
     return s;
 }
 

@@ -11,17 +11,9 @@
 
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/pane.h"
+#include "services/environment.h"
 
 namespace graphics {
-
-namespace {
-
-bool variable_set(const char *name) {
-    const char *v = std::getenv(name);
-    return v != nullptr && *v != '\0';
-}
-
-} // namespace
 
 bool tmux_server_gone(const char *tmux) {
     if (tmux == nullptr) return false;
@@ -49,7 +41,7 @@ tmux_pane_check check_tmux_pane() {
     if (pane.empty()) {
         // TMUX alone (TMUX_PANE unset) still says that tmux may be between,
         // unless its server is gone.
-        if (variable_set("TMUX") && tmux_server_gone(std::getenv("TMUX")))
+        if (services::variable_set("TMUX") && tmux_server_gone(std::getenv("TMUX")))
             answer = tmux_pane_check::gone;
     } else {
         std::string pane_tty;
