@@ -11,7 +11,6 @@
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/pane.h"
-#include "graphics/tmux/passthrough_stop.h"
 #include "graphics/tmux/presence.h"
 #include "services/child_process.h"
 #include "services/terminal.h"
@@ -20,27 +19,17 @@ namespace graphics {
 
 namespace {
 
-// The guardian's plan: with `change`, the way back ("set -p" with the
-// pane's own value as found, "set -pu" when it had none) and on again; what
-// a death leaves to clean up.
-void prepare(guardian_plan &plan, const tmux_passthrough_state &found, bool change,
-             std::string_view on_death) {
-    const std::string &pane = tmux_pane_id();
-    if (change) {
-        if (found.own.empty())
-            plan.restore.set({"tmux", "set", "-pu", "-t", pane, "allow-passthrough"});
-        else
-            plan.restore.set({"tmux", "set", "-p", "-t", pane, "allow-passthrough", found.own});
-        plan.on.set({"tmux", "set", "-p", "-t", pane, "allow-passthrough", "on"});
-    }
-    // The clients of every session that holds the pane's window.
-    const std::string format = tmux_pane_clients_format(pane);
-    if (!format.empty()) {
-        plan.clients.set({"tmux", "list-clients", "-F", format});
-        std::string clients;
-        run_tmux({"list-clients", "-F", format.c_str()}, clients);
+// The guardian's plan for the option as `found`: it is changed unless on
+// already, and a death leaves the kitty image to delete on the clients of
+// every session that holds the pane's window.
+void prepare(guardian_plan &plan, const tmux_passthrough_state &found, std::string_view on_death) {
+    plan.pane = tmux_pane_id();
+    plan.restore = found.effective != "on" && found.effective != "all";
+    plan.own = found.own;
+    plan.clients = tmux_pane_clients_format(plan.pane);
+    std::string clients;
+    if (!plan.clients.empty() && run_tmux({"list-clients", "-F", plan.clients.c_str()}, clients))
         plan.clients_at_start = record_clients(clients);
-    }
     char tty[PATH_MAX];
     plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";
     plan.death_bytes = on_death;
@@ -54,12 +43,11 @@ tmux_passthrough_state tmux_passthrough_read() {
     if (!inside_tmux()) return state;
     const char *pane = tmux_pane_id().c_str();
     state.inside = true;
-    if (!run_tmux({"show", "-pAv", "-t", pane, "allow-passthrough"}, state.effective)) {
+    state.readable = run_tmux({"show", "-pAv", "-t", pane, "allow-passthrough"}, state.effective);
+    if (!state.readable)
         state.effective.clear();
-        return state;
-    }
-    state.readable = true;
-    run_tmux({"show", "-pv", "-t", pane, "allow-passthrough"}, state.own);
+    else
+        run_tmux({"show", "-pv", "-t", pane, "allow-passthrough"}, state.own);
     return state;
 }
 
@@ -74,22 +62,20 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     if (!k.found.inside) return false;
     // Before 3.3 every pane passed wrapped strings through.
     if (!k.found.readable) return true;
-    const bool change = k.found.effective != "on" && k.found.effective != "all";
     guardian_plan plan; // the guardian's copy of it is the one used
-    prepare(plan, k.found, change, on_death);
+    prepare(plan, k.found, on_death);
     if (!guardian_start(plan, k.guardian)) return false;
-    k.found.changed = change;
-    if (!change) return true;
-    passthrough_stop_follow(k.guardian);
+    k.found.changed = plan.restore;
     std::string ignored;
-    if (run_tmux({"set", "-p", "-t", tmux_pane_id().c_str(), "allow-passthrough", "on"}, ignored))
+    if (!plan.restore ||
+        run_tmux({"set", "-p", "-t", plan.pane.c_str(), "allow-passthrough", "on"}, ignored))
         return true;
     tmux_passthrough_restore();
     return false;
 }
 
 void tmux_passthrough_kitty_shown() {
-    guardian_send(passthrough_keeping_part().guardian.to, -1, guardian_kitty);
+    guardian_kitty_shown(passthrough_keeping_part().guardian);
 }
 
 void tmux_passthrough_restore(bool after_output) {
@@ -100,8 +86,6 @@ void tmux_passthrough_restore(bool after_output) {
     if (after_output && k.found.changed && services::stdin_is_terminal())
         ask_terminal(query_bytes(0), {0}, nullptr, 1000);
     k.found.changed = false;
-    if (k.guardian.to < 0) return;
-    passthrough_stop_leave();
     guardian_end(k.guardian);
 }
 

@@ -24,15 +24,14 @@ tmux_passthrough_state tmux_passthrough_read();
 bool tmux_passthrough_enable(std::string_view on_death = {});
 
 // The outer terminal shows kitty images: should the program die, its
-// guardian also deletes them on the session's clients' terminals directly
-// (also when the pane is gone with the program, e.g. by kill-pane).
+// guardian also deletes them on the pane's clients' terminals directly.
 void tmux_passthrough_kitty_shown();
 
 // Puts the option back if this program changed it, and returns once tmux
 // has done so (or after one tmux command's time: the guardian goes on
 // trying). With `after_output`, wrapped bytes were written to the pane:
 // tmux hands them on only while passthrough is on, so it first waits until
-// tmux has handled them, or a second. Does nothing otherwise.
+// tmux has handled them, or a second.
 void tmux_passthrough_restore(bool after_output = false);
 
 // What tmux_passthrough_enable found (for diagnostics).
