@@ -30,38 +30,31 @@ const char *change_time(const char *tty, char (&text)[24]) {
     return text + at;
 }
 
-// A client of a list, its line taken apart.
-struct listed_client {
-    std::string_view line; // its line in the list
-    const char *tty = nullptr;
-    bool multiplexer = false; // its terminal's name or version reply names one
-    bool same = true;         // a recorded terminal has the recorded change time still
-};
-
 // Takes `line` ("termname tty termtype", with `recorded` and " ctime"
-// after it) apart in place into `c`; false when it names no terminal.
+// after it) apart in place: its terminal, and in `multiplexer` whether the
+// terminal's name or version reply names one; null when it names no
+// terminal, or one whose change time is not the recorded one.
 // Async-signal-safe.
-bool take_apart(char *line, bool recorded, listed_client &c) {
+const char *take_apart(char *line, bool recorded, bool &multiplexer) {
     char *tty = std::strchr(line, ' ');
     char *type = tty == nullptr ? nullptr : std::strchr(tty + 1, ' ');
-    if (type == nullptr || std::strncmp(tty + 1, "/dev/", 5) != 0) return false;
+    if (type == nullptr || std::strncmp(tty + 1, "/dev/", 5) != 0) return nullptr;
     *tty++ = '\0';
     *type++ = '\0';
-    c.tty = tty;
     if (recorded) {
         char *stamp = std::strrchr(type, ' ');
-        if (stamp == nullptr) return false;
+        if (stamp == nullptr) return nullptr;
         *stamp++ = '\0';
         char now[24];
-        c.same = std::strcmp(change_time(tty, now), stamp) == 0 && *stamp != '\0';
+        if (*stamp == '\0' || std::strcmp(change_time(tty, now), stamp) != 0) return nullptr;
     }
-    c.multiplexer = names_multiplexer(line) || names_multiplexer(type);
-    return true;
+    multiplexer = names_multiplexer(line) || names_multiplexer(type);
+    return tty;
 }
 
-// Calls `each(client)` for each client of `list`, its line copied into a
-// buffer of its own (a longer line is cut). Async-signal-safe: no
-// allocation.
+// Calls `each(line, tty, multiplexer)` for each client of `list`, its line
+// taken apart in a copy of its own (a longer line is cut). Async-signal-safe:
+// no allocation.
 template <typename Each> void each_client(std::string_view list, bool recorded, Each each) {
     char line[512];
     std::size_t n = 0, from = 0;
@@ -72,10 +65,10 @@ template <typename Each> void each_client(std::string_view list, bool recorded, 
         }
         line[n] = '\0';
         n = 0;
-        listed_client c;
-        c.line = list.substr(from, i - from);
+        bool multiplexer = false;
+        if (const char *tty = take_apart(line, recorded, multiplexer))
+            each(list.substr(from, i - from), tty, multiplexer);
         from = i + 1;
-        if (take_apart(line, recorded, c)) each(c);
     }
 }
 
@@ -91,17 +84,19 @@ std::string tmux_pane_clients_format(std::string_view pane) {
 
 std::string record_clients(std::string_view list) {
     std::string out;
-    each_client(list, false, [&](const listed_client &c) {
+    each_client(list, false, [&](std::string_view line, const char *tty, bool) {
         char text[24];
-        const char *stamp = change_time(c.tty, text);
-        if (*stamp != '\0') out.append(c.line).append(" ").append(stamp).append("\n");
+        const char *stamp = change_time(tty, text);
+        if (*stamp != '\0') out.append(line).append(" ").append(stamp).append("\n");
     });
     return out;
 }
 
 bool lists_multiplexer(std::string_view list, bool recorded) {
     bool found = false;
-    each_client(list, recorded, [&](const listed_client &c) { found = found || c.multiplexer; });
+    each_client(list, recorded, [&](std::string_view, const char *, bool multiplexer) {
+        found = found || multiplexer;
+    });
     return found;
 }
 
@@ -134,8 +129,8 @@ void write_to_pane_clients(const std::vector<tmux_client> &clients, std::string_
 }
 
 void write_to_listed_clients(std::string_view list, bool recorded, std::string_view bytes) {
-    each_client(list, recorded, [&](const listed_client &c) {
-        if (!c.multiplexer && c.same) write_to_tty(c.tty, bytes);
+    each_client(list, recorded, [&](std::string_view, const char *tty, bool multiplexer) {
+        if (!multiplexer) write_to_tty(tty, bytes);
     });
 }
 

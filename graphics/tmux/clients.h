@@ -28,8 +28,9 @@ std::string tmux_pane_clients_format(std::string_view pane);
 std::string record_clients(std::string_view list);
 
 // Whether a client of `list` (tmux_pane_clients_format's lines, or with
-// `recorded` record_clients') is on a terminal whose name or version reply
-// names a multiplexer. Async-signal-safe.
+// `recorded` record_clients', only while a terminal's change time is the
+// recorded one) is on a terminal whose name or version reply names a
+// multiplexer. Async-signal-safe.
 bool lists_multiplexer(std::string_view list, bool recorded);
 
 // How long a client's terminal may take to accept the bytes: one that does
@@ -44,9 +45,8 @@ void write_to_tty(const char *tty, std::string_view bytes);
 // of the pane's (of_pane_on_terminal) and takes images (takes_images).
 void write_to_pane_clients(const std::vector<tmux_client> &clients, std::string_view bytes);
 
-// The same for the clients of `list` on no multiplexer, with `recorded`
-// only while a terminal's change time is the recorded one.
-// Async-signal-safe.
+// The same for the clients of `list` (as for lists_multiplexer) on no
+// multiplexer. Async-signal-safe.
 void write_to_listed_clients(std::string_view list, bool recorded, std::string_view bytes);
 
 } // namespace graphics

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,8 +14,10 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "graphics/encode/kitty.h"
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/command.h"
+#include "graphics/tmux/pane.h"
 #include "services/child_process.h"
 #include "services/monotonic_clock.h"
 #include "services/output_buffer.h"
@@ -42,6 +45,22 @@ constexpr char restore_command = 'r';  // put the option back, then end
 constexpr char stop_command = 's';     // put it back while the program is stopped
 constexpr char continue_command = 'c'; // on again
 constexpr char kitty_command = 'k';    // the outer terminal shows kitty images
+
+// What the guardian does, prepared before the fork: the child reads its
+// copy (after a fork of a program with threads it may allocate nothing).
+struct guardian_plan {
+    std::string tmux;               // the tmux held by the runner: its path,
+    int tmux_fd = -1;               // its file, kept open (-1: none),
+    std::string tmux_by_fd;         // that file's /proc/self/fd name ("": none)
+    std::string pane;               // the pane's id, "%3"
+    bool restore = false;           // the option is changed: put it back as found,
+    std::string own;                // the pane's own value ("": it had none, unset it)
+    std::string clients;            // the format that lists the pane's clients ("": none)
+    std::string clients_at_start;   // the clients then (record_clients)
+    std::string pane_tty;           // the program's pane
+    std::string death_bytes;        // for the pane's terminal after a death
+    std::string client_death_bytes; // for the clients' terminals, straight
+};
 
 // The guardian's pipes for the stop and continuation hooks, which take no
 // context (-1: nothing to do): lock-free atomics, set by the main thread.
@@ -191,8 +210,21 @@ void on_again() {
 
 } // namespace
 
-bool guardian_start(guardian_plan &plan, guardian_link &link) {
+bool guardian_start(bool restore, const std::string &own, std::string_view on_death,
+                    guardian_link &link) {
+    guardian_plan plan; // the child's copy of it is the one used
     tmux_held(plan.tmux, plan.tmux_fd, plan.tmux_by_fd);
+    plan.pane = tmux_pane_id();
+    plan.restore = restore;
+    plan.own = own;
+    plan.clients = tmux_pane_clients_format(plan.pane);
+    std::string clients;
+    if (!plan.clients.empty() && run_tmux({"list-clients", "-F", plan.clients.c_str()}, clients))
+        plan.clients_at_start = record_clients(clients);
+    char tty[PATH_MAX];
+    plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";
+    plan.death_bytes = on_death;
+    plan.client_death_bytes = kitty_delete_ours();
     int commands[2] = {-1, -1}, answers[2] = {-1, -1};
     pid_t pid = -1;
     if (::pipe2(commands, O_CLOEXEC) == 0 && ::pipe2(answers, O_CLOEXEC) == 0) pid = ::fork();

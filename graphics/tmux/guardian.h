@@ -9,25 +9,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace graphics {
-
-// What the guardian does, prepared before the fork: the child reads its
-// copy (after a fork of a program with threads it may allocate nothing).
-struct guardian_plan {
-    std::string tmux;               // the tmux held by the runner: its path,
-    int tmux_fd = -1;               // its file, kept open (-1: none),
-    std::string tmux_by_fd;         // that file's /proc/self/fd name ("": none)
-    std::string pane;               // the pane's id, "%3"
-    bool restore = false;           // the option is changed: put it back as found,
-    std::string own;                // the pane's own value ("": it had none, unset it)
-    std::string clients;            // the format that lists the pane's clients ("": none)
-    std::string clients_at_start;   // the clients then (record_clients)
-    std::string pane_tty;           // the program's pane
-    std::string death_bytes;        // for the pane's terminal after a death
-    std::string client_death_bytes; // for the clients' terminals, straight
-};
 
 // The running guardian as the program holds it.
 struct guardian_link {
@@ -36,9 +21,13 @@ struct guardian_link {
     int answers = -1; // the read end of its answer pipe
 };
 
-// Starts it, the plan's tmux set to the runner's, and with `plan.restore`
-// hooks it to the program's stops; false when it could not be started.
-bool guardian_start(guardian_plan &plan, guardian_link &link);
+// Starts it for the pane of $TMUX_PANE. With `restore` (the option is to be
+// changed) it puts the option back as found, the pane's `own` value or
+// unset when "", and follows the program's stops. Should the program die,
+// it writes `on_death` to the pane's terminal first. False when it could
+// not be started.
+bool guardian_start(bool restore, const std::string &own, std::string_view on_death,
+                    guardian_link &link);
 
 // Tells it that the outer terminal shows kitty images: should the program
 // die, it deletes them on the clients' terminals too.

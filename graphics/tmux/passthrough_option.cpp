@@ -2,13 +2,8 @@
 // started first, and put back.
 #include "graphics/tmux/passthrough_option.h"
 
-#include <climits>
-#include <unistd.h>
-
 #include "graphics/detect/replies.h"
 #include "graphics/detect/reply_router.h"
-#include "graphics/encode/kitty.h"
-#include "graphics/tmux/clients.h"
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/presence.h"
@@ -16,27 +11,6 @@
 #include "services/terminal.h"
 
 namespace graphics {
-
-namespace {
-
-// The guardian's plan for the option as `found`: it is changed unless on
-// already, and a death leaves the kitty image to delete on the clients of
-// every session that holds the pane's window.
-void prepare(guardian_plan &plan, const tmux_passthrough_state &found, std::string_view on_death) {
-    plan.pane = tmux_pane_id();
-    plan.restore = found.effective != "on" && found.effective != "all";
-    plan.own = found.own;
-    plan.clients = tmux_pane_clients_format(plan.pane);
-    std::string clients;
-    if (!plan.clients.empty() && run_tmux({"list-clients", "-F", plan.clients.c_str()}, clients))
-        plan.clients_at_start = record_clients(clients);
-    char tty[PATH_MAX];
-    plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";
-    plan.death_bytes = on_death;
-    plan.client_death_bytes = kitty_delete_ours();
-}
-
-} // namespace
 
 tmux_passthrough_state tmux_passthrough_read() {
     tmux_passthrough_state state;
@@ -62,13 +36,12 @@ bool tmux_passthrough_enable(std::string_view on_death) {
     if (!k.found.inside) return false;
     // Before 3.3 every pane passed wrapped strings through.
     if (!k.found.readable) return true;
-    guardian_plan plan; // the guardian's copy of it is the one used
-    prepare(plan, k.found, on_death);
-    if (!guardian_start(plan, k.guardian)) return false;
-    k.found.changed = plan.restore;
+    const bool change = k.found.effective != "on" && k.found.effective != "all";
+    if (!guardian_start(change, k.found.own, on_death, k.guardian)) return false;
+    k.found.changed = change;
     std::string ignored;
-    if (!plan.restore ||
-        run_tmux({"set", "-p", "-t", plan.pane.c_str(), "allow-passthrough", "on"}, ignored))
+    if (!change ||
+        run_tmux({"set", "-p", "-t", tmux_pane_id().c_str(), "allow-passthrough", "on"}, ignored))
         return true;
     tmux_passthrough_restore();
     return false;
