@@ -3,9 +3,8 @@
 // pipe closes because the program died (even by SIGKILL). It runs the tmux
 // file found at the start, which the runner holds open (a tmux taken off
 // PATH since still runs), and tries a tmux that hangs again for a while.
-// While it holds a change, a stop of the program (Ctrl+Z) has it put the
-// option back until the program continues (a stop by SIGSTOP cannot be
-// seen).
+// While the program is stopped (Ctrl+Z; a SIGSTOP cannot be seen) the
+// option is as found.
 #pragma once
 
 #include <string>
@@ -29,8 +28,8 @@ struct guardian_link {
 bool guardian_start(bool restore, const std::string &own, std::string_view on_death,
                     guardian_link &link);
 
-// Tells it that the outer terminal shows kitty images: should the program
-// die, it deletes them on the clients' terminals too.
+// The outer terminal shows kitty images: should the program die, the
+// guardian deletes them on the clients' terminals too.
 void guardian_kitty_shown(const guardian_link &link);
 
 // Unhooks the stops, tells it to restore and closes its pipes; returns once
