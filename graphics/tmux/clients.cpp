@@ -30,12 +30,15 @@ const char *change_time(const char *tty, char (&text)[24]) {
     return text + at;
 }
 
+// What a client's line says of its terminal: its name and version reply
+// name a terminal, or one of them a multiplexer, or it has no version reply.
+enum class naming { terminal, multiplexer, none };
+
 // Takes `line` ("termname tty termtype", with `recorded` and " ctime"
-// after it) apart in place: its terminal, and in `multiplexer` whether the
-// terminal's name or version reply names one; null when it names no
-// terminal, or one whose change time is not the recorded one.
+// after it) apart in place: its terminal, and `named`; null when it names
+// no terminal, or one whose change time is not the recorded one.
 // Async-signal-safe.
-const char *take_apart(char *line, bool recorded, bool &multiplexer) {
+const char *take_apart(char *line, bool recorded, naming &named) {
     char *tty = std::strchr(line, ' ');
     char *type = tty == nullptr ? nullptr : std::strchr(tty + 1, ' ');
     if (type == nullptr || std::strncmp(tty + 1, "/dev/", 5) != 0) return nullptr;
@@ -48,14 +51,17 @@ const char *take_apart(char *line, bool recorded, bool &multiplexer) {
         char now[24];
         if (*stamp == '\0' || std::strcmp(change_time(tty, now), stamp) != 0) return nullptr;
     }
-    multiplexer = names_multiplexer(line) || names_multiplexer(type);
+    if (names_multiplexer(line) || names_multiplexer(type))
+        named = naming::multiplexer;
+    else
+        named = *type == '\0' ? naming::none : naming::terminal;
     return tty;
 }
 
-// Calls `each(line, tty, multiplexer)` for each client of `list`, its line
-// taken apart in a copy of its own (a longer line is cut). Async-signal-safe:
-// no allocation.
-template <typename Each> void each_client(std::string_view list, bool recorded, Each each) {
+// Calls `each(line, tty, named)` for each client of `list`, its line taken
+// apart in a copy of its own (a longer line is cut). Async-signal-safe: no
+// allocation.
+template <typename Each> void each_line(std::string_view list, bool recorded, Each each) {
     char line[512];
     std::size_t n = 0, from = 0;
     for (std::size_t i = 0; i <= list.size(); ++i) {
@@ -65,11 +71,32 @@ template <typename Each> void each_client(std::string_view list, bool recorded, 
         }
         line[n] = '\0';
         n = 0;
-        bool multiplexer = false;
-        if (const char *tty = take_apart(line, recorded, multiplexer))
-            each(list.substr(from, i - from), tty, multiplexer);
+        naming named = naming::none;
+        if (const char *tty = take_apart(line, recorded, named))
+            each(list.substr(from, i - from), tty, named);
         from = i + 1;
     }
+}
+
+// Whether `tty` is the terminal of a client of `record` still.
+bool recorded_tty(std::string_view record, const char *tty) {
+    bool found = false;
+    each_line(record, true, [&](std::string_view, const char *recorded, naming) {
+        found = found || std::strcmp(recorded, tty) == 0;
+    });
+    return found;
+}
+
+// Calls `each(tty, multiplexer)` for each client the guardian goes by
+// (lists_multiplexer).
+template <typename Each>
+void each_client(std::string_view now, std::string_view at_start, Each each) {
+    const bool recorded = now.find_first_not_of('\n') == std::string_view::npos;
+    each_line(
+        recorded ? at_start : now, recorded, [&](std::string_view, const char *tty, naming named) {
+            each(tty, named == naming::multiplexer ||
+                          (named == naming::none && !recorded && !recorded_tty(at_start, tty)));
+        });
 }
 
 } // namespace
@@ -84,7 +111,7 @@ std::string tmux_pane_clients_format(std::string_view pane) {
 
 std::string record_clients(std::string_view list) {
     std::string out;
-    each_client(list, false, [&](std::string_view line, const char *tty, bool) {
+    each_line(list, false, [&](std::string_view line, const char *tty, naming) {
         char text[24];
         const char *stamp = change_time(tty, text);
         if (*stamp != '\0') out.append(line).append(" ").append(stamp).append("\n");
@@ -92,11 +119,10 @@ std::string record_clients(std::string_view list) {
     return out;
 }
 
-bool lists_multiplexer(std::string_view list, bool recorded) {
+bool lists_multiplexer(std::string_view now, std::string_view at_start) {
     bool found = false;
-    each_client(list, recorded, [&](std::string_view, const char *, bool multiplexer) {
-        found = found || multiplexer;
-    });
+    each_client(now, at_start,
+                [&](const char *, bool multiplexer) { found = found || multiplexer; });
     return found;
 }
 
@@ -128,8 +154,9 @@ void write_to_pane_clients(const std::vector<tmux_client> &clients, std::string_
             write_to_tty(c.tty.c_str(), bytes);
 }
 
-void write_to_listed_clients(std::string_view list, bool recorded, std::string_view bytes) {
-    each_client(list, recorded, [&](std::string_view, const char *tty, bool multiplexer) {
+void write_to_listed_clients(std::string_view now, std::string_view at_start,
+                             std::string_view bytes) {
+    each_client(now, at_start, [&](const char *tty, bool multiplexer) {
         if (!multiplexer) write_to_tty(tty, bytes);
     });
 }

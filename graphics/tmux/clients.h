@@ -27,11 +27,14 @@ std::string tmux_pane_clients_format(std::string_view pane);
 // change time).
 std::string record_clients(std::string_view list);
 
-// Whether a client of `list` (tmux_pane_clients_format's lines, or with
-// `recorded` record_clients', only while a terminal's change time is the
-// recorded one) is on a terminal whose name or version reply names a
-// multiplexer. Async-signal-safe.
-bool lists_multiplexer(std::string_view list, bool recorded);
+// The clients the guardian goes by after the program's death: those of
+// `now` (tmux_pane_clients_format's lines), or when it lists none (the
+// window gone with the pane) those of `at_start` (record_clients') whose
+// terminal is still the one recorded; each judged as takes_images judges.
+// Whether one of them is a multiplexer: its terminal's name or version
+// reply names one, or it came since the start and has not named its
+// terminal. Async-signal-safe.
+bool lists_multiplexer(std::string_view now, std::string_view at_start);
 
 // How long a client's terminal may take to accept the bytes: one that does
 // not read (a stuck ssh, a stopped terminal) holds nobody up.
@@ -45,8 +48,9 @@ void write_to_tty(const char *tty, std::string_view bytes);
 // of the pane's (of_pane_on_terminal) and takes images (takes_images).
 void write_to_pane_clients(const std::vector<tmux_client> &clients, std::string_view bytes);
 
-// The same for the clients of `list` (as for lists_multiplexer) on no
+// Writes `bytes` to the terminal of each of those clients that is no
 // multiplexer. Async-signal-safe.
-void write_to_listed_clients(std::string_view list, bool recorded, std::string_view bytes);
+void write_to_listed_clients(std::string_view now, std::string_view at_start,
+                             std::string_view bytes);
 
 } // namespace graphics

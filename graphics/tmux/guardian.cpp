@@ -3,7 +3,6 @@
 // tell it.
 #include "graphics/tmux/guardian.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -102,21 +101,20 @@ void restore(const guardian_plan &plan) {
 
 // The program died. What it could not undo goes to its pane, after all it
 // wrote, and tmux gets time to hand it on; but not while a client of the
-// pane is itself a multiplexer, which tmux would hand it to as well (it
-// takes it for its title). With a kitty image shown, the deletion goes to
-// the clients' terminals directly too (the pane may be gone with the
-// program, by kill-pane): the pane's clients now, or with the window gone
-// (none listed) those of the start.
+// pane may be a multiplexer, which tmux would hand it to as well (it takes
+// it for its title). With a kitty image shown, the deletion goes to the
+// clients' terminals directly too (the pane may be gone with the program,
+// by kill-pane).
 void after_death(const guardian_plan &plan, bool kitty) {
     char listed[4096];
     std::size_t size = 0;
     const char *args[] = {"tmux", "list-clients", "-F", plan.clients.c_str(), nullptr};
     if (plan.clients.empty() || run(plan, args, listed, sizeof listed, &size) != 0) size = 0;
-    const bool now = std::any_of(listed, listed + size, [](char c) { return c != '\n'; });
-    const std::string_view clients = now ? std::string_view(listed, size) : plan.clients_at_start;
-    if (!lists_multiplexer(clients, !now)) write_to_tty(plan.pane_tty.c_str(), plan.death_bytes);
+    const std::string_view now(listed, size);
+    if (!lists_multiplexer(now, plan.clients_at_start))
+        write_to_tty(plan.pane_tty.c_str(), plan.death_bytes);
     ::poll(nullptr, 0, grace_ms);
-    if (kitty) write_to_listed_clients(clients, !now, plan.client_death_bytes);
+    if (kitty) write_to_listed_clients(now, plan.clients_at_start, plan.client_death_bytes);
 }
 
 // The guardian's life after the fork, async-signal-safe calls only: no

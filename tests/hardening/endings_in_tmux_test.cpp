@@ -384,17 +384,19 @@ TEST(OddsumInTmux, TwoProgramsInOneWindowKeepTheirOwnPictures) {
     p.wait_exit(10000);
 }
 
-// ODDSUM killed outright while a client whose terminal is itself tmux
-// (by its name, or only by its version reply to tmux) shows the pane, that
-// client having attached after the picture came up: it gets no kitty string
-// (it would take one for its pane's title), neither through tmux nor
-// straight, and the kitty terminal still has its image deleted.
+// ODDSUM killed outright while a client whose terminal is itself tmux (by
+// its name, or only by its version reply to tmux) or may be GNU screen (no
+// version reply) shows the pane, that client having attached after the
+// picture came up: it gets no kitty string (it would take one for its
+// pane's title), neither through tmux nor straight, and the kitty terminal
+// still has its image deleted.
 TEST(OddsumInTmux, KilledWhileALaterMultiplexerClientShowsThePane) {
     const struct {
         const char *term, *version_reply;
     } clients[] = {
         {"tmux-256color", "\x1bP>|tmux 3.3a\x1b\\"},
         {"xterm-256color", "\x1bP>|tmux 3.3a\x1b\\"},
+        {"xterm-256color", ""},
     };
     for (const auto &c : clients) {
         SCOPED_TRACE(c.term);
@@ -413,13 +415,15 @@ TEST(OddsumInTmux, KilledWhileALaterMultiplexerClientShowsThePane) {
             p.pump(ms / 2);
             nested.pump(ms / 2);
         };
+        // Attached, with its version reply where it gives one.
+        const std::string listed = std::string(c.term) + (*c.version_reply ? " tmux 3.3a" : " ");
+        const std::string list = "list-clients -F '#{client_termname} #{client_termtype}'";
         bool attached = false;
         for (int i = 0; i < 100 && !attached; ++i) {
             pump_both(100);
-            attached = j.pane_command("list-clients -F '#{client_termtype}'").find("tmux 3.3a") !=
-                       std::string::npos;
+            attached = j.pane_command(list).find(listed) != std::string::npos;
         }
-        ASSERT_TRUE(attached) << j.pane_command("list-clients -F '#{client_termtype}'");
+        ASSERT_TRUE(attached) << j.pane_command(list);
         pump_both(1500); // the watch's look finds it
         const std::string program = job_of_pane(j, "%0");
         ASSERT_FALSE(program.empty());
