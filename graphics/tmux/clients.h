@@ -21,10 +21,9 @@ namespace graphics {
 // allocates, may not run. "" when `pane` is no pane id.
 std::string tmux_pane_clients_format(std::string_view pane);
 
-// The lines of such a list with each terminal's change time in nanoseconds
-// added, taken now: a terminal closed since may have been given to another
-// program under the same name (a pseudo-terminal is made anew, with a new
-// change time).
+// The lines of such a list with each terminal's change time (ns) added,
+// taken now: a terminal closed since may have been given to another program
+// under the same name (a pseudo-terminal is made anew, with a new one).
 std::string record_clients(std::string_view list);
 
 // The clients the guardian goes by after the program's death: those of
@@ -35,6 +34,10 @@ std::string record_clients(std::string_view list);
 // reply names one, or it came since the start and has not named its
 // terminal. Async-signal-safe.
 bool lists_multiplexer(std::string_view now, std::string_view at_start);
+// Writes `bytes` to the terminal of each of them that is no multiplexer.
+// Async-signal-safe.
+void write_to_listed_clients(std::string_view now, std::string_view at_start,
+                             std::string_view bytes);
 
 // How long a client's terminal may take to accept the bytes: one that does
 // not read (a stuck ssh, a stopped terminal) holds nobody up.
@@ -47,10 +50,5 @@ void write_to_tty(const char *tty, std::string_view bytes);
 // Writes `bytes` to the terminal of each client of the snapshot that is one
 // of the pane's (of_pane_on_terminal) and takes images (takes_images).
 void write_to_pane_clients(const std::vector<tmux_client> &clients, std::string_view bytes);
-
-// Writes `bytes` to the terminal of each of those clients that is no
-// multiplexer. Async-signal-safe.
-void write_to_listed_clients(std::string_view now, std::string_view at_start,
-                             std::string_view bytes);
 
 } // namespace graphics

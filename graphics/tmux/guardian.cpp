@@ -133,8 +133,7 @@ void after_death(const guardian_plan &plan, bool kitty) {
         ::sigaction(sig, &sa, nullptr);
     sigset_t none;
     sigemptyset(&none);
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): the forked guardian has one thread
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
     services::child_standard_files(-1);
     // The held tmux stays (each run keeps it across its exec).
     for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd)
