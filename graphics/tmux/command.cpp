@@ -67,14 +67,12 @@ bool run_tmux(std::initializer_list<const char *> args, std::string &output) {
     std::size_t size = 0;
     const int status = services::run_bounded(path.c_str(), const_cast<char *const *>(argv.data()),
                                              text, sizeof text, &size, tmux_deadline_ms);
-    if (status == services::run_overdue) {
-        const int quiet_ms =
-            std::min(tmux_longest_quiet_ms, std::max(tmux_quiet_ms, 2 * r.quiet_ms.load()));
-        r.quiet_until.store(services::monotonic_ns() + quiet_ms * 1'000'000LL);
-        r.quiet_ms.store(quiet_ms);
-    } else {
-        r.quiet_ms.store(0);
-    }
+    const int quiet_ms =
+        status == services::run_overdue
+            ? std::min(tmux_longest_quiet_ms, std::max(tmux_quiet_ms, 2 * r.quiet_ms.load()))
+            : 0;
+    r.quiet_until.store(services::monotonic_ns() + quiet_ms * 1'000'000LL);
+    r.quiet_ms.store(quiet_ms);
     if (in_doubt) r.trying.store(false);
     output.assign(text, size);
     if (!output.empty() && output.back() == '\n') output.pop_back();

@@ -1,6 +1,5 @@
-// Running the program's own tmux as a command, always with a deadline: a
-// tmux that hangs, or a server that stopped answering, costs a bounded wait
-// and leaves no process behind.
+// Running the program's own tmux with a deadline: a hung tmux or a stalled
+// server costs a bounded wait and leaves no process behind.
 #pragma once
 
 #include <algorithm>
@@ -38,9 +37,9 @@ void tmux_held(std::string &path, int &fd, std::string &by_fd);
 
 // Runs tmux with `args` and returns its output, the last line feed removed.
 // False when it could not run, failed, or outlived tmux_deadline_ms: then it
-// is killed and the questions of the quiet time fail at once; after it one
-// question at a time tries tmux again. So a stalled server costs one
-// deadline per stall and quiet time, never one per question.
+// is killed, questions fail at once for the quiet time, then one question
+// at a time tries tmux again. A stall costs one deadline, not one per
+// question.
 bool run_tmux(std::initializer_list<const char *> args, std::string &output);
 
 // Calls `each` with every line of `output`, the line feed left off.
@@ -54,16 +53,13 @@ template <typename Each> void each_output_line(std::string_view output, Each eac
 // What running tmux keeps for the run (a part of tmux_state.h's). The main
 // thread and the tmux watch both run tmux.
 struct tmux_runner {
-    std::once_flag looked; // PATH was searched; the rest is set then
-    std::string path;      // the tmux found, "" for none
-    int fd = -1;           // that file, held open (O_PATH, close-on-exec), -1: none
-    std::string by_fd;     // its /proc/self/fd name, "" where that does not run it
-    // The quiet time after the latest overdue try (0: tmux answers); once
-    // quiet_until (monotonic ns) has passed, one question at a time (trying)
-    // tries tmux again.
-    std::atomic<int> quiet_ms{0};
-    std::atomic<long long> quiet_until{0};
-    std::atomic<bool> trying{false};
+    std::once_flag looked;                 // PATH was searched; the rest is set then
+    std::string path;                      // the tmux found, "" for none
+    int fd = -1;                           // that file, held open (O_PATH, close-on-exec), -1: none
+    std::string by_fd;                     // its /proc/self/fd name, "" where that does not run it
+    std::atomic<int> quiet_ms{0};          // after the latest overdue try; 0: tmux answers
+    std::atomic<long long> quiet_until{0}; // its end, monotonic ns
+    std::atomic<bool> trying{false};       // a question tries tmux again after it
 };
 tmux_runner &tmux_runner_part();
 
