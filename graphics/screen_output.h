@@ -110,7 +110,7 @@ struct screen_output {
     // out when `written` (they were written, and the terminal is ours).
     void (*closed)(void *context, bool written);
     // What the kind keeps for the run (nullptr: nothing), handed to each of
-    // the functions above as their first argument.
+    // the functions above as their first argument, on the threads they say.
     void *context;
 };
 

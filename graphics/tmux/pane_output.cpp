@@ -24,9 +24,6 @@ std::size_t pane_room(void *) {
     return tmux_image_room(tmux_passthrough_max);
 }
 
-// A run of strings (a kitty image's chunks) is wrapped string by string, the
-// placement with the first, the restore in a wrapper of its own after the
-// last; tmux's idea of the outer cursor stays true.
 std::string pane_bytes(void *, const driver_bytes &shown, outer_origin origin) {
     std::string out;
     for (const image_piece &image : shown.images) {

@@ -2,8 +2,8 @@
 // it passes through: a wrapped image lands wherever tmux's last drawing left
 // the outer terminal's cursor, and a cursor move sent to tmux moves only
 // tmux's own. So each image carries its place in the outer terminal's cells
-// inside the passthrough, between a save and a restore of the outer cursor;
-// text goes to tmux plainly.
+// inside the passthrough, between a save and a restore of the outer cursor
+// (tmux's idea of it stays true); text goes to tmux plainly.
 #pragma once
 
 #include "graphics/screen_output.h"
