@@ -28,7 +28,6 @@ void tmux_find() {
             from = colon + 1;
         }
         r.fd = r.path.empty() ? -1 : ::open(r.path.c_str(), O_PATH | O_CLOEXEC);
-        // Its /proc/self/fd name only where that runs it (there is a /proc).
         r.by_fd = r.fd < 0 ? "" : services::by_fd_path(r.fd);
         if (::access(r.by_fd.c_str(), X_OK) != 0) r.by_fd.clear();
     });
