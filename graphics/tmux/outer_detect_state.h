@@ -20,18 +20,16 @@ struct tmux_detection_record {
 
 struct outer_detection {
     tmux_detection_record record; // the last detection, for termprobe
-    // The rounds of the write in progress (tmux's own, then the outer
-    // terminal's), taken as they complete. Rounds of an earlier write that
-    // come late are not this one's.
+    // The rounds of the write in progress (number `asking`) as they
+    // complete; late rounds of an earlier write are not this one's.
     unsigned asking = 0;
     std::vector<reply_round> rounds;
-    // What the outer terminal told through passthrough in this run, kept:
-    // it is asked once, not at every opening of the graphics screen, unless
-    // the pane has another size since (xterm's sixel limit is the size of
-    // its window when asked: kept, it would cut the screen of a larger one).
+    // What the outer terminal told in this run, and the pane's size then:
+    // asked again at another size (xterm's sixel limit is its window's size
+    // at the asking: kept, it would cut the screen of a larger one).
     terminal_replies learned;
     bool outer_learned = false;
-    int learned_cols = 0, learned_rows = 0; // the pane's size when it told
+    int learned_cols = 0, learned_rows = 0;
 };
 
 // The detection of this run (a part of the tmux part's state).
