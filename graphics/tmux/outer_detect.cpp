@@ -67,16 +67,14 @@ void take_round(const reply_round &round, void *context) {
 // they came. The outer terminal's replies take the way through tmux twice.
 void ask_through_pane(outer_detection &state, const std::string &bytes,
                       std::initializer_list<query_set> rounds) {
-    state.record.sent += bytes;
     state.rounds.clear();
     ask_terminal(bytes, rounds, take_round, long_deadline_ms, &state.asking, &state);
     state.asking = 0;
 }
 
-// Whether the outer terminal is to be asked now, record.outer saying why
-// (not): only where nothing else tells, and only from the pane its replies
-// come to. `snapshot`'s clients are judged when tmux tells or it is asked;
-// those that come later, by their own XTVERSION replies to tmux.
+// Whether the outer terminal is to be asked now (detect_in_tmux), with
+// record.outer saying why. `snapshot`'s clients are judged when tmux tells
+// or it is asked; those that come later, by their XTVERSION replies to tmux.
 bool plan_outer(outer_detection &state, const terminal_facts &facts, bool passthrough,
                 const std::vector<tmux_client> &snapshot, const tmux_pane_clients &clients) {
     const char *&why = state.record.outer;
@@ -122,9 +120,7 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     // image left by a program killed outright is deleted for it.
     const bool passthrough = !clients.multiplexer && clients.count > 0 &&
                              tmux_passthrough_enable(tmux_wrap_each(kitty_delete_ours()));
-    state.record = tmux_detection_record{};
-    state.record.passthrough = passthrough;
-    state.record.option = tmux_passthrough_found();
+    state.record = tmux_detection_record{passthrough, "", tmux_passthrough_found()};
     const bool ask_outer = plan_outer(state, facts, passthrough, snapshot, clients);
     if (ask_outer)
         ask_through_pane(state, tmux_query_bytes(true), {tmux_own_queries, outer_queries});

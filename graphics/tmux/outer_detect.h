@@ -1,10 +1,8 @@
-// Detection inside tmux. tmux answers plain queries itself (its DA1 lists 4
-// only when it draws sixel itself), so the terminal around it is asked
-// through passthrough: tmux's own XTVERSION and DA1 first, the wrapped
-// queries after them, the wrapped DA1 last; tmux answers its part before it
-// hands anything on, so the first DA1 reply is tmux's. Nothing goes to tmux
-// plainly that would change its state (a plain kitty query becomes the
-// pane's title).
+// Detection inside tmux, and what it keeps for the run. tmux answers plain
+// queries itself (its DA1 lists 4 only when it draws sixel itself), so the
+// terminal around it is asked through passthrough, after tmux's own
+// XTVERSION and DA1: tmux answers its part before it hands anything on, so
+// the first DA1 reply is tmux's.
 #pragma once
 
 #include <cstdint>
@@ -13,16 +11,16 @@
 
 #include "graphics/detect/choice.h"
 #include "graphics/detect/terminal_knowledge.h"
-#include "graphics/tmux/outer_detect_state.h"
 #include "graphics/tmux/pane_view.h"
+#include "graphics/tmux/passthrough_option_state.h"
 
 namespace graphics {
 
-// The queries: tmux's own, the outer terminal's in the first write (its
-// name first), and the kitty query alone in a second write once the outer
-// terminal has named itself as no multiplexer: another tmux around this one
-// (over ssh, or with a default-terminal that names no tmux) would take it
-// for its own pane's title.
+// The queries: tmux's own, the outer terminal's (its name first), and the
+// kitty query alone in a second write once the outer terminal has named
+// itself as no multiplexer. An APC string becomes a tmux pane's title: this
+// one's if sent plainly, and a tmux around this one's (over ssh, or with a
+// default-terminal that names no tmux) if passed through.
 constexpr query_set tmux_own_queries = query_bit(query::version);
 constexpr query_set outer_queries =
     query_bit(query::version) | query_bit(query::sixel_limit) | query_bit(query::cell_size);
@@ -62,7 +60,29 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts);
 // told of a kitty image when they do.
 adapter detect_through_tmux_pane(const terminal_facts &facts, int16_t forced);
 
-// What the last detect_in_tmux sent and found (termprobe).
+// What the last detection in the pane found, for termprobe.
+struct tmux_detection_record {
+    bool passthrough = false;      // passthrough was allowed for the asking
+    const char *outer = "";        // where the outer terminal's facts came from
+    tmux_passthrough_state option; // the pane's option as found
+};
 const tmux_detection_record &last_tmux_detection();
+
+// What detection in the pane keeps for the run, a member of the tmux
+// part's state (tmux/tmux_state.h). Main thread only.
+struct outer_detection {
+    tmux_detection_record record;
+    // The rounds of the write in progress (number `asking`) as they
+    // complete; late rounds of an earlier write are not this one's.
+    unsigned asking = 0;
+    std::vector<reply_round> rounds;
+    // What the outer terminal told in this run, and the pane's size then:
+    // asked again at another size (xterm's sixel limit is its window's size
+    // at the asking: kept, it would cut the screen of a larger one).
+    terminal_replies learned;
+    bool outer_learned = false;
+    int learned_cols = 0, learned_rows = 0;
+};
+outer_detection &outer_detect_part();
 
 } // namespace graphics
