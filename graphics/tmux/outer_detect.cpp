@@ -23,17 +23,21 @@ std::string tmux_kitty_query_bytes() {
 
 tmux_pane_clients pane_clients_of(const std::vector<tmux_client> &clients) {
     tmux_pane_clients of_pane;
-    long long latest = -1;
+    tmux_client latest;
+    latest.activity = -1;
     for (const tmux_client &c : clients) {
         if (!of_pane_on_terminal(c)) continue;
         ++of_pane.count;
         if (names_multiplexer(c.termname)) of_pane.multiplexer = true;
         if (c.shows && c.active) of_pane.active_shown = true;
-        if (c.activity > latest) {
-            latest = c.activity;
-            of_pane.latest = c;
-        }
+        if (c.activity > latest.activity) latest = c;
     }
+    terminal_replies &told = of_pane.told;
+    told.kitty = latest.termname == "xterm-kitty";
+    told.sixel = comma_list_has(latest.features, "sixel");
+    told.da1 = told.kitty || told.sixel;
+    told.cell_width = std::max(0, latest.cell_width);
+    told.cell_height = std::max(0, latest.cell_height);
     return of_pane;
 }
 
@@ -44,18 +48,6 @@ tmux_pane_clients tmux_clients_of_pane() {
 }
 
 namespace {
-
-// What tmux's client tells of the terminal around tmux without asking it
-// (da1 false when it tells nothing sure).
-terminal_replies told_by_client(const tmux_client &client) {
-    terminal_replies r;
-    r.kitty = client.termname == "xterm-kitty";
-    r.sixel = comma_list_has(client.features, "sixel");
-    r.da1 = r.kitty || r.sixel;
-    r.cell_width = std::max(0, client.cell_width);
-    r.cell_height = std::max(0, client.cell_height);
-    return r;
-}
 
 // A round of the write in progress (`context`: the run's outer_detection).
 void take_round(const reply_round &round, void *context) {
@@ -78,7 +70,7 @@ void ask_through_pane(outer_detection &state, const std::string &bytes,
 bool plan_outer(outer_detection &state, const terminal_facts &facts, bool passthrough,
                 const std::vector<tmux_client> &snapshot, const tmux_pane_clients &clients) {
     const char *&why = state.record.outer;
-    const terminal_replies told = told_by_client(clients.latest);
+    const terminal_replies &told = clients.told;
     const bool cells_told = told.cell_width > 0 && told.cell_height > 0;
     const bool learned = state.outer_learned;
     if (!passthrough && clients.multiplexer) {
@@ -132,12 +124,12 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     known.in_tmux = true;
     known.passthrough = passthrough;
     if (!state.rounds.empty()) known.tmux_sixel = state.rounds[0].told().sixel;
-    if (known.tmux_sixel) known.client_sixel = comma_list_has(clients.latest.features, "sixel");
+    known.client_sixel = known.tmux_sixel && clients.told.sixel;
     // What it told earlier, at any size, where it is not answering now.
     if (state.outer_learned)
         known.terminal = state.learned;
     else if (!ask_outer && passthrough)
-        known.terminal = told_by_client(clients.latest);
+        known.terminal = clients.told;
     if (!ask_outer) return known;
     if (state.rounds.size() < 2) {
         state.record.outer = "asked through passthrough, not answered in time";

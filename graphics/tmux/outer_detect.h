@@ -38,7 +38,10 @@ struct tmux_pane_clients {
     int count = 0;             // clients of the pane
     bool multiplexer = false;  // one of them is itself tmux or GNU screen
     bool active_shown = false; // one shows the pane's window, the pane active in it
-    tmux_client latest;        // the one active last: tmux's own choice for the pane
+    // What the one active last (tmux's own choice for the pane) tells of
+    // its terminal without asking it: kitty by its name (xterm-kitty), sixel
+    // among its features, its cell size; da1 false when nothing sure.
+    terminal_replies told;
 };
 tmux_pane_clients pane_clients_of(const std::vector<tmux_client> &clients);
 // The same from a snapshot read now; none when tmux did not answer.
