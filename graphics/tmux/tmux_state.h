@@ -6,7 +6,7 @@
 #pragma once
 
 #include "graphics/tmux/command.h"
-#include "graphics/tmux/outer_detect_state.h"
+#include "graphics/tmux/outer_detect.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/pane_view_state.h"
 #include "graphics/tmux/passthrough_option_state.h"
