@@ -6,7 +6,6 @@
 #include "graphics/detect/reply_router.h"
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/pane.h"
-#include "graphics/tmux/presence.h"
 #include "services/child_process.h"
 #include "services/terminal.h"
 

@@ -27,7 +27,6 @@
 #include "graphics/tmux/image_deletion.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/pane_view.h"
-#include "graphics/tmux/presence.h"
 #include "graphics/tmux/watch_state.h"
 #include "services/child_process.h"
 #include "services/monotonic_clock.h"
