@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <fcntl.h>
 #include <poll.h>
 #include <string_view>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "graphics/encode/kitty.h"
@@ -61,12 +61,9 @@ struct guardian_plan {
     std::string client_death_bytes; // for the clients' terminals, straight
 };
 
-// The guardian's pipes for the stop and continuation hooks, which take no
-// context (-1: nothing to do): lock-free atomics, set by the main thread.
-struct stop_hooks_state {
-    std::atomic<int> to{-1};
-    std::atomic<int> answers{-1};
-} stop_hooks;
+// The guardian's socket for the stop and continuation hooks, which take no
+// context (-1: nothing to do): a lock-free atomic, set by the main thread.
+std::atomic<int> stop_hooks_fd{-1};
 
 // Runs the held tmux with `args` (ended by a null pointer) once, within
 // tmux's deadline.
@@ -118,9 +115,9 @@ void after_death(const guardian_plan &plan, bool kitty) {
 }
 
 // The guardian's life after the fork, async-signal-safe calls only: no
-// terminal, nothing of the program but its pipes and the tmux file, until
-// told to restore or until the pipe closes (the program died).
-[[noreturn]] void guardian_main(const guardian_plan &plan, int commands, int answers) {
+// terminal, nothing of the program but its socket and the tmux file, until
+// told to restore or until the socket closes (the program died).
+[[noreturn]] void guardian_main(const guardian_plan &plan, int fd) {
     ::setsid(); // out of the terminal's session: no Ctrl+C, no hang-up
     ::prctl(PR_SET_NAME, guardian_name, 0, 0, 0);
     // None of the program's handlers; the terminal's signals ignored.
@@ -136,19 +133,19 @@ void after_death(const guardian_plan &plan, bool kitty) {
     ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
     services::child_standard_files(-1);
     // The held tmux stays (each run keeps it across its exec).
-    for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd)
-        if (fd != commands && fd != answers && fd != plan.tmux_fd) ::close(fd);
+    for (int other = STDERR_FILENO + 1; other < 1024; ++other)
+        if (other != fd && other != plan.tmux_fd) ::close(other);
 
     bool kitty = false;
     char c = 0;
     ssize_t n = 0;
-    while ((n = ::read(commands, &c, 1)) == 1 || (n < 0 && errno == EINTR)) {
+    while ((n = ::read(fd, &c, 1)) == 1 || (n < 0 && errno == EINTR)) {
         if (n != 1) continue;
         if (c == restore_command) break;
         kitty = kitty || c == kitty_command;
         if (c == stop_command || c == continue_command) {
             if (plan.restore) set_option(plan, c == continue_command);
-            services::write_all(answers, &c, 1);
+            services::write_all(fd, &c, 1);
         }
     }
     if (n != 1) after_death(plan, kitty);
@@ -156,19 +153,17 @@ void after_death(const guardian_plan &plan, bool kitty) {
     _exit(0);
 }
 
-// Sends `command`; with `answers` (a stop or a continuation) it waits for
-// the answer there, within answer_ns. Async-signal-safe.
-void send(int to, int answers, char command) {
-    if (to < 0) return;
-    services::write_all(to, &command, 1);
-    if (answers < 0) return;
+// Sends `command` on `fd`; `answered` (a stop or a continuation), it waits
+// for the answer there, within answer_ns. Async-signal-safe.
+void send(int fd, char command, bool answered = false) {
+    if (fd < 0 || !services::write_all(fd, &command, 1) || !answered) return;
     const long long end_ns = services::monotonic_ns() + answer_ns;
-    pollfd p{answers, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     while (services::monotonic_ns() < end_ns) {
         char c = 0;
         if (::poll(&p, 1, 50) <= 0) continue;
-        if ((::read(answers, &c, 1) == 1 && c == command) || (p.revents & (POLLHUP | POLLERR)) != 0)
-            return;
+        const ssize_t n = ::read(fd, &c, 1);
+        if ((n == 1 && c == command) || n == 0 || (p.revents & (POLLHUP | POLLERR)) != 0) return;
     }
 }
 
@@ -179,8 +174,8 @@ void send(int to, int answers, char command) {
 // to no one else; what comes before it is dropped with it), then the
 // guardian puts the option back. Async-signal-safe.
 void off_while_stopped() {
-    const int to = stop_hooks.to.load(), answers = stop_hooks.answers.load();
-    if (to < 0) return;
+    const int fd = stop_hooks_fd.load();
+    if (fd < 0) return;
     if (services::terminal_in_raw_mode()) {
         services::write_all(STDOUT_FILENO, services::seq::da1_query,
                             sizeof services::seq::da1_query - 1);
@@ -197,12 +192,12 @@ void off_while_stopped() {
                 done = scan.feed(bytes[i]);
         }
     }
-    send(to, answers, stop_command);
+    send(fd, stop_command, true);
 }
 
 // The continuation: passthrough on again before the frame is shown again.
 void on_again() {
-    send(stop_hooks.to.load(), stop_hooks.answers.load(), continue_command);
+    send(stop_hooks_fd.load(), continue_command, true);
 }
 
 } // namespace
@@ -222,39 +217,37 @@ bool guardian_start(bool restore, const std::string &own, std::string_view on_de
     plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";
     plan.death_bytes = on_death;
     plan.client_death_bytes = kitty_delete_ours();
-    int commands[2] = {-1, -1}, answers[2] = {-1, -1};
-    pid_t pid = -1;
-    if (::pipe2(commands, O_CLOEXEC) == 0 && ::pipe2(answers, O_CLOEXEC) == 0) pid = ::fork();
+    int pair[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    const pid_t pid = ::fork();
     if (pid == 0) {
-        ::close(commands[1]);
-        ::close(answers[0]);
-        guardian_main(plan, commands[0], answers[1]);
+        ::close(pair[0]);
+        guardian_main(plan, pair[1]);
     }
-    for (int fd : {commands[0], answers[1], pid < 0 ? commands[1] : -1, pid < 0 ? answers[0] : -1})
-        if (fd >= 0) ::close(fd);
-    if (pid < 0) return false;
-    link = {pid, commands[1], answers[0]};
+    ::close(pair[1]);
+    if (pid < 0) {
+        ::close(pair[0]);
+        return false;
+    }
+    link = {pid, pair[0]};
     if (plan.restore) {
-        stop_hooks.to.store(link.to);
-        stop_hooks.answers.store(link.answers);
+        stop_hooks_fd.store(link.fd);
         services::terminal_set_job_hooks(off_while_stopped, on_again);
     }
     return true;
 }
 
 void guardian_kitty_shown(const guardian_link &link) {
-    send(link.to, -1, kitty_command);
+    send(link.fd, kitty_command);
 }
 
 void guardian_end(guardian_link &link) {
-    if (link.to < 0) return;
+    if (link.fd < 0) return;
     services::terminal_set_job_hooks(nullptr, nullptr);
-    stop_hooks.to.store(-1);
-    stop_hooks.answers.store(-1);
-    send(link.to, -1, restore_command);
-    ::close(link.to);
-    ::close(link.answers);
-    link.to = link.answers = -1;
+    stop_hooks_fd.store(-1);
+    send(link.fd, restore_command);
+    ::close(link.fd);
+    link.fd = -1;
     // A child not waited for stays a zombie until this program ends.
     if (services::reap_by(link.pid, services::monotonic_ns() + answer_ns, nullptr)) link.pid = -1;
 }

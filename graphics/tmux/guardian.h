@@ -1,6 +1,6 @@
 // The guardian of the pane's allow-passthrough option: a process started
 // before the option is changed that puts it back when told, or when its
-// pipe closes because the program died (even by SIGKILL). It runs the tmux
+// socket closes because the program died (even by SIGKILL). It runs the tmux
 // file found at the start, which the runner holds open (a tmux taken off
 // PATH since still runs), and tries a tmux that hangs again for a while.
 // While the program is stopped (Ctrl+Z; a SIGSTOP cannot be seen) the
@@ -15,9 +15,8 @@ namespace graphics {
 
 // The running guardian as the program holds it.
 struct guardian_link {
-    pid_t pid = -1;   // -1: none
-    int to = -1;      // the write end of its command pipe
-    int answers = -1; // the read end of its answer pipe
+    pid_t pid = -1; // -1: none
+    int fd = -1;    // the program's end of their socket pair, commands and answers
 };
 
 // Starts it for the pane of $TMUX_PANE. With `restore` (the option is to be
@@ -32,7 +31,7 @@ bool guardian_start(bool restore, const std::string &own, std::string_view on_de
 // guardian deletes them on the clients' terminals too.
 void guardian_kitty_shown(const guardian_link &link);
 
-// Unhooks the stops, tells it to restore and closes its pipes; returns once
+// Unhooks the stops, tells it to restore and closes their socket; returns once
 // it has ended (the option is back) or after a tmux command's time: one
 // still trying a slow tmux goes on by itself (`link.pid` stays set).
 void guardian_end(guardian_link &link);

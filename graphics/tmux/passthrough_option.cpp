@@ -26,7 +26,7 @@ tmux_passthrough_state tmux_passthrough_read() {
 
 bool tmux_passthrough_enable(std::string_view on_death) {
     passthrough_keeping &k = passthrough_keeping_part();
-    if (k.guardian.to >= 0) return true; // still on from the last time
+    if (k.guardian.fd >= 0) return true; // still on from the last time
     // A guardian of an earlier enabling still at its restore (tmux was
     // slow then) puts back what it found: that is the value to keep.
     if (k.guardian.pid < 0 || services::reap_by(k.guardian.pid, 0, nullptr))
