@@ -62,19 +62,13 @@ const char *take_apart(char *line, bool recorded, naming &named) {
 // apart in a copy of its own (a longer line is cut). Async-signal-safe: no
 // allocation.
 template <typename Each> void each_line(std::string_view list, bool recorded, Each each) {
-    char line[512];
-    std::size_t n = 0, from = 0;
-    for (std::size_t i = 0; i <= list.size(); ++i) {
-        if (i < list.size() && list[i] != '\n') {
-            if (n + 1 < sizeof line) line[n++] = list[i];
-            continue;
-        }
-        line[n] = '\0';
-        n = 0;
+    while (!list.empty()) {
+        const std::string_view whole = list.substr(0, list.find('\n'));
+        list = whole.size() < list.size() ? list.substr(whole.size() + 1) : std::string_view();
+        char line[512];
+        line[whole.copy(line, sizeof line - 1)] = '\0';
         naming named = naming::none;
-        if (const char *tty = take_apart(line, recorded, named))
-            each(list.substr(from, i - from), tty, named);
-        from = i + 1;
+        if (const char *tty = take_apart(line, recorded, named)) each(whole, tty, named);
     }
 }
 
