@@ -14,6 +14,8 @@ namespace graphics {
 
 namespace {
 
+constexpr int write_deadline_ms = 250; // write_to_tty's
+
 // The change time of the terminal `tty` in nanoseconds, as decimal text at
 // the end of `text`; "" when there is none. Async-signal-safe.
 const char *change_time(const char *tty, char (&text)[24]) {
@@ -123,7 +125,7 @@ bool lists_multiplexer(std::string_view now, std::string_view at_start) {
 void write_to_tty(const char *tty, std::string_view bytes) {
     const int fd = ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
-    const long long end_ns = services::monotonic_ns() + client_write_deadline_ms * 1'000'000LL;
+    const long long end_ns = services::monotonic_ns() + write_deadline_ms * 1'000'000LL;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

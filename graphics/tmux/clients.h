@@ -39,12 +39,9 @@ bool lists_multiplexer(std::string_view now, std::string_view at_start);
 void write_to_listed_clients(std::string_view now, std::string_view at_start,
                              std::string_view bytes);
 
-// How long a client's terminal may take to accept the bytes: one that does
-// not read (a stuck ssh, a stopped terminal) holds nobody up.
-constexpr int client_write_deadline_ms = 250;
-
 // Writes `bytes` to the terminal `tty`, opened without blocking, giving up
-// what it has not taken by client_write_deadline_ms. Async-signal-safe.
+// what it has not taken within 250 ms: a client that does not read (a stuck
+// ssh, a stopped terminal) holds nobody up. Async-signal-safe.
 void write_to_tty(const char *tty, std::string_view bytes);
 
 // Writes `bytes` to the terminal of each client of the snapshot that is one
