@@ -1,5 +1,5 @@
 // The guardian process of the pane's allow-passthrough option, and the
-// program's side of it: its pipes, and the stop and continuation hooks that
+// program's side of it: their socket, and the stop and continuation hooks that
 // tell it.
 #include "graphics/tmux/guardian.h"
 
@@ -103,7 +103,7 @@ void restore(const guardian_plan &plan) {
 // clients' terminals directly too (the pane may be gone with the program,
 // by kill-pane).
 void after_death(const guardian_plan &plan, bool kitty) {
-    char listed[4096];
+    char listed[16384]; // a line for each client of the server
     std::size_t size = 0;
     const char *args[] = {"tmux", "list-clients", "-F", plan.clients.c_str(), nullptr};
     if (plan.clients.empty() || run(plan, args, listed, sizeof listed, &size) != 0) size = 0;
