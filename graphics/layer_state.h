@@ -4,7 +4,7 @@
 // (session_part, detection_part, tmux_part); a background thread gets its
 // piece as its context when it starts. What a signal handler reads is not
 // here: it stays in lock-free atomics beside the handler
-// (tmux/passthrough_stop.cpp).
+// (the stop hooks in tmux/guardian.cpp).
 #pragma once
 
 #include "graphics/detect/detection_state.h"

@@ -4,45 +4,95 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "graphics/detect/multiplexer.h"
-#include "graphics/tmux/command.h"
 #include "services/monotonic_clock.h"
 
 namespace graphics {
 
 namespace {
 
-// A decimal number written by record_clients (no sign), -1 for anything
-// else. Async-signal-safe.
-long long decimal(const char *text) {
-    if (*text == '\0') return -1;
-    long long v = 0;
-    for (; *text != '\0'; ++text) {
-        if (*text < '0' || *text > '9' || v > 100'000'000'000'000LL) return -1;
-        v = v * 10 + (*text - '0');
-    }
-    return v;
+constexpr int write_deadline_ms = 250; // write_to_tty's
+
+// The change time of the terminal `tty` in nanoseconds, as decimal text at
+// the end of `text`; "" when there is none. Async-signal-safe.
+const char *change_time(const char *tty, char (&text)[24]) {
+    std::size_t at = sizeof text - 1;
+    text[at] = '\0';
+    struct stat st {};
+    if (::stat(tty, &st) != 0) return text + at;
+    auto ns = static_cast<unsigned long long>(st.st_ctim.tv_sec) * 1'000'000'000ULL +
+              static_cast<unsigned long long>(st.st_ctim.tv_nsec);
+    do {
+        text[--at] = static_cast<char>('0' + ns % 10);
+        ns /= 10;
+    } while (ns != 0);
+    return text + at;
 }
 
-// Calls `each(line)` for each line of [list, list + size), the line copied
-// into a buffer of its own and ended by a NUL (a longer line is cut).
-// Async-signal-safe: no allocation.
-template <typename Each> void each_line(const char *list, std::size_t size, Each each) {
-    char line[512];
-    std::size_t n = 0;
-    for (std::size_t i = 0; i <= size; ++i) {
-        if (i < size && list[i] != '\n') {
-            if (n + 1 < sizeof line) line[n++] = list[i];
-            continue;
-        }
-        line[n] = '\0';
-        n = 0;
-        each(line);
+// What a client's line says of its terminal: its name and version reply
+// name a terminal, or one of them a multiplexer, or it has no version reply.
+enum class naming { terminal, multiplexer, none };
+
+// Takes `line` ("termname tty termtype", with `recorded` and " ctime"
+// after it) apart in place: its terminal, and `named`; null when it names
+// no terminal, or one whose change time is not the recorded one.
+// Async-signal-safe.
+const char *take_apart(char *line, bool recorded, naming &named) {
+    char *tty = std::strchr(line, ' ');
+    char *type = tty == nullptr ? nullptr : std::strchr(tty + 1, ' ');
+    if (type == nullptr || std::strncmp(tty + 1, "/dev/", 5) != 0) return nullptr;
+    *tty++ = '\0';
+    *type++ = '\0';
+    if (recorded) {
+        char *stamp = std::strrchr(type, ' ');
+        if (stamp == nullptr) return nullptr;
+        *stamp++ = '\0';
+        char now[24];
+        if (*stamp == '\0' || std::strcmp(change_time(tty, now), stamp) != 0) return nullptr;
     }
+    if (names_multiplexer(line) || names_multiplexer(type))
+        named = naming::multiplexer;
+    else
+        named = *type == '\0' ? naming::none : naming::terminal;
+    return tty;
+}
+
+// Calls `each(line, tty, named)` for each client of `list`, its line taken
+// apart in a copy of its own (a longer line is cut). Async-signal-safe: no
+// allocation.
+template <typename Each> void each_line(std::string_view list, bool recorded, Each each) {
+    while (!list.empty()) {
+        const std::string_view whole = list.substr(0, list.find('\n'));
+        list = whole.size() < list.size() ? list.substr(whole.size() + 1) : std::string_view();
+        char line[512];
+        line[whole.copy(line, sizeof line - 1)] = '\0';
+        naming named = naming::none;
+        if (const char *tty = take_apart(line, recorded, named)) each(whole, tty, named);
+    }
+}
+
+// Whether `tty` is the terminal of a client of `record` still.
+bool recorded_tty(std::string_view record, const char *tty) {
+    bool found = false;
+    each_line(record, true, [&](std::string_view, const char *recorded, naming) {
+        found = found || std::strcmp(recorded, tty) == 0;
+    });
+    return found;
+}
+
+// Calls `each(tty, multiplexer)` for each client the guardian goes by
+// (lists_multiplexer).
+template <typename Each>
+void each_client(std::string_view now, std::string_view at_start, Each each) {
+    const bool recorded = now.find_first_not_of('\n') == std::string_view::npos;
+    each_line(
+        recorded ? at_start : now, recorded, [&](std::string_view, const char *tty, naming named) {
+            each(tty, named == naming::multiplexer ||
+                          (named == naming::none && !recorded && !recorded_tty(at_start, tty)));
+        });
 }
 
 } // namespace
@@ -51,13 +101,31 @@ std::string tmux_pane_clients_format(std::string_view pane) {
     const std::string holds = tmux_shown_pane_format(pane, "1");
     if (holds.empty()) return {};
     // Not empty for a client with a window of its session that holds the pane.
-    return "#{?#{W:" + holds + "},#{?client_control_mode,,#{client_termname} #{client_tty}},}";
+    return "#{?#{W:" + holds +
+           "},#{?client_control_mode,,#{client_termname} #{client_tty} #{client_termtype}},}";
+}
+
+std::string record_clients(std::string_view list) {
+    std::string out;
+    each_line(list, false, [&](std::string_view line, const char *tty, naming) {
+        char text[24];
+        const char *stamp = change_time(tty, text);
+        if (*stamp != '\0') out.append(line).append(" ").append(stamp).append("\n");
+    });
+    return out;
+}
+
+bool lists_multiplexer(std::string_view now, std::string_view at_start) {
+    bool found = false;
+    each_client(now, at_start,
+                [&](const char *, bool multiplexer) { found = found || multiplexer; });
+    return found;
 }
 
 void write_to_tty(const char *tty, std::string_view bytes) {
     const int fd = ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
-    const long long end_ns = services::monotonic_ns() + client_write_deadline_ms * 1'000'000LL;
+    const long long end_ns = services::monotonic_ns() + write_deadline_ms * 1'000'000LL;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -75,17 +143,6 @@ void write_to_tty(const char *tty, std::string_view bytes) {
     ::close(fd);
 }
 
-void write_to_image_clients(const char *list, std::size_t size, std::string_view bytes) {
-    each_line(list, size, [&](char *line) {
-        // "xterm-kitty /dev/pts/3": the terminal's kind, a blank, its path.
-        const char *blank = std::strchr(line, ' ');
-        if (blank == nullptr || names_multiplexer(line)) return;
-        const char *tty = blank + 1;
-        if (std::strncmp(tty, "/dev/", 5) != 0) return;
-        write_to_tty(tty, bytes);
-    });
-}
-
 void write_to_pane_clients(const std::vector<tmux_client> &clients, std::string_view bytes) {
     const std::vector<long> judged = judged_clients();
     for (const tmux_client &c : clients)
@@ -93,37 +150,10 @@ void write_to_pane_clients(const std::vector<tmux_client> &clients, std::string_
             write_to_tty(c.tty.c_str(), bytes);
 }
 
-std::string record_clients(std::string_view list) {
-    std::string out;
-    each_output_line(list, [&](std::string_view text) {
-        const std::string line(text);
-        const std::size_t blank = line.find(' ');
-        struct stat st {};
-        if (blank == std::string::npos || ::stat(line.c_str() + blank + 1, &st) != 0) return;
-        out += line + " " + std::to_string(st.st_ctim.tv_sec) + " " +
-               std::to_string(st.st_ctim.tv_nsec) + "\n";
-    });
-    return out;
-}
-
-void write_to_recorded_clients(const char *list, std::size_t size, std::string_view bytes) {
-    each_line(list, size, [&](char *line) {
-        // "termname tty seconds nanoseconds", taken apart in place.
-        char *tty = std::strchr(line, ' ');
-        if (tty == nullptr) return;
-        *tty++ = '\0';
-        char *sec = std::strchr(tty, ' ');
-        if (sec == nullptr) return;
-        *sec++ = '\0';
-        char *nsec = std::strchr(sec, ' ');
-        if (nsec == nullptr) return;
-        *nsec++ = '\0';
-        struct stat st {};
-        if (names_multiplexer(line) || std::strncmp(tty, "/dev/", 5) != 0 ||
-            ::stat(tty, &st) != 0 || st.st_ctim.tv_sec != decimal(sec) ||
-            st.st_ctim.tv_nsec != decimal(nsec))
-            return;
-        write_to_tty(tty, bytes);
+void write_to_listed_clients(std::string_view now, std::string_view at_start,
+                             std::string_view bytes) {
+    each_client(now, at_start, [&](const char *tty, bool multiplexer) {
+        if (!multiplexer) write_to_tty(tty, bytes);
     });
 }
 

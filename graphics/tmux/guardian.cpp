@@ -1,27 +1,34 @@
 // The guardian process of the pane's allow-passthrough option, and the
-// program's side of its pipes.
+// program's side of it: their socket, and the stop and continuation hooks that
+// tell it.
 #include "graphics/tmux/guardian.h"
 
-#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
-#include <fcntl.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include "graphics/encode/kitty.h"
 #include "graphics/tmux/clients.h"
 #include "graphics/tmux/command.h"
+#include "graphics/tmux/pane.h"
 #include "services/child_process.h"
 #include "services/monotonic_clock.h"
 #include "services/output_buffer.h"
+#include "services/terminal.h"
+#include "services/terminal_replies.h"
+#include "services/terminal_sequences.h"
 
 namespace graphics {
 
 namespace {
 
-// After the program died, tmux gets this long to hand on its last bytes
-// (the deletion of a kitty image goes through passthrough).
+// After the program died, tmux gets this long to hand on its last bytes.
 constexpr int grace_ms = 300;
 // A restore that tmux did not answer in time is tried again after a pause,
 // for a minute at most: a slow or paused server gets it once it answers.
@@ -32,140 +39,215 @@ constexpr long long answer_ns = (tmux_deadline_ms + 500) * 1'000'000LL;
 // A name of its own: `pkill -x oddsum` leaves it to put the option back.
 constexpr char guardian_name[] = "tmux-passguard";
 
-// Runs tmux once, within tmux's deadline: by its path while that is still
-// the tmux held, else by the held file.
-int run(const guardian_plan &plan, const prepared_argv &argv, char *out = nullptr,
+// Its commands; a stop or a continuation is answered with its own byte.
+constexpr char restore_command = 'r';  // put the option back, then end
+constexpr char stop_command = 's';     // put it back while the program is stopped
+constexpr char continue_command = 'c'; // on again
+constexpr char kitty_command = 'k';    // the outer terminal shows kitty images
+
+// What the guardian does, prepared before the fork: the child reads its
+// copy (after a fork of a program with threads it may allocate nothing).
+struct guardian_plan {
+    std::string tmux;               // the tmux held by the runner: its path,
+    int tmux_fd = -1;               // its file, kept open (-1: none),
+    std::string tmux_by_fd;         // that file's /proc/self/fd name ("": none)
+    std::string pane;               // the pane's id, "%3"
+    bool restore = false;           // the option is changed: put it back as found,
+    std::string own;                // the pane's own value ("": it had none, unset it)
+    std::string clients;            // the format that lists the pane's clients ("": none)
+    std::string clients_at_start;   // the clients then (record_clients)
+    std::string pane_tty;           // the program's pane
+    std::string death_bytes;        // for the pane's terminal after a death
+    std::string client_death_bytes; // for the clients' terminals, straight
+};
+
+// The guardian's socket for the stop and continuation hooks, which take no
+// context (-1: nothing to do): a lock-free atomic, set by the main thread.
+std::atomic<int> stop_hooks_fd{-1};
+
+// Runs the held tmux with `args` (ended by a null pointer) once, within
+// tmux's deadline.
+int run(const guardian_plan &plan, const char *const *args, char *out = nullptr,
         std::size_t capacity = 0, std::size_t *size = nullptr) {
     return services::run_bounded(
         services::held_program_name(plan.tmux.c_str(), plan.tmux_fd, plan.tmux_by_fd.c_str()),
-        argv.get(), out, capacity, size, tmux_deadline_ms);
+        const_cast<char *const *>(args), out, capacity, size, tmux_deadline_ms);
 }
 
-// Puts the option back: until tmux did (0) or said it cannot (1, tmux's
+// Turns the pane's option on, or puts it back as found: its own value set
+// again, or unset at the pane when it had none (the arguments then end
+// where the value would be).
+int set_option(const guardian_plan &plan, bool on) {
+    const char *value = on ? "on" : plan.own.empty() ? nullptr : plan.own.c_str();
+    const char *flag = value != nullptr ? "-p" : "-pu";
+    const char *pane = plan.pane.c_str();
+    const char *args[] = {"tmux", "set", flag, "-t", pane, "allow-passthrough", value, nullptr};
+    return run(plan, args);
+}
+
+// Puts the option back until tmux did (0) or said it cannot (1, tmux's
 // every error, the pane or its server gone among them), or time is up.
 void restore(const guardian_plan &plan) {
     const long long give_up = services::monotonic_ns() + restore_for_ns;
-    while (!plan.restore.empty()) {
-        const int status = run(plan, plan.restore);
+    while (plan.restore) {
+        const int status = set_option(plan, false);
         if (status == 0 || status == 1 || services::monotonic_ns() >= give_up) return;
         ::poll(nullptr, 0, retry_pause_ms);
     }
 }
 
-// The program died: its kitty image is deleted on the terminals of the
-// pane's clients directly (its pane may be gone with it, by kill-pane), or
-// with the window gone too (no client listed) on the clients of the start.
-void delete_on_clients(const guardian_plan &plan) {
-    char clients[4096];
+// The program died. What it could not undo goes to its pane, after all it
+// wrote, and tmux gets time to hand it on; but not while a client of the
+// pane may be a multiplexer, which tmux would hand it to as well (it takes
+// it for its title). With a kitty image shown, the deletion goes to the
+// clients' terminals directly too (the pane may be gone with the program,
+// by kill-pane).
+void after_death(const guardian_plan &plan, bool kitty) {
+    char listed[16384]; // a line for each client of the server
     std::size_t size = 0;
-    if (plan.clients.empty() || run(plan, plan.clients, clients, sizeof clients, &size) != 0)
-        size = 0;
-    if (std::any_of(clients, clients + size, [](char c) { return c != '\n'; }))
-        write_to_image_clients(clients, size, plan.client_death_bytes);
-    else
-        write_to_recorded_clients(plan.clients_at_start.data(), plan.clients_at_start.size(),
-                                  plan.client_death_bytes);
+    const char *args[] = {"tmux", "list-clients", "-F", plan.clients.c_str(), nullptr};
+    if (plan.clients.empty() || run(plan, args, listed, sizeof listed, &size) != 0) size = 0;
+    const std::string_view now(listed, size);
+    if (!lists_multiplexer(now, plan.clients_at_start))
+        write_to_tty(plan.pane_tty.c_str(), plan.death_bytes);
+    ::poll(nullptr, 0, grace_ms);
+    if (kitty) write_to_listed_clients(now, plan.clients_at_start, plan.client_death_bytes);
 }
 
 // The guardian's life after the fork, async-signal-safe calls only: no
-// terminal, nothing of the program but its pipes and the tmux file. It
-// follows the commands until told to restore or until the pipe closes (the
-// program died), then puts the option back.
-[[noreturn]] void guardian_main(const guardian_plan &plan, int commands, int answers) {
+// terminal, nothing of the program but its socket and the tmux file, until
+// told to restore or until the socket closes (the program died).
+[[noreturn]] void guardian_main(const guardian_plan &plan, int fd) {
     ::setsid(); // out of the terminal's session: no Ctrl+C, no hang-up
     ::prctl(PR_SET_NAME, guardian_name, 0, 0, 0);
+    // None of the program's handlers; the terminal's signals ignored.
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig)
+        ::sigaction(sig, &sa, nullptr); // SIG_DFL; SIGKILL and SIGSTOP refuse
     sa.sa_handler = SIG_IGN;
     for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
         ::sigaction(sig, &sa, nullptr);
-    sa.sa_handler = SIG_DFL;
-    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGABRT, SIGFPE, SIGCONT, SIGCHLD, SIGWINCH})
-        ::sigaction(sig, &sa, nullptr);
     sigset_t none;
     sigemptyset(&none);
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): the forked guardian has one thread
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
     services::child_standard_files(-1);
     // The held tmux stays (each run keeps it across its exec).
-    for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd)
-        if (fd != commands && fd != answers && fd != plan.tmux_fd) ::close(fd);
+    for (int other = STDERR_FILENO + 1; other < 1024; ++other)
+        if (other != fd && other != plan.tmux_fd) ::close(other);
 
     bool kitty = false;
     char c = 0;
     ssize_t n = 0;
-    while ((n = ::read(commands, &c, 1)) == 1 || (n < 0 && errno == EINTR)) {
+    while ((n = ::read(fd, &c, 1)) == 1 || (n < 0 && errno == EINTR)) {
         if (n != 1) continue;
-        if (c == guardian_restore) break;
-        kitty = kitty || c == guardian_kitty;
-        if (c == guardian_stop || c == guardian_continue) {
-            if (!plan.restore.empty()) run(plan, c == guardian_stop ? plan.restore : plan.on);
-            services::write_all(answers, &c, 1);
+        if (c == restore_command) break;
+        kitty = kitty || c == kitty_command;
+        if (c == stop_command || c == continue_command) {
+            if (plan.restore) set_option(plan, c == continue_command);
+            services::write_all(fd, &c, 1);
         }
     }
-    if (n != 1) {
-        // The program is gone: what it could not undo goes to its pane
-        // (after all it wrote, in order), then tmux gets time to hand it on.
-        if (!plan.pane_tty.empty() && !plan.death_bytes.empty())
-            write_to_tty(plan.pane_tty.c_str(), plan.death_bytes);
-        ::poll(nullptr, 0, grace_ms);
-        if (kitty) delete_on_clients(plan);
-    }
+    if (n != 1) after_death(plan, kitty);
     restore(plan);
     _exit(0);
 }
 
-} // namespace
-
-void prepared_argv::set(std::initializer_list<std::string_view> args) {
-    bytes_.clear();
-    for (std::string_view a : args)
-        (bytes_ += a) += '\0';
-    pointers_.clear();
-    for (std::size_t at = 0; at < bytes_.size(); at = bytes_.find('\0', at) + 1)
-        pointers_.push_back(bytes_.data() + at);
-    pointers_.push_back(nullptr);
-}
-
-bool guardian_start(guardian_plan &plan, guardian_link &link) {
-    // The tmux of the start, held by the runner: the same file later,
-    // wherever PATH points then.
-    tmux_held(plan.tmux, plan.tmux_fd, plan.tmux_by_fd);
-    int commands[2] = {-1, -1}, answers[2] = {-1, -1};
-    pid_t pid = -1;
-    if (::pipe2(commands, O_CLOEXEC) == 0 && ::pipe2(answers, O_CLOEXEC) == 0) pid = ::fork();
-    if (pid == 0) {
-        ::close(commands[1]);
-        ::close(answers[0]);
-        guardian_main(plan, commands[0], answers[1]);
-    }
-    for (int fd : {commands[0], answers[1], pid < 0 ? commands[1] : -1, pid < 0 ? answers[0] : -1})
-        if (fd >= 0) ::close(fd);
-    if (pid < 0) return false;
-    link = {pid, commands[1], answers[0]};
-    return true;
-}
-
-void guardian_send(int to, int answers, char command) {
-    if (to < 0) return;
-    services::write_all(to, &command, 1);
-    if (answers < 0) return;
+// Sends `command` on `fd`; `answered` (a stop or a continuation), it waits
+// for the answer there, within answer_ns. Async-signal-safe.
+void send(int fd, char command, bool answered = false) {
+    if (fd < 0 || !services::write_all(fd, &command, 1) || !answered) return;
     const long long end_ns = services::monotonic_ns() + answer_ns;
-    pollfd p{answers, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     while (services::monotonic_ns() < end_ns) {
         char c = 0;
         if (::poll(&p, 1, 50) <= 0) continue;
-        if ((::read(answers, &c, 1) == 1 && c == command) || (p.revents & (POLLHUP | POLLERR)) != 0)
-            return;
+        const ssize_t n = ::read(fd, &c, 1);
+        if ((n == 1 && c == command) || n == 0 || (p.revents & (POLLHUP | POLLERR)) != 0) return;
     }
 }
 
+// Ctrl+Z: the leave sequence (a kitty image deleted through passthrough
+// among it) must reach the outer terminal before passthrough goes off.
+// tmux answers a DA1 itself once it has handled all that came before: the
+// reply is waited for (raw mode is still on: it is not echoed, and it goes
+// to no one else; what comes before it is dropped with it), then the
+// guardian puts the option back. Async-signal-safe.
+void off_while_stopped() {
+    const int fd = stop_hooks_fd.load();
+    if (fd < 0) return;
+    if (services::terminal_in_raw_mode()) {
+        services::write_all(STDOUT_FILENO, services::seq::da1_query,
+                            sizeof services::seq::da1_query - 1);
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        services::da1_scanner scan;
+        const long long end_ns = services::monotonic_ns() + 1'000'000'000LL;
+        bool done = false;
+        while (!done && services::monotonic_ns() < end_ns) {
+            if (::poll(&p, 1, 50) <= 0) continue;
+            char bytes[64];
+            const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+            done = n <= 0;
+            for (ssize_t i = 0; i < n && !done; ++i)
+                done = scan.feed(bytes[i]);
+        }
+    }
+    send(fd, stop_command, true);
+}
+
+// The continuation: passthrough on again before the frame is shown again.
+void on_again() {
+    send(stop_hooks_fd.load(), continue_command, true);
+}
+
+} // namespace
+
+bool guardian_start(bool restore, const std::string &own, std::string_view on_death,
+                    guardian_link &link) {
+    guardian_plan plan; // the child's copy of it is the one used
+    tmux_held(plan.tmux, plan.tmux_fd, plan.tmux_by_fd);
+    plan.pane = tmux_pane_id();
+    plan.restore = restore;
+    plan.own = own;
+    plan.clients = tmux_pane_clients_format(plan.pane);
+    std::string clients;
+    if (!plan.clients.empty() && run_tmux({"list-clients", "-F", plan.clients.c_str()}, clients))
+        plan.clients_at_start = record_clients(clients);
+    char tty[PATH_MAX];
+    plan.pane_tty = ::ttyname_r(STDOUT_FILENO, tty, sizeof tty) == 0 ? tty : "";
+    plan.death_bytes = on_death;
+    plan.client_death_bytes = kitty_delete_ours();
+    int pair[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pair[0]);
+        guardian_main(plan, pair[1]);
+    }
+    ::close(pair[1]);
+    if (pid < 0) {
+        ::close(pair[0]);
+        return false;
+    }
+    link = {pid, pair[0]};
+    if (plan.restore) {
+        stop_hooks_fd.store(link.fd);
+        services::terminal_set_job_hooks(off_while_stopped, on_again);
+    }
+    return true;
+}
+
+void guardian_kitty_shown(const guardian_link &link) {
+    send(link.fd, kitty_command);
+}
+
 void guardian_end(guardian_link &link) {
-    if (link.to < 0) return;
-    guardian_send(link.to, -1, guardian_restore);
-    ::close(link.to);
-    ::close(link.answers);
-    link.to = link.answers = -1;
+    if (link.fd < 0) return;
+    services::terminal_set_job_hooks(nullptr, nullptr);
+    stop_hooks_fd.store(-1);
+    send(link.fd, restore_command);
+    ::close(link.fd);
+    link.fd = -1;
     // A child not waited for stays a zombie until this program ends.
     if (services::reap_by(link.pid, services::monotonic_ns() + answer_ns, nullptr)) link.pid = -1;
 }

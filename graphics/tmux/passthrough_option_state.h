@@ -17,10 +17,11 @@ struct tmux_passthrough_state {
     bool changed = false;  // turned on here, the guardian holds the way back
 };
 
-// What is kept between the option's enabling and its restoring.
+// What is kept between the option's enabling and its restoring: the option
+// as found by the last enabling, and that enabling's guardian.
 struct passthrough_keeping {
-    tmux_passthrough_state found; // the option as found by the last enabling
-    guardian_link guardian;       // the guardian of the last enabling
+    tmux_passthrough_state found;
+    guardian_link guardian;
 };
 
 // The keeping of this run (a part of the tmux part's state).

@@ -384,4 +384,67 @@ TEST(OddsumInTmux, TwoProgramsInOneWindowKeepTheirOwnPictures) {
     p.wait_exit(10000);
 }
 
+// ODDSUM killed outright while a client whose terminal is itself tmux (by
+// its name, or only by its version reply to tmux) or may be GNU screen (no
+// version reply) shows the pane, that client having attached after the
+// picture came up: it gets no kitty string (it would take one for its
+// pane's title), neither through tmux nor straight, and the kitty terminal
+// still has its image deleted.
+TEST(OddsumInTmux, KilledWhileALaterMultiplexerClientShowsThePane) {
+    const struct {
+        const char *term, *version_reply;
+    } clients[] = {
+        {"tmux-256color", "\x1bP>|tmux 3.3a\x1b\\"},
+        {"xterm-256color", "\x1bP>|tmux 3.3a\x1b\\"},
+        {"xterm-256color", ""},
+    };
+    for (const auto &c : clients) {
+        SCOPED_TRACE(c.term);
+        kitty_job j;
+        ASSERT_TRUE(start_kitty_job(j, "")) << j.player->output();
+        terminal_player &p = *j.player;
+        player_setup s;
+        s.argv = {"/usr/bin/tmux", "-S", j.server.socket(), "-f", "/dev/null", "attach"};
+        s.env = {std::string("TERM=") + c.term, "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
+                 "HOME=" + j.server.folder()};
+        s.reply = "\x1b[?62;c";
+        s.secondary_reply = "\x1b[>1;4000;29c";
+        s.version_reply = c.version_reply;
+        terminal_player nested(s);
+        const auto pump_both = [&](int ms) {
+            p.pump(ms / 2);
+            nested.pump(ms / 2);
+        };
+        // Attached, with its version reply where it gives one.
+        const std::string listed = std::string(c.term) + (*c.version_reply ? " tmux 3.3a" : " ");
+        const std::string list = "list-clients -F '#{client_termname} #{client_termtype}'";
+        bool attached = false;
+        for (int i = 0; i < 100 && !attached; ++i) {
+            pump_both(100);
+            attached = j.pane_command(list).find(listed) != std::string::npos;
+        }
+        ASSERT_TRUE(attached) << j.pane_command(list);
+        pump_both(1500); // the watch's look finds it
+        const std::string program = job_of_pane(j, "%0");
+        ASSERT_FALSE(program.empty());
+        const std::size_t at = nested.output().size();
+        test_support::run_command("kill -KILL " + program);
+        bool restored = false;
+        for (int i = 0; i < 100 && !restored; ++i) {
+            pump_both(100);
+            restored = j.pane_command("show -pv -t 0 allow-passthrough").empty();
+        }
+        EXPECT_TRUE(restored);
+        pump_both(1000);
+        EXPECT_EQ(nested.output().find("\x1b_G", at), std::string::npos)
+            << "a kitty string to the nested tmux: "
+            << testing::PrintToString(nested.output().substr(at));
+        EXPECT_EQ(replay_terminal(p.output()).kitty_images, 0)
+            << "a kitty image left in the terminal around tmux";
+        j.server.run("kill-server");
+        p.wait_exit(10000);
+        nested.wait_exit(10000);
+    }
+}
+
 } // namespace hardening

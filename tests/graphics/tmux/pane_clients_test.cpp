@@ -410,7 +410,7 @@ TEST(TmuxPaneClients, WritesReachTheClientsOfEverySessionOfTheGroup) {
             std::string list;
             if (!g::run_tmux({"list-clients", "-F", format.c_str()}, list))
                 return std::string("no list");
-            g::write_to_image_clients(list.data(), list.size(), "<by the list>");
+            g::write_to_listed_clients(list, "", "<by the list>");
             return std::string("done");
         });
         ASSERT_EQ(run.report, "done");
@@ -448,7 +448,8 @@ TEST(TmuxPaneClients, AMultiplexerAmongTheClientsOfTheGroupCounts) {
 // start: a terminal whose change time is no longer the recorded one (closed,
 // and its name given to another program's new pseudo-terminal) gets
 // nothing; the same terminal gets the bytes; a multiplexer's terminal and a
-// forged record get nothing either.
+// forged record get nothing either. A client listed now is judged by the
+// record too.
 TEST(TmuxPaneClients, RecordedClientsGetBytesOnlyWhileTheirTerminalIsTheSame) {
     int master = -1, slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -466,13 +467,26 @@ TEST(TmuxPaneClients, RecordedClientsGetBytesOnlyWhileTheirTerminalIsTheSame) {
         }
         return got;
     };
-    const std::string record =
-        g::record_clients("xterm-kitty " + name + "\ntmux-256color " + name + "\n");
-    ASSERT_EQ(std::count(record.begin(), record.end(), '\n'), 2) << record;
-    g::write_to_recorded_clients(record.data(), record.size(), "A");
-    EXPECT_EQ(read_all(), "A") << "the same terminal, once (the multiplexer's line gets nothing)";
-    const std::string forged = "xterm-kitty " + name + " 1 2\n";
-    g::write_to_recorded_clients(forged.data(), forged.size(), "B");
+    // tmux's lines: "termname tty termtype"; a multiplexer by either name.
+    const std::string kitty = "xterm-kitty " + name + " kitty(0.26.5) x\n";
+    const std::string record = g::record_clients(kitty + "tmux-256color " + name + " \n" +
+                                                 "xterm-256color " + name + " tmux 3.3a\n");
+    ASSERT_EQ(std::count(record.begin(), record.end(), '\n'), 3) << record;
+    EXPECT_TRUE(g::lists_multiplexer("", record));
+    EXPECT_FALSE(g::lists_multiplexer("", g::record_clients(kitty)));
+    g::write_to_listed_clients("", record, "A");
+    EXPECT_EQ(read_all(), "A") << "the same terminal, once (the multiplexers' lines get nothing)";
+    // Listed now without a version reply: a multiplexer (GNU screen
+    // answers none) unless its terminal is one of the start.
+    const std::string unnamed = "xterm-256color " + name + " \n";
+    EXPECT_TRUE(g::lists_multiplexer(unnamed, ""));
+    EXPECT_FALSE(g::lists_multiplexer(unnamed, g::record_clients(kitty)));
+    g::write_to_listed_clients(unnamed, "", "D");
+    EXPECT_EQ(read_all(), "") << "an unnamed client that came later";
+    g::write_to_listed_clients(unnamed, g::record_clients(kitty), "E");
+    EXPECT_EQ(read_all(), "E") << "an unnamed client of the start";
+    const std::string forged = "xterm-kitty " + name + " kitty 1 2\n";
+    g::write_to_listed_clients("", forged, "B");
     EXPECT_EQ(read_all(), "") << "a record of another change time";
     // A change of the terminal's mode changes its change time, as a new
     // terminal under the same name has another.
@@ -480,7 +494,7 @@ TEST(TmuxPaneClients, RecordedClientsGetBytesOnlyWhileTheirTerminalIsTheSame) {
     ASSERT_EQ(::stat(name.c_str(), &st), 0);
     usleep(20 * 1000);
     ASSERT_EQ(::chmod(name.c_str(), st.st_mode & 07777), 0);
-    g::write_to_recorded_clients(record.data(), record.size(), "C");
+    g::write_to_listed_clients("", record, "C");
     EXPECT_EQ(read_all(), "") << "the terminal is not the one recorded";
     ::close(slave);
     ::close(master);
