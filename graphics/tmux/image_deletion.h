@@ -19,25 +19,12 @@
 
 namespace graphics {
 
-// How often the clients' terminals are looked at.
-constexpr int drained_look_every_ms = 20;
-
 // Waits until each terminal of the pane's clients in the snapshot
 // `clients` has had room for room_ms (0: room at one look), or deadline_ms
 // has passed (a terminal that stopped reading never has room), or `stop_fd`
 // (when >= 0) has become readable (background_thread::stop_fd). Any thread.
 void tmux_wait_clients_drained(const std::vector<tmux_client> &clients, int room_ms,
                                int deadline_ms, int stop_fd = -1);
-
-// The deletion goes at the first look that finds room at every client's
-// terminal: tmux refills a terminal's room at once while it holds anything
-// for it. No more: on kitty, a deletion that came some 25 ms after the pane
-// went out of sight (after tmux's redraw of the other window) left the
-// picture there, where one after 5 ms did not.
-constexpr int deletion_room_ms = 0;
-// The most the deletion waits (1,000 bytes a second take some 30 s for
-// what tmux and the pseudo-terminal hold): then it goes out as it is.
-constexpr int deletion_deadline_ms = 30000;
 
 // The bytes that delete the image, as the terminal around tmux takes them;
 // empty for none (kitty's placeholders are tmux's cells, a sixel image goes

@@ -9,10 +9,10 @@
 #include "graphics/tmux/command_state.h"
 #include "graphics/tmux/outer_detect_state.h"
 #include "graphics/tmux/pane_state.h"
-#include "graphics/tmux/pane_view_state.h"
+#include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/passthrough_option_state.h"
 #include "graphics/tmux/presence.h"
-#include "graphics/tmux/watch_state.h"
+#include "graphics/tmux/watch.h"
 
 namespace graphics {
 
