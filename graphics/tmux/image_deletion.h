@@ -1,15 +1,13 @@
 // The deletion of a kitty image that tmux no longer shows, and the wait it
-// needs. Once the pane is out of sight tmux hands nothing on from it, and
-// the image stays on the terminal around tmux over whatever tmux draws
-// there: the deletion is written to the clients' terminals directly
-// (tmux/clients.h). tmux may still be passing the image on then, from a
-// buffer of its own kept while a terminal has no room (a slow link, a
+// needs. Out of sight, tmux hands nothing on from the pane and the image
+// stays on the terminal around tmux: the deletion is written to the clients'
+// terminals directly (tmux/clients.h). tmux may still be passing the image
+// on from a buffer it keeps while a terminal has no room (a slow link, a
 // terminal busy drawing; a redraw of the client is put off until it is
 // empty), and a string written beside tmux would land inside the image
-// string, whose rest the terminal shows as text. The buffer cannot be seen,
-// but tmux writes to a terminal whenever it has room: once every client's
-// terminal has had room for a while, tmux holds nothing for them, its
-// put-off redraw included.
+// string. The buffer cannot be seen, but tmux writes to a terminal whenever
+// it has room: once every client's terminal has had room for a while, tmux
+// holds nothing for them, its put-off redraw included.
 #pragma once
 
 #include <string>

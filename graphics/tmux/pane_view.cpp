@@ -11,11 +11,6 @@ namespace graphics {
 
 namespace {
 
-bool pane_id(std::string_view pane) {
-    return pane.size() >= 2 && pane[0] == '%' &&
-           pane.find_first_not_of("0123456789", 1) == std::string_view::npos;
-}
-
 // The text of `rest` up to the next `separator`, taken off it.
 std::string_view take(std::string_view &rest, char separator) {
     const std::size_t end = std::min(rest.find(separator), rest.size());
@@ -43,7 +38,9 @@ constexpr std::ptrdiff_t format_tabs = 15;
 } // namespace
 
 std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts) {
-    if (!pane_id(pane)) return {};
+    if (pane.size() < 2 || pane[0] != '%' ||
+        pane.find_first_not_of("0123456789", 1) != std::string_view::npos)
+        return {};
     // The panes of the client's window, and of those the one asked about.
     return "#{P:#{?#{==:#{pane_id}," + std::string(pane) + "}," + std::string(facts) + ",}}";
 }
@@ -163,11 +160,6 @@ tmux_pane_view view_of(const std::vector<tmux_client> &clients, const std::vecto
     return v;
 }
 
-tmux_pane_view read_tmux_pane_view() {
-    std::vector<tmux_client> clients;
-    return read_tmux_clients(clients) ? view_of(clients) : tmux_pane_view{};
-}
-
 tmux_pane_view latest_pane_view() {
     published_view &published = published_view_part();
     std::unique_lock<std::mutex> hold(published.lock);
@@ -175,12 +167,12 @@ tmux_pane_view latest_pane_view() {
         // Not read yet (the watch has not started): read outside the lock,
         // and kept unless the watch was quicker.
         hold.unlock();
-        const tmux_pane_view now = read_tmux_pane_view();
+        std::vector<tmux_client> clients;
+        const tmux_pane_view now = read_tmux_clients(clients) ? view_of(clients) : tmux_pane_view{};
         hold.lock();
         if (!published.set) {
-            if (!now.known) return now;
             published.view = now;
-            published.set = true;
+            published.set = now.known;
         }
     }
     return published.view;

@@ -1,9 +1,8 @@
 // Who shows the program's pane and where, asked of tmux itself: one
-// `tmux list-clients` in one format, read into one record per client (the
-// snapshot every question about the pane's clients is answered from), the
-// view of the pane made from it, and the latest view, shared by the tmux
-// watch (which writes it) and the showing (which reads it, from the main
-// thread or the showing thread).
+// `tmux list-clients` read into a record per client (the snapshot every
+// question about the pane's clients is answered from), the pane's view made
+// from it, and the latest view, which the tmux watch publishes for the
+// showing.
 #pragma once
 
 #include <mutex>
@@ -36,16 +35,13 @@ struct tmux_client {
     // does: the client is one of the pane's (the sessions of a group share
     // their windows, and tmux names only one of them for the pane).
     std::string window;
-    // Its window on the screen holds the pane; then the pane's place and
-    // state there.
-    bool shows = false;
+    bool shows = false; // its window on the screen holds the pane, thus:
     int left = 0, top = 0, cols = 0, rows = 0;
     bool in_mode = false, zoomed = false, active = false;
 };
 
-// Where and whether tmux shows the program's pane ($TMUX_PANE): each client
-// that has the pane's window on its screen, whichever session of a group it
-// is attached to.
+// Where and whether tmux shows the program's pane ($TMUX_PANE) on the
+// clients that have its window on their screen, whatever their session.
 struct tmux_pane_view {
     bool known = false;  // tmux answered
     outer_origin origin; // the pane's top left on the (first) showing client's terminal
@@ -59,7 +55,7 @@ struct tmux_pane_view {
     // takes_images (a multiplexer would take an image string for its
     // title): while one does, nothing goes through.
     bool visible = false;
-    bool multiplexer = false; // such a client shows it
+    bool multiplexer = false; // a client that fails takes_images shows it
     // The clients that show it, as one number that changes when one comes
     // or goes: a client attached anew has the pane redrawn as blank as a
     // resize does.
@@ -69,19 +65,17 @@ struct tmux_pane_view {
 
 // The latest view of this run (a part of the tmux part's state).
 struct published_view {
-    std::mutex lock;
-    bool set = false;    // under lock: a view was published since the start
-    tmux_pane_view view; // under lock
-    // Under lock: the pids of the clients the detection judged (it asked
-    // the terminal around tmux, or tmux told), kept for the run.
-    std::vector<long> judged;
+    std::mutex lock;          // over the rest
+    bool set = false;         // a view was published since the start
+    tmux_pane_view view;      // the view published
+    std::vector<long> judged; // keep_judged_clients's pids
 };
 published_view &published_view_part();
 
 // For a client whose window on the screen holds pane `pane` ("%3"),
 // `facts` (a format of the pane: #{pane_active}...); empty for the others.
-// These formats go to `tmux list-clients -F`; they are "" when `pane` is no
-// pane id ("%" and digits: nothing else is put into a format).
+// For `tmux list-clients -F`; "" when `pane` is no pane id ("%" and digits:
+// nothing else is put into a format).
 std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts);
 // The format of the snapshot for pane `pane`: a line per client.
 std::string tmux_clients_format(std::string_view pane);
@@ -108,14 +102,12 @@ std::vector<long> judged_clients();
 // it was among the `judged` clients (pids).
 bool takes_images(const tmux_client &c, const std::vector<long> &judged);
 
-// The view from a snapshot, each client judged by takes_images; from one
-// read now (unknown when tmux does not answer).
+// The view from a snapshot, each client judged by takes_images.
 tmux_pane_view view_of(const std::vector<tmux_client> &clients,
                        const std::vector<long> &judged = judged_clients());
-tmux_pane_view read_tmux_pane_view();
 
-// The view published last, else one read now (and kept): a showing costs
-// no tmux run. Thread-safe.
+// The view published last, else one read now (unknown when tmux does not
+// answer) and kept: a showing costs no tmux run. Thread-safe.
 tmux_pane_view latest_pane_view();
 
 // A view read after a change; an unknown one (tmux_pane_view{}, the end of

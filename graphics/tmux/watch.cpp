@@ -1,15 +1,12 @@
-// How the watch learns of the pane's changes without being seen by the
-// user's tmux. Its listener, `tmux -C wait-for <channel of its own>`, is a
-// control client whose command never ends: no client of any session (not
-// in `tmux ls`, `list-clients` or #{session_attached}, no hooks, never
-// picked by a command without -t), yet told what tmux/control_events.h
-// lists. After news that concerns the pane the clients are read in one
-// snapshot, a burst of news gathered into one look and looks kept apart. No
-// one is told of a client attaching or another pane zoomed over ours, and
-// the pane's size comes by SIGWINCH only: every second the watch looks all
-// the same, unless the tmux server has not run at all since the last look
-// (its time on a processor, /proc/<pid>/schedstat, read without a tmux
-// run), and every ten seconds in any case.
+// The watch's listener, `tmux -C wait-for <channel of its own>`, is a
+// control client whose command never ends: no client of any session (not in
+// `tmux ls`, `list-clients` or #{session_attached}, no hooks, never picked by
+// a command without -t), yet told what tmux/control_events.h lists. No one
+// is told of a client attaching or another pane zoomed over ours, and the
+// pane's size comes by SIGWINCH only: every second the watch looks all the
+// same, unless the tmux server has not run at all since the last look (its
+// time on a processor, read without a tmux run), and every ten seconds in
+// any case.
 #include "graphics/tmux/watch.h"
 
 #include <algorithm>
@@ -51,7 +48,7 @@ constexpr long long restart_every_ns = 5000 * ms_ns;
 constexpr int client_grace_ms = 100;
 constexpr int client_deadline_ms = 500;
 
-// The pane's window and the sessions of its clients, from a snapshot.
+// The pane's window and its clients' sessions.
 pane_interest interest_of(const std::vector<tmux_client> &clients) {
     pane_interest interest;
     interest.pane = tmux_pane_id();
@@ -129,24 +126,18 @@ pid_t server_of(const char *tmux) {
     return comma != nullptr ? static_cast<pid_t>(std::atol(comma + 1)) : -1;
 }
 
-// After a look (the first: the start's read), the next one planned and the
-// server's time taken once the look's work is over. News that comes
-// meanwhile waits in the pipe: no look would come before looks_apart_ns
-// anyway. False when the watch is to stop.
-bool settle(background_thread &thread, watch_state &w) {
+// After a look (the first: the start's read), waits until the next is due;
+// false when the watch is to stop. One due by the clock alone (no news) is
+// put off while the server has not run since this look's work was over, up
+// to look_anyway_ns. News that comes while that work settles waits in the
+// pipe: no look would come before looks_apart_ns anyway.
+bool next_look(background_thread &thread, watch_state &w) {
     w.news = false;
     w.looked_at = services::monotonic_ns();
     w.look_at = w.looked_at + look_every_ns;
     pollfd stop{thread.stop_fd(), POLLIN, 0};
     if (::poll(&stop, 1, server_settled_ms) > 0) return false;
     w.server_ran = server_runtime(w.server);
-    return true;
-}
-
-// Waits until a look is due (false: the watch is to stop). One due by the
-// clock alone (no news) is put off while the server has not run since the
-// last look's work was over, up to look_anyway_ns.
-bool look_due(background_thread &thread, watch_state &w) {
     for (;;) {
         long long now = services::monotonic_ns();
         pollfd p[2] = {{thread.stop_fd(), POLLIN, 0}, {w.from_client, POLLIN, 0}};
@@ -173,7 +164,7 @@ void watch_loop(background_thread &thread, void *context) {
     w.server = server_of(std::getenv("TMUX"));
     w.restart_at = services::monotonic_ns() + restart_every_ns;
     start_listener(w);
-    while (settle(thread, w) && look_due(thread, w))
+    while (next_look(thread, w))
         look(w);
     end_listener(w);
 }
@@ -192,8 +183,7 @@ void tmux_watch_start(const open_screen &screen) {
 }
 
 void tmux_watch_stop() {
-    // The thread may publish until it has stopped: the view is forgotten
-    // after.
+    // The thread may publish until it has stopped.
     watch_part().thread.stop_and_join();
     publish_pane_view({});
 }

@@ -1,14 +1,11 @@
-// Inside tmux, the pane's place on the outer terminal watched while the
-// graphics screen shows through passthrough. tmux keeps no passed-through
-// image: whatever redraws the pane (a resize, a zoom, a split, a switch to
-// another window and back, a detach and reattach, a client attaching) leaves
-// it blank, and tmux hands on nothing while the pane is not shown. A thread
-// keeps the pane's view (tmux/pane_view.h) for the showing: when the view
-// changed and the pane is shown, it asks for a whole showing again
-// (graphics/reshow.h); when the pane stopped being shown, a kitty image
-// left on the outer terminal is deleted there directly. A change elsewhere
-// (another pane made the active one) shows nothing again. How it learns of
-// changes without being seen by the user's tmux: watch.cpp.
+// Inside tmux, the pane watched while the graphics screen shows through
+// passthrough. tmux keeps no passed-through image: whatever redraws the pane
+// (a resize, a zoom, a split, a window switch, a reattach, a client
+// attaching) leaves it blank, and tmux hands nothing on while the pane is
+// not shown. A thread keeps the pane's view (tmux/pane_view.h) for the
+// showing: when it changed with the pane shown, it asks for a whole showing
+// again (graphics/reshow.h); when the pane went out of sight, a kitty image
+// left on the outer terminal is deleted there directly.
 #pragma once
 
 #include <sys/types.h>
