@@ -66,9 +66,8 @@ void tmux_deletion_keep(std::string bytes) {
     kept_deletion = std::move(bytes);
 }
 
-void tmux_delete_hidden_image(int stop_fd) {
-    std::vector<tmux_client> clients;
-    if (kept_deletion.empty() || !read_tmux_clients(clients)) return;
+void tmux_delete_hidden_image(const std::vector<tmux_client> &clients, int stop_fd) {
+    if (kept_deletion.empty()) return;
     tmux_wait_clients_drained(clients, deletion_room_ms, deletion_deadline_ms, stop_fd);
     write_to_pane_clients(clients, kept_deletion);
 }

@@ -30,9 +30,10 @@ void tmux_wait_clients_drained(const std::vector<tmux_client> &clients, int room
 // (main thread, before the watch starts).
 void tmux_deletion_keep(std::string bytes);
 
-// The pane went out of sight: writes the kept deletion to the pane's
-// clients once tmux has handed them all it had, at the deadline, or at once
-// when `stop_fd` becomes readable (the screen closes). The watch's thread.
-void tmux_delete_hidden_image(int stop_fd);
+// The pane went out of sight (in the snapshot `clients`): writes the kept
+// deletion to the pane's clients once tmux has handed them all it had, at
+// the deadline, or at once when `stop_fd` becomes readable (the screen
+// closes). The watch's thread.
+void tmux_delete_hidden_image(const std::vector<tmux_client> &clients, int stop_fd);
 
 } // namespace graphics

@@ -74,7 +74,7 @@ void look(watch_state &w) {
     publish_pane_view(now);
     const bool hidden = w.last.visible && !now.visible;
     w.last = now;
-    if (hidden) tmux_delete_hidden_image(w.thread.stop_fd());
+    if (hidden) tmux_delete_hidden_image(clients, w.thread.stop_fd());
     // Shown again, moved, resized or shown to another client.
     if (now.visible && now != before) reshow_request();
 }
