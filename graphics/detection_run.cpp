@@ -10,7 +10,7 @@
 #include "graphics/detect/detect.h"
 #include "graphics/graph_codes.h"
 #include "graphics/tmux/outer_detect.h"
-#include "graphics/tmux/presence.h"
+#include "graphics/tmux/pane.h"
 #include "services/console.h"
 #include "services/terminal.h"
 

@@ -51,7 +51,7 @@ driver_bytes sixel_bytes(const open_screen &screen, const frame &f, shown_state 
     const int top = first / ch * ch;
     const int bottom = std::min((last / ch + 1) * ch - 1, f.height - 1);
     driver_bytes out;
-    out.images = sixel_pieces(f, top, bottom, ch, screen.output->image_room());
+    out.images = sixel_pieces(f, top, bottom, ch, image_room(*screen.output));
     return out;
 }
 

@@ -101,7 +101,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
 
     // Coordinates are signed 16-bit and the plotter needs two columns.
     if (found.width < 2 || found.height < 1 || found.width > 32767 || found.height > 32767) {
-        output.closed(false);
+        output.closed(output.context, false);
         session.result = grInvalidMode;
         graph_driver = grInvalidMode;
         return;
@@ -114,7 +114,7 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
     } catch (const std::bad_alloc &) {
         frame_free(session.drawing);
         present_close(session.shows);
-        output.closed(false);
+        output.closed(output.context, false);
         session.result = grNoLoadMem;
         graph_driver = grNoLoadMem;
         return;
@@ -138,9 +138,9 @@ void initgraph(int16_t &graph_driver, int16_t &graph_mode, const char * /*path*/
         services::flush_output();
     }
     show_thread_start(session.shower, session.screen, session.drawing, session.shows);
-    output.opened(session.screen, session.screen.row != nullptr
-                                      ? session.screen.row->leave(session.screen)
-                                      : driver_bytes{});
+    output.opened(output.context, session.screen,
+                  session.screen.row != nullptr ? session.screen.row->leave(session.screen)
+                                                : driver_bytes{});
 }
 
 int16_t graphresult() {
@@ -202,7 +202,7 @@ void closegraph() {
     // tmux pane's view, read at a settle), which the way out's closing then
     // forgets for good.
     show_thread_stop(session.shower);
-    session.screen.output->closing();
+    session.screen.output->closing(session.screen.output->context);
     const bool terminal = open_on_terminal();
     // Stopped and continued in the background: the stop left the graphics
     // screen already, and the terminal is the shell's.
@@ -218,7 +218,8 @@ void closegraph() {
     }
     // What the way out borrowed goes back once the bytes that left the
     // screen are out (not while the terminal is the shell's).
-    session.screen.output->closed(terminal && !services::terminal_suspended());
+    session.screen.output->closed(session.screen.output->context,
+                                  terminal && !services::terminal_suspended());
     frame_free(session.drawing);
     present_close(session.shows);
     session.screen = open_screen();

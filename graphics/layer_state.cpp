@@ -23,8 +23,4 @@ tmux_state &tmux_part() {
     return layer.tmux;
 }
 
-pane_presence &presence_part() {
-    return layer.tmux.presence;
-}
-
 } // namespace graphics

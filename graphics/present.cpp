@@ -58,7 +58,7 @@ const frame *fitted_to_room(const open_screen &screen, const frame &from, frame 
 std::string take_changes(const open_screen &screen, frame &drawing, showing &s) {
     if (s.taken.width != drawing.width || s.taken.height != drawing.height) return {};
     const screen_output &out = *screen.output;
-    const output_view view = out.view_now(screen);
+    const output_view view = out.view_now(out.context, screen);
     if (!view.may_show) return {};
     frame_take_changes(drawing, s.taken);
     if (!s.taken.changed || screen.row == nullptr) return {};
@@ -66,7 +66,7 @@ std::string take_changes(const open_screen &screen, frame &drawing, showing &s) 
     if (fitted != nullptr && !fitted->changed) return {};
     const driver_bytes shown =
         screen.row->changes(screen, fitted != nullptr ? *fitted : s.taken, s.shown);
-    std::string bytes = out.bytes(shown, view.origin);
+    std::string bytes = output_bytes(out, shown, view.origin);
     // Between showings the cursor waits at the top left (an image or text
     // leaves it below or beside what it drew, on the last row after a
     // whole sixel frame): a terminal made smaller scrolls its screen up to

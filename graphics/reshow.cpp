@@ -27,7 +27,7 @@ void reshow_clear(const open_screen &screen, frame &drawing, shown_state &shown)
     // The way out may redraw on its own after a stop's end or a resize (a
     // tmux pane, blank): the image goes after that redraw, not under it.
     services::flush_output();
-    screen.output->settle();
+    screen.output->settle(screen.output->context);
     // After the clear the terminal shows nothing of the frame: the next
     // showing sends all of it.
     screen.row->forget_shown(drawing, shown);
@@ -44,7 +44,7 @@ bool reshow_clear_from_thread(const open_screen &screen, frame &drawing, shown_s
     if (!services::terminal_write_from_thread(services::seq::clear_screen,
                                               sizeof services::seq::clear_screen - 1))
         return false;
-    screen.output->settle();
+    screen.output->settle(screen.output->context);
     screen.row->forget_shown(drawing, shown);
     return true;
 }

@@ -15,11 +15,11 @@ namespace seq = services::seq;
 
 namespace {
 
-std::size_t unbounded_room() {
+std::size_t unbounded_room(void *) {
     return std::numeric_limits<std::size_t>::max();
 }
 
-std::string plain_bytes(const driver_bytes &shown, outer_origin) {
+std::string plain_bytes(void *, const driver_bytes &shown, outer_origin) {
     std::string out;
     for (const image_piece &image : shown.images) {
         if (image.place == image_place::home) out += seq::cursor_home;
@@ -35,7 +35,7 @@ std::string plain_bytes(const driver_bytes &shown, outer_origin) {
 // window has now (less the rows an image keeps free), so that nothing is
 // sent beyond its edges, where a terminal would scroll or clamp it. A
 // window as large or larger holds the whole screen, which stays as it is.
-output_view window_view(const open_screen &screen) {
+output_view window_view(void *, const open_screen &screen) {
     output_view view;
     winsize ws{};
     if (screen.row == nullptr || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 ||
@@ -48,15 +48,15 @@ output_view window_view(const open_screen &screen) {
     return view;
 }
 
-void nothing() {}
+void nothing(void *) {}
 
-void nothing_opened(const open_screen &, const driver_bytes &) {}
+void nothing_opened(void *, const open_screen &, const driver_bytes &) {}
 
-void nothing_closed(bool) {}
+void nothing_closed(void *, bool) {}
 
 const screen_output terminal_row = {
     output_kind::terminal, unbounded_room, plain_bytes,    window_view, nothing,
-    nothing_opened,        nothing,        nothing_closed,
+    nothing_opened,        nothing,        nothing_closed, nullptr,
 };
 
 } // namespace
@@ -66,11 +66,11 @@ const screen_output &terminal_output() {
 }
 
 std::size_t image_room(const screen_output &out) {
-    return out.image_room();
+    return out.image_room(out.context);
 }
 
 std::string output_bytes(const screen_output &out, const driver_bytes &shown, outer_origin origin) {
-    return out.bytes(shown, origin);
+    return out.bytes(out.context, shown, origin);
 }
 
 } // namespace graphics

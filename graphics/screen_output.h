@@ -82,33 +82,36 @@ struct output_view {
     int room_cols = 0, room_rows = 0;
 };
 
-// One kind of way out. Stateless rows: whatever a kind keeps lives in its
-// own files. All functions are for the main thread unless said otherwise.
+// One kind of way out: a row of functions, as the drivers have, and their
+// context. All functions are for the main thread unless said otherwise.
 struct screen_output {
     output_kind kind;
     // The most bytes one image string may have so that what this way out
     // makes of it stays within what passes; any thread.
-    std::size_t (*image_room)();
+    std::size_t (*image_room)(void *context);
     // The bytes that show `shown` with the program's screen at `origin`;
     // any thread.
-    std::string (*bytes)(const driver_bytes &shown, outer_origin origin);
+    std::string (*bytes)(void *context, const driver_bytes &shown, outer_origin origin);
     // Whether and where the picture may be shown now; any thread.
-    output_view (*view_now)(const open_screen &screen);
+    output_view (*view_now)(void *context, const open_screen &screen);
     // After a clear written (and flushed) for a whole showing: returns once
     // what the clear set off is done, so that the image goes after it (a
     // tmux pane's redraw), or after a bounded wait. Any thread.
-    void (*settle)();
+    void (*settle)(void *context);
     // The screen is open and shown: what follows it while it is starts.
     // `leave` is what the driver sends when the screen is left (a kitty
     // image's deletion), for a way out that has to send it by itself while
     // the screen is open (a tmux pane gone out of sight).
-    void (*opened)(const open_screen &screen, const driver_bytes &leave);
+    void (*opened)(void *context, const open_screen &screen, const driver_bytes &leave);
     // Before the bytes that leave the screen: what follows it stops.
-    void (*closing)();
+    void (*closing)(void *context);
     // After them, or when the screen did not open after all: what the way
     // out borrowed is given back, once the bytes written before have gone
     // out when `written` (they were written, and the terminal is ours).
-    void (*closed)(bool written);
+    void (*closed)(void *context, bool written);
+    // What the kind keeps for the run (nullptr: nothing), handed to each of
+    // the functions above as their first argument, on the threads they say.
+    void *context;
 };
 
 // The terminal itself.

@@ -1,7 +1,7 @@
 // Whether a multiplexer (tmux, GNU screen) sits between this program and
 // the terminal: the one rule for a terminal's name, and the one decision,
 // made from named facts (detect/multiplexer.cpp). TMUX and TMUX_PANE count
-// only as far as tmux's word on its pane (tmux/presence.h) lets them; TERM,
+// only as far as tmux's word on its pane (tmux/pane.h) lets them; TERM,
 // STY and the terminal's XTVERSION reply tell the rest.
 #pragma once
 

@@ -1,65 +1,66 @@
-// Running the program's own tmux as a command, always with a deadline: a
-// tmux that hangs, or a server that stopped answering, costs a bounded wait
-// and leaves no process behind.
+// Running the program's own tmux with a deadline: a hung tmux or a stalled
+// server costs a bounded wait and leaves no process behind.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 namespace graphics {
 
-// How long one tmux command may take. tmux answers in a few milliseconds;
-// a loaded machine may take a few hundred.
+// How long one tmux command may take: tmux answers in a few milliseconds, a
+// loaded machine may take a few hundred.
 constexpr int tmux_deadline_ms = 1500;
 
-// After an overdue command, how long questions fail at once before tmux is
-// tried again; each overdue try in a row doubles it, up to the longest.
+// After an overdue command, how long questions fail at once; each overdue
+// try in a row doubles it, up to the longest.
 constexpr int tmux_quiet_ms = 1000;
 constexpr int tmux_longest_quiet_ms = 8000;
 
-// Looks for tmux on PATH, once, and opens the file found: that file is the
-// one every run of tmux executes to the end of the run (the watch, the
-// option's guardian, every question), a tmux taken off PATH or replaced
-// since included. graphics_start calls it; every run of tmux looks it up
-// first.
+// Looks for tmux on PATH, once (graphics_start), and opens the file found:
+// every later run of tmux executes that file, even once it is taken off
+// PATH or replaced.
 void tmux_find();
 
-// What runs the tmux found ("" when there is none): its path while that
-// still names the file found (a script sees its own path), else that file,
-// held, by its /proc/self/fd name (services' runs keep it open across their
-// exec).
+// What runs the tmux found ("" for none): its path while that still names
+// the file found (a script sees its own path), else the file's /proc/self/fd
+// name (services::held_program_name).
 const std::string &tmux_path();
 
-// The tmux found and held, for a process forked to run it later (the
-// option's guardian), which keeps `fd` open and names it at each run as
-// tmux_path does (services::held_program_name): its path ("" for none),
-// its file (-1: none) and that file's /proc/self/fd name ("": none).
+// The tmux found, for a process forked to run it later (the option's
+// guardian), which keeps `fd` open and names it as tmux_path does.
 void tmux_held(std::string &path, int &fd, std::string &by_fd);
 
-// Runs tmux with `args`, standard input and errors on /dev/null, and returns
-// its output with the last line feed removed. False when it could not run,
-// failed, or did not end within tmux_deadline_ms: then it is killed, and
-// the questions of the next tmux_quiet_ms fail at once; after that one
-// question at a time tries tmux again (the others meanwhile fail at once).
-// So a stalled server costs one deadline per stall and per quiet time, never
-// one per question, and tmux is followed again once it answers.
+// Runs tmux with `args` and returns its output, the last line feed removed.
+// False when it could not run, failed, or outlived tmux_deadline_ms: then it
+// is killed, questions fail at once for the quiet time, then one question
+// at a time tries tmux again. A stall costs one deadline, not one per
+// question.
 bool run_tmux(std::initializer_list<const char *> args, std::string &output);
 
-// Calls `each` with every line of a command's output (run_tmux's), the line
-// feed left off; the last line may have none.
+// Calls `each` with every line of `output`, the line feed left off.
 template <typename Each> void each_output_line(std::string_view output, Each each) {
-    std::size_t from = 0;
-    while (from < output.size()) {
-        std::size_t end = output.find('\n', from);
-        if (end == std::string_view::npos) end = output.size();
+    for (std::size_t from = 0, end = 0; from < output.size(); from = end + 1) {
+        end = std::min(output.find('\n', from), output.size());
         each(output.substr(from, end - from));
-        from = end + 1;
     }
 }
 
-// True while tmux is in doubt: its last try outlived its deadline.
-bool tmux_unresponsive();
+// What running tmux keeps for the run (a part of tmux_state.h's). The main
+// thread and the tmux watch both run tmux.
+struct tmux_runner {
+    std::once_flag looked;                 // PATH was searched; the rest is set then
+    std::string path;                      // the tmux found, "" for none
+    int fd = -1;                           // that file, held open (O_PATH, close-on-exec), -1: none
+    std::string by_fd;                     // its /proc/self/fd name, "" where that does not run it
+    std::atomic<int> quiet_ms{0};          // after the latest overdue try; 0: tmux answers
+    std::atomic<long long> quiet_until{0}; // its end, monotonic ns
+    std::atomic<bool> trying{false};       // a question tries tmux again after it
+};
+tmux_runner &tmux_runner_part();
 
 } // namespace graphics

@@ -22,12 +22,11 @@ std::string tmux_wrap_each(std::string_view strings) {
     std::string out;
     out.reserve(strings.size() + strings.size() / 32 + 64);
     const std::string_view st = seq::st;
-    std::size_t from = 0;
-    while (from < strings.size()) {
-        const std::size_t at = strings.find(st, from);
+    while (!strings.empty()) {
+        const std::size_t at = strings.find(st);
         const std::size_t end = at == std::string_view::npos ? strings.size() : at + st.size();
-        out += tmux_wrap(strings.substr(from, end - from));
-        from = end;
+        out += tmux_wrap(strings.substr(0, end));
+        strings.remove_prefix(end);
     }
     return out;
 }

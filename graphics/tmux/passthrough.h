@@ -9,18 +9,17 @@
 
 namespace graphics {
 
-// The most bytes one wrapped string may carry. tmux 3.3 collects a DCS in a
-// buffer of at most 1 MiB (its "tmux;" prefix and the unwrapped bytes) and
-// drops the whole string when it grows past that; this keeps a margin.
+// The most bytes one wrapped string may carry. tmux 3.3 drops a DCS whose
+// buffer ("tmux;" and the unwrapped bytes) grows past 1 MiB; this keeps a
+// margin.
 constexpr std::size_t tmux_passthrough_max = 1000000;
 
 // ESC P tmux ; <bytes with every ESC doubled> ESC \ .
 std::string tmux_wrap(std::string_view bytes);
 
-// Each escape string of `strings` (a run of APC or DCS strings, each ending
-// with ST, such as the chunks of a kitty image) wrapped on its own, so that
-// no wrapped string grows with the image. Bytes after the last ST are
-// wrapped as one more piece.
+// Each escape string of `strings` (APC or DCS strings ending with ST, such
+// as a kitty image's chunks) wrapped on its own, so that no wrapped string
+// grows with the image; bytes after the last ST as one more.
 std::string tmux_wrap_each(std::string_view strings);
 
 } // namespace graphics

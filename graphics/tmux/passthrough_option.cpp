@@ -12,7 +12,6 @@
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/passthrough_stop.h"
-#include "graphics/tmux/presence.h"
 #include "services/child_process.h"
 #include "services/terminal.h"
 

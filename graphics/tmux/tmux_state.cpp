@@ -1,5 +1,3 @@
-// The parts of the tmux part's state, each for the piece whose header
-// declares its accessor.
 #include "graphics/tmux/tmux_state.h"
 
 namespace graphics {

@@ -1,17 +1,15 @@
 // What the tmux part of the graphics layer keeps for the run: one struct,
 // a member of the layer's state (graphics/layer_state.h), touched only by
-// the files of graphics/tmux/. Each piece says which thread may touch it;
-// each piece's state is in a header of its own beside its code, reached
-// through an accessor of that header (graphics/layer_state.cpp,
-// tmux/tmux_state.cpp).
+// the files of graphics/tmux/. Each piece's state is declared beside its
+// code, saying which thread may touch it, and reached through the accessor
+// its header declares (tmux_state.cpp).
 #pragma once
 
-#include "graphics/tmux/command_state.h"
-#include "graphics/tmux/outer_detect_state.h"
-#include "graphics/tmux/pane_state.h"
+#include "graphics/tmux/command.h"
+#include "graphics/tmux/outer_detect.h"
+#include "graphics/tmux/pane.h"
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/passthrough_option_state.h"
-#include "graphics/tmux/presence.h"
 #include "graphics/tmux/watch.h"
 
 namespace graphics {
@@ -20,8 +18,7 @@ namespace graphics {
 // stopped (its thread joined) before what its thread uses goes.
 struct tmux_state {
     tmux_runner runner;          // the tmux found and whether it answers lately
-    tmux_pane_facts pane;        // the pane of TMUX_PANE
-    pane_presence presence;      // tmux's word on it: whether it is ours
+    tmux_pane_facts pane;        // the pane of TMUX_PANE, and whether it is ours
     outer_detection outer;       // detection through the pane
     published_view published;    // the pane's latest view
     passthrough_keeping keeping; // the pane's option and its guardian

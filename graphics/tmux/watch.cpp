@@ -22,7 +22,6 @@
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/image_deletion.h"
 #include "graphics/tmux/pane.h"
-#include "graphics/tmux/presence.h"
 #include "services/child_process.h"
 #include "services/monotonic_clock.h"
 

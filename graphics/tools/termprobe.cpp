@@ -29,7 +29,6 @@
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/passthrough_option.h"
-#include "graphics/tmux/presence.h"
 #include "services/console.h"
 #include "services/input_source.h"
 #include "services/terminal.h"

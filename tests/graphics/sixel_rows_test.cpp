@@ -28,7 +28,7 @@ constexpr int frame_width = 90;
 // A way out that gives an image string at most this many bytes, so that a
 // showing of many rows is cut into several pieces (as through tmux).
 constexpr std::size_t tight_room = 2000;
-std::size_t tight_image_room() {
+std::size_t tight_image_room(void *) {
     return tight_room;
 }
 const graphics::screen_output &tight_output() {

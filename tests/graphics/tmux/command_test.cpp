@@ -77,7 +77,7 @@ TEST(RunTmuxDeathTest, AStallCostsTheStallNotTheRestOfTheRun) {
             auto start = clock_type::now();
             const bool first = graphics::run_tmux({"display", "-p", "x"}, out);
             const long first_ms = ms_since(start);
-            bool ok = !first && graphics::tmux_unresponsive() &&
+            bool ok = !first && graphics::tmux_runner_part().quiet_ms > 0 &&
                       first_ms >= graphics::tmux_deadline_ms &&
                       first_ms < graphics::tmux_deadline_ms + 1500;
             // A burst of ten questions: none waits, none runs tmux (the one
@@ -94,7 +94,7 @@ TEST(RunTmuxDeathTest, AStallCostsTheStallNotTheRestOfTheRun) {
                 back = graphics::run_tmux({"display", "-p", "x"}, out);
                 ::usleep(20'000);
             }
-            ok = ok && back && out == "ok" && !graphics::tmux_unresponsive();
+            ok = ok && back && out == "ok" && graphics::tmux_runner_part().quiet_ms == 0;
             std::_Exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
