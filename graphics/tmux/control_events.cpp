@@ -2,77 +2,56 @@
 
 #include <algorithm>
 
+#include "graphics/tmux/command.h"
+
 namespace graphics {
-
-namespace {
-
-bool word_is(std::string_view text, std::string_view word) {
-    return text.substr(0, word.size()) == word &&
-           (text.size() == word.size() || text[word.size()] == ' ');
-}
-
-// The word of `text` `index` + 1 blanks in (0: the one after the
-// notification's name); empty when there is none.
-std::string_view word_at(std::string_view text, int index) {
-    for (int i = 0; i <= index; ++i) {
-        const std::size_t blank = text.find(' ');
-        if (blank == std::string_view::npos) return {};
-        text.remove_prefix(blank + 1);
-    }
-    return text.substr(0, text.find(' '));
-}
-
-} // namespace
 
 void control_reader::line(std::string_view text, const pane_interest &interest,
                           control_news &news) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    // The notification's name and its first two words.
+    const std::string_view name = text.substr(0, text.find(' '));
+    std::string_view rest = text.substr(std::min(text.size(), name.size() + 1));
+    const std::string_view first = rest.substr(0, rest.find(' '));
+    rest.remove_prefix(std::min(rest.size(), first.size() + 1));
+    const std::string_view second = rest.substr(0, rest.find(' '));
     if (in_reply_) {
         // A command's output: text, whatever it starts with, until its end.
-        if (word_is(text, "%end") || word_is(text, "%error")) in_reply_ = false;
-        return;
-    }
-    if (word_is(text, "%begin")) {
+        in_reply_ = name != "%end" && name != "%error";
+    } else if (name == "%begin") {
         in_reply_ = true;
-    } else if (word_is(text, "%exit")) {
+    } else if (name == "%exit") {
         news.ended = true;
-    } else if (word_is(text, "%session-window-changed")) {
+    } else if (name == "%session-window-changed") {
         // "$S @W": a session of the pane's clients, or the pane's window
         // made the current one of a session.
-        const std::string_view session = word_at(text, 0), window = word_at(text, 1);
         const auto &s = interest.sessions;
-        if ((!interest.window.empty() && window == interest.window) ||
-            std::find(s.begin(), s.end(), session) != s.end())
-            news.look = true;
-    } else if (word_is(text, "%window-pane-changed")) {
+        news.look |= (!interest.window.empty() && second == interest.window) ||
+                     std::find(s.begin(), s.end(), first) != s.end();
+    } else if (name == "%window-pane-changed") {
         // "@W %P": the active pane of the pane's window (a zoom of another
         // pane by name selects it).
-        if (!interest.window.empty() && word_at(text, 0) == interest.window) news.look = true;
-    } else if (word_is(text, "%pane-mode-changed")) {
-        if (word_at(text, 0) == interest.pane) news.look = true;
-    } else if (word_is(text, "%client-detached") || word_is(text, "%sessions-changed")) {
+        news.look |= !interest.window.empty() && first == interest.window;
+    } else if (name == "%pane-mode-changed") {
+        news.look |= first == interest.pane;
+    } else if (name == "%client-detached" || name == "%sessions-changed") {
         news.look = true;
     }
 }
 
 control_news control_reader::feed(std::string_view bytes, const pane_interest &interest) {
     control_news news;
-    for (;;) {
-        const std::size_t end = bytes.find('\n');
-        if (end == std::string_view::npos) break;
-        if (partial_.empty()) {
-            line(bytes.substr(0, end), interest, news);
-        } else {
-            partial_.append(bytes.substr(0, end));
-            line(partial_, interest, news);
-            partial_.clear();
-        }
-        bytes.remove_prefix(end + 1);
+    partial_.append(bytes);
+    const std::size_t end = partial_.rfind('\n');
+    if (end != std::string::npos) {
+        each_output_line(std::string_view(partial_).substr(0, end),
+                         [&](std::string_view text) { line(text, interest, news); });
+        partial_.erase(0, end + 1);
     }
     // A notification's line is short; a longer one is only kept as far as
     // its name.
     constexpr std::size_t kept = 4096;
-    if (partial_.size() < kept) partial_.append(bytes.substr(0, kept - partial_.size()));
+    if (partial_.size() > kept) partial_.resize(kept);
     return news;
 }
 

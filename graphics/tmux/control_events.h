@@ -29,11 +29,11 @@ struct control_news {
     bool ended = false; // the client is leaving (%exit)
 };
 
-// Splits the output into lines, across reads, and reads each.
+// Reads the output line by line, across reads.
 class control_reader {
   public:
-    // Reads `bytes`, the next part of the output; what its whole lines told
-    // of `interest`.
+    // What the whole lines that `bytes`, the next part of the output,
+    // complete told of `interest`.
     control_news feed(std::string_view bytes, const pane_interest &interest);
 
   private:

@@ -1,6 +1,6 @@
 #include "graphics/tmux/image_deletion.h"
 
-#include <ctime>
+#include <algorithm>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -13,65 +13,61 @@ namespace graphics {
 
 namespace {
 
+// How often the clients' terminals are looked at.
+constexpr int drained_look_every_ms = 20;
+
+// The deletion goes at the first look that finds room at every client's
+// terminal: tmux refills a terminal's room at once while it holds anything
+// for it. No more: on kitty, a deletion that came some 25 ms after the pane
+// went out of sight (after tmux's redraw of the other window) left the
+// picture there, where one after 5 ms did not.
+constexpr int deletion_room_ms = 0;
+// The most the deletion waits (1,000 bytes a second take some 30 s for
+// what tmux and the pseudo-terminal hold): then it goes out as it is.
+constexpr int deletion_deadline_ms = 30000;
+
 // The deletion kept at the screen's opening: written by the main thread
 // before the watch starts, read by the watch's thread only while it runs.
 std::string kept_deletion;
-
-// Waits `ms`, or less when `stop_fd` (>= 0) becomes readable: then true.
-bool pause_or_stop(int ms, int stop_fd) {
-    if (stop_fd >= 0) {
-        pollfd p{stop_fd, POLLIN, 0};
-        return ::poll(&p, 1, ms) == 1;
-    }
-    timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
-    while (::nanosleep(&t, &t) != 0) {
-    }
-    return false;
-}
-
-// Whether every one of `fds` takes bytes now.
-bool all_have_room(const std::vector<int> &fds) {
-    for (const int fd : fds) {
-        pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0) return false;
-    }
-    return true;
-}
 
 } // namespace
 
 void tmux_wait_clients_drained(const std::vector<tmux_client> &clients, int room_ms,
                                int deadline_ms, int stop_fd) {
     // The clients' terminals, opened only to look at their room.
-    std::vector<int> fds;
+    std::vector<pollfd> terminals;
     for (const tmux_client &c : clients) {
         if (!of_pane_on_terminal(c) || c.tty.compare(0, 5, "/dev/") != 0) continue;
         const int fd = ::open(c.tty.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        if (fd >= 0) fds.push_back(fd);
+        if (fd >= 0) terminals.push_back({fd, POLLOUT, 0});
     }
-    const long long end_ns = services::monotonic_ns() + deadline_ms * 1'000'000LL;
-    int had_room_ms = 0;
+    constexpr long long ms_ns = 1'000'000;
+    const long long end_ns = services::monotonic_ns() + deadline_ms * ms_ns;
+    long long room_since = -1; // monotonic ns: every terminal has had room since
     for (;;) {
-        if (!all_have_room(fds))
-            had_room_ms = 0;
-        else if (had_room_ms >= room_ms)
-            break;
-        else
-            had_room_ms += drained_look_every_ms;
-        if (services::monotonic_ns() >= end_ns || pause_or_stop(drained_look_every_ms, stop_fd))
-            break;
+        const long long now = services::monotonic_ns();
+        const bool room = ::poll(terminals.data(), terminals.size(), 0) >= 0 &&
+                          std::all_of(terminals.begin(), terminals.end(),
+                                      [](const pollfd &p) { return (p.revents & POLLOUT) != 0; });
+        if (!room)
+            room_since = -1;
+        else if (room_since < 0)
+            room_since = now;
+        if ((room_since >= 0 && now - room_since >= room_ms * ms_ns) || now >= end_ns) break;
+        // A stop_fd of -1 is no descriptor to poll(): a plain pause.
+        pollfd stop{stop_fd, POLLIN, 0};
+        if (::poll(&stop, 1, drained_look_every_ms) > 0) break;
     }
-    for (const int fd : fds)
-        ::close(fd);
+    for (const pollfd &p : terminals)
+        ::close(p.fd);
 }
 
 void tmux_deletion_keep(std::string bytes) {
     kept_deletion = std::move(bytes);
 }
 
-void tmux_delete_hidden_image(int stop_fd) {
-    std::vector<tmux_client> clients;
-    if (kept_deletion.empty() || !read_tmux_clients(clients)) return;
+void tmux_delete_hidden_image(const std::vector<tmux_client> &clients, int stop_fd) {
+    if (kept_deletion.empty()) return;
     tmux_wait_clients_drained(clients, deletion_room_ms, deletion_deadline_ms, stop_fd);
     write_to_pane_clients(clients, kept_deletion);
 }

@@ -1,15 +1,13 @@
 // The deletion of a kitty image that tmux no longer shows, and the wait it
-// needs. Once the pane is out of sight tmux hands nothing on from it, and
-// the image stays on the terminal around tmux over whatever tmux draws
-// there: the deletion is written to the clients' terminals directly
-// (tmux/clients.h). tmux may still be passing the image on then, from a
-// buffer of its own kept while a terminal has no room (a slow link, a
+// needs. Out of sight, tmux hands nothing on from the pane and the image
+// stays on the terminal around tmux: the deletion is written to the clients'
+// terminals directly (tmux/clients.h). tmux may still be passing the image
+// on from a buffer it keeps while a terminal has no room (a slow link, a
 // terminal busy drawing; a redraw of the client is put off until it is
 // empty), and a string written beside tmux would land inside the image
-// string, whose rest the terminal shows as text. The buffer cannot be seen,
-// but tmux writes to a terminal whenever it has room: once every client's
-// terminal has had room for a while, tmux holds nothing for them, its
-// put-off redraw included.
+// string. The buffer cannot be seen, but tmux writes to a terminal whenever
+// it has room: once every client's terminal has had room for a while, tmux
+// holds nothing for them, its put-off redraw included.
 #pragma once
 
 #include <string>
@@ -19,9 +17,6 @@
 
 namespace graphics {
 
-// How often the clients' terminals are looked at.
-constexpr int drained_look_every_ms = 20;
-
 // Waits until each terminal of the pane's clients in the snapshot
 // `clients` has had room for room_ms (0: room at one look), or deadline_ms
 // has passed (a terminal that stopped reading never has room), or `stop_fd`
@@ -29,25 +24,16 @@ constexpr int drained_look_every_ms = 20;
 void tmux_wait_clients_drained(const std::vector<tmux_client> &clients, int room_ms,
                                int deadline_ms, int stop_fd = -1);
 
-// The deletion goes at the first look that finds room at every client's
-// terminal: tmux refills a terminal's room at once while it holds anything
-// for it. No more: on kitty, a deletion that came some 25 ms after the pane
-// went out of sight (after tmux's redraw of the other window) left the
-// picture there, where one after 5 ms did not.
-constexpr int deletion_room_ms = 0;
-// The most the deletion waits (1,000 bytes a second take some 30 s for
-// what tmux and the pseudo-terminal hold): then it goes out as it is.
-constexpr int deletion_deadline_ms = 30000;
-
 // The bytes that delete the image, as the terminal around tmux takes them;
 // empty for none (kitty's placeholders are tmux's cells, a sixel image goes
 // with tmux's redraw). The pane's way out keeps them when the screen opens
 // (main thread, before the watch starts).
 void tmux_deletion_keep(std::string bytes);
 
-// The pane went out of sight: writes the kept deletion to the pane's
-// clients once tmux has handed them all it had, at the deadline, or at once
-// when `stop_fd` becomes readable (the screen closes). The watch's thread.
-void tmux_delete_hidden_image(int stop_fd);
+// The pane went out of sight (in the snapshot `clients`): writes the kept
+// deletion to the pane's clients once tmux has handed them all it had, at
+// the deadline, or at once when `stop_fd` becomes readable (the screen
+// closes). The watch's thread.
+void tmux_delete_hidden_image(const std::vector<tmux_client> &clients, int stop_fd);
 
 } // namespace graphics

@@ -2,40 +2,21 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 
 #include "graphics/detect/multiplexer.h"
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/pane.h"
-#include "graphics/tmux/pane_view_state.h"
 
 namespace graphics {
 
 namespace {
 
-bool pane_id(std::string_view pane) {
-    if (pane.size() < 2 || pane[0] != '%') return false;
-    for (const char c : pane.substr(1))
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// The lines a status line takes: "on" is one, "2" to "5" that many.
-int status_lines(std::string_view status) {
-    if (status == "off") return 0;
-    if (status == "on") return 1;
-    return std::max(0, std::atoi(std::string(status).c_str()));
-}
-
-// The fields of a line, tab-separated.
-std::vector<std::string_view> tab_fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const std::size_t tab = line.find('\t');
-        fields.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos) return fields;
-        line.remove_prefix(tab + 1);
-    }
+// The text of `rest` up to the next `separator`, taken off it.
+std::string_view take(std::string_view &rest, char separator) {
+    const std::size_t end = std::min(rest.find(separator), rest.size());
+    const std::string_view field = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    return field;
 }
 
 long long number(std::string_view text) {
@@ -46,31 +27,20 @@ int small_number(std::string_view text) {
     return static_cast<int>(std::clamp(number(text), -100'000LL, 100'000LL));
 }
 
-// The fields of a line of the format, in order.
-enum field : std::size_t {
-    f_pid,
-    f_control,
-    f_termname,
-    f_termtype,
-    f_tty,
-    f_width,
-    f_height,
-    f_status,
-    f_position,
-    f_session,
-    f_activity,
-    f_features,
-    f_cell_width,
-    f_cell_height,
-    f_window,
-    f_shown,
-    field_count
-};
+// The lines a status line takes: "on" is one, "2" to "5" that many.
+int status_lines(std::string_view status) {
+    return status == "on" ? 1 : std::max(0, small_number(status));
+}
+
+// The tabs of a line of tmux_clients_format, between its 16 fields.
+constexpr std::ptrdiff_t format_tabs = 15;
 
 } // namespace
 
 std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts) {
-    if (!pane_id(pane)) return {};
+    if (pane.size() < 2 || pane[0] != '%' ||
+        pane.find_first_not_of("0123456789", 1) != std::string_view::npos)
+        return {};
     // The panes of the client's window, and of those the one asked about.
     return "#{P:#{?#{==:#{pane_id}," + std::string(pane) + "}," + std::string(facts) + ",}}";
 }
@@ -84,9 +54,8 @@ std::string tmux_clients_format(std::string_view pane) {
     // and of those the one whose panes hold it.
     const std::string window = "#{W:" + tmux_shown_pane_format(pane, "#{window_id}") + "}";
     return "#{client_pid}\t#{client_control_mode}\t#{client_termname}\t#{client_termtype}\t"
-           "#{client_tty}\t"
-           "#{client_width}\t#{client_height}\t#{status}\t#{status-position}\t#{session_id}\t"
-           "#{client_activity}\t#{client_termfeatures}\t#{client_cell_width}\t"
+           "#{client_tty}\t#{client_width}\t#{client_height}\t#{status}\t#{status-position}\t"
+           "#{session_id}\t#{client_activity}\t#{client_termfeatures}\t#{client_cell_width}\t"
            "#{client_cell_height}\t" +
            window + "\t" + shown;
 }
@@ -96,43 +65,33 @@ bool parse_tmux_clients(std::string_view text, std::vector<tmux_client> &clients
     bool whole = true;
     each_output_line(text, [&](std::string_view line) {
         if (line.empty() || !whole) return;
-        const std::vector<std::string_view> f = tab_fields(line);
-        if (f.size() != field_count) {
-            whole = false;
-            return;
-        }
+        whole = std::count(line.begin(), line.end(), '\t') == format_tabs;
+        if (!whole) return;
         tmux_client c;
-        c.pid = static_cast<long>(number(f[f_pid]));
-        c.control = f[f_control] == "1";
-        c.termname = f[f_termname];
-        c.termtype = f[f_termtype];
-        c.tty = f[f_tty];
-        c.features = f[f_features];
-        c.activity = number(f[f_activity]);
-        c.width = small_number(f[f_width]);
-        c.height = small_number(f[f_height]);
-        c.cell_width = small_number(f[f_cell_width]);
-        c.cell_height = small_number(f[f_cell_height]);
-        c.status_lines = status_lines(f[f_status]);
-        c.status_top = f[f_position] == "top";
-        c.session = f[f_session];
-        c.window = f[f_window];
-        int facts[7] = {};
-        std::string_view shown = f[f_shown];
-        std::size_t got = 0;
-        while (got < 7 && !shown.empty()) {
-            const std::size_t blank = shown.find(' ');
-            facts[got++] = small_number(shown.substr(0, blank));
-            shown.remove_prefix(blank == std::string_view::npos ? shown.size() : blank + 1);
-        }
-        c.shows = got == 7;
-        c.left = facts[0];
-        c.top = facts[1];
-        c.cols = facts[2];
-        c.rows = facts[3];
-        c.in_mode = facts[4] != 0;
-        c.zoomed = facts[5] != 0;
-        c.active = facts[6] != 0;
+        c.pid = static_cast<long>(number(take(line, '\t')));
+        c.control = take(line, '\t') == "1";
+        c.termname = take(line, '\t');
+        c.termtype = take(line, '\t');
+        c.tty = take(line, '\t');
+        c.width = small_number(take(line, '\t'));
+        c.height = small_number(take(line, '\t'));
+        c.status_lines = status_lines(take(line, '\t'));
+        c.status_top = take(line, '\t') == "top";
+        c.session = take(line, '\t');
+        c.activity = number(take(line, '\t'));
+        c.features = take(line, '\t');
+        c.cell_width = small_number(take(line, '\t'));
+        c.cell_height = small_number(take(line, '\t'));
+        c.window = take(line, '\t');
+        // What is left is the pane's 7 facts, or nothing.
+        c.shows = std::count(line.begin(), line.end(), ' ') == 6;
+        c.left = small_number(take(line, ' '));
+        c.top = small_number(take(line, ' '));
+        c.cols = small_number(take(line, ' '));
+        c.rows = small_number(take(line, ' '));
+        c.in_mode = take(line, ' ') == "1";
+        c.zoomed = take(line, ' ') == "1";
+        c.active = take(line, ' ') == "1";
         clients.push_back(std::move(c));
     });
     if (!whole) clients.clear();
@@ -178,18 +137,11 @@ bool takes_images(const tmux_client &c, const std::vector<long> &judged) {
     return !c.termtype.empty() || std::find(judged.begin(), judged.end(), c.pid) != judged.end();
 }
 
-tmux_pane_view view_of(const std::vector<tmux_client> &clients) {
-    return view_of(clients, judged_clients());
-}
-
 tmux_pane_view view_of(const std::vector<tmux_client> &clients, const std::vector<long> &judged) {
     tmux_pane_view v;
     v.known = true;
     bool first = true;
     for (const tmux_client &c : clients) {
-        // A control-mode client has no terminal of its own; a client whose
-        // window does not hold the pane, or shows another pane zoomed over
-        // it or its copy mode, does not show it.
         if (c.control || !c.shows || c.in_mode || (c.zoomed && !c.active)) continue;
         v.client = static_cast<long>(static_cast<unsigned long>(v.client) * 1'000'003UL +
                                      static_cast<unsigned long>(c.pid));
@@ -197,61 +149,40 @@ tmux_pane_view view_of(const std::vector<tmux_client> &clients, const std::vecto
             v.multiplexer = true;
             continue;
         }
-        // The rows of the client's terminal that show the window.
-        const int window_rows = c.height - c.status_lines;
         const int shown_cols = std::max(0, std::min(c.cols, c.width - c.left));
-        const int shown_rows = std::max(0, std::min(c.rows, window_rows - c.top));
-        if (first) {
-            v.origin.col = c.left;
-            v.origin.row = c.top + (c.status_top ? c.status_lines : 0);
-            v.cols = shown_cols;
-            v.rows = shown_rows;
-        } else {
-            v.cols = std::min(v.cols, shown_cols);
-            v.rows = std::min(v.rows, shown_rows);
-        }
+        const int shown_rows = std::max(0, std::min(c.rows, c.height - c.status_lines - c.top));
+        v.cols = first ? shown_cols : std::min(v.cols, shown_cols);
+        v.rows = first ? shown_rows : std::min(v.rows, shown_rows);
+        if (first) v.origin = {.row = c.top + (c.status_top ? c.status_lines : 0), .col = c.left};
         first = false;
     }
     v.visible = !first && !v.multiplexer;
     return v;
 }
 
-tmux_pane_view read_tmux_pane_view() {
-    std::vector<tmux_client> clients;
-    if (!read_tmux_clients(clients)) return {};
-    return view_of(clients);
-}
-
 tmux_pane_view latest_pane_view() {
     published_view &published = published_view_part();
-    {
-        const std::lock_guard<std::mutex> hold(published.lock);
-        if (published.set) return published.view;
+    std::unique_lock<std::mutex> hold(published.lock);
+    if (!published.set) {
+        // Not read yet (the watch has not started): read outside the lock,
+        // and kept unless the watch was quicker.
+        hold.unlock();
+        std::vector<tmux_client> clients;
+        const tmux_pane_view now = read_tmux_clients(clients) ? view_of(clients) : tmux_pane_view{};
+        hold.lock();
+        if (!published.set) {
+            published.view = now;
+            published.set = now.known;
+        }
     }
-    // Not read yet (the watch is not running, or has not started): read
-    // once, outside the lock, and kept unless the watch was quicker.
-    const tmux_pane_view now = read_tmux_pane_view();
-    const std::lock_guard<std::mutex> hold(published.lock);
-    if (!published.set && now.known) {
-        published.view = now;
-        published.set = true;
-    }
-    return published.set ? published.view : now;
+    return published.view;
 }
 
 void publish_pane_view(const tmux_pane_view &view) {
-    if (!view.known) return; // tmux did not answer: the last view stands
     published_view &published = published_view_part();
     const std::lock_guard<std::mutex> hold(published.lock);
     published.view = view;
-    published.set = true;
-}
-
-void forget_pane_view() {
-    published_view &published = published_view_part();
-    const std::lock_guard<std::mutex> hold(published.lock);
-    published.set = false;
-    published.view = tmux_pane_view{};
+    published.set = view.known;
 }
 
 } // namespace graphics

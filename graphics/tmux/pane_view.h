@@ -1,14 +1,16 @@
 // Who shows the program's pane and where, asked of tmux itself: one
-// `tmux list-clients` in one format, read into one record per client (the
-// one snapshot every question about the pane's clients is answered from),
-// and the view of the pane made from it.
+// `tmux list-clients` read into a record per client (the snapshot every
+// question about the pane's clients is answered from), the pane's view made
+// from it, and the latest view, which the tmux watch publishes for the
+// showing.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "graphics/tmux/pane_view_state.h"
+#include "graphics/screen_output.h"
 
 namespace graphics {
 
@@ -19,8 +21,7 @@ struct tmux_client {
     bool control = false; // control mode: no terminal of its own
     std::string termname; // #{client_termname}, "xterm-kitty"
     // #{client_termtype}: the terminal's XTVERSION reply to tmux at attach,
-    // "kitty(0.26.5)", "tmux 3.3a"; "" when it has not answered (GNU
-    // screen, or not yet).
+    // "kitty(0.26.5)"; "" when it has not answered (GNU screen, or not yet).
     std::string termtype;
     std::string tty;      // "/dev/pts/3"
     std::string features; // #{client_termfeatures}, "256,RGB,sixel,title"
@@ -34,18 +35,47 @@ struct tmux_client {
     // does: the client is one of the pane's (the sessions of a group share
     // their windows, and tmux names only one of them for the pane).
     std::string window;
-    // Its window on the screen holds the pane; then the pane's place and
-    // state there.
-    bool shows = false;
+    bool shows = false; // its window on the screen holds the pane, thus:
     int left = 0, top = 0, cols = 0, rows = 0;
     bool in_mode = false, zoomed = false, active = false;
 };
 
+// Where and whether tmux shows the program's pane ($TMUX_PANE) on the
+// clients that have its window on their screen, whatever their session.
+struct tmux_pane_view {
+    bool known = false;  // tmux answered
+    outer_origin origin; // the pane's top left on the (first) showing client's terminal
+    // The part of the pane in cells that every showing client has on its
+    // screen: the pane's size, less what a smaller client (the window sized
+    // for a larger one) has not room for beside its status line.
+    int cols = 0, rows = 0;
+    // A client shows the pane: its window is the one on its screen, no
+    // other pane is zoomed over it, and it shows its own screen (copy
+    // mode's text an image would cover); and no client that shows it fails
+    // takes_images (a multiplexer would take an image string for its
+    // title): while one does, nothing goes through.
+    bool visible = false;
+    bool multiplexer = false; // a client that fails takes_images shows it
+    // The clients that show it, as one number that changes when one comes
+    // or goes: a client attached anew has the pane redrawn as blank as a
+    // resize does.
+    long client = 0;
+    bool operator==(const tmux_pane_view &) const = default;
+};
+
+// The latest view of this run (a part of the tmux part's state).
+struct published_view {
+    std::mutex lock;          // over the rest
+    bool set = false;         // a view was published since the start
+    tmux_pane_view view;      // the view published
+    std::vector<long> judged; // keep_judged_clients's pids
+};
+published_view &published_view_part();
+
 // For a client whose window on the screen holds pane `pane` ("%3"),
 // `facts` (a format of the pane: #{pane_active}...); empty for the others.
-// These formats go to `tmux list-clients -F` (every client of the server);
-// they are "" when `pane` is no pane id ("%" and digits: nothing else is put
-// into a format).
+// For `tmux list-clients -F`; "" when `pane` is no pane id ("%" and digits:
+// nothing else is put into a format).
 std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts);
 // The format of the snapshot for pane `pane`: a line per client.
 std::string tmux_clients_format(std::string_view pane);
@@ -72,20 +102,17 @@ std::vector<long> judged_clients();
 // it was among the `judged` clients (pids).
 bool takes_images(const tmux_client &c, const std::vector<long> &judged);
 
-// The view from a snapshot, each client judged by takes_images with
-// `judged`, or with the clients the detection judged; from one read now
-// (unknown when tmux does not answer).
-tmux_pane_view view_of(const std::vector<tmux_client> &clients, const std::vector<long> &judged);
-tmux_pane_view view_of(const std::vector<tmux_client> &clients);
-tmux_pane_view read_tmux_pane_view();
+// The view from a snapshot, each client judged by takes_images.
+tmux_pane_view view_of(const std::vector<tmux_client> &clients,
+                       const std::vector<long> &judged = judged_clients());
 
-// The view the tmux watch published last, else one read now (and kept):
-// a showing costs no tmux run. Thread-safe.
+// The view published last, else one read now (unknown when tmux does not
+// answer) and kept: a showing costs no tmux run. Thread-safe.
 tmux_pane_view latest_pane_view();
 
-// A view read after a change (unknown: ignored), and the end of the watch
-// (the next latest_pane_view reads anew). Thread-safe.
+// A view read after a change; an unknown one (tmux_pane_view{}, the end of
+// the watch) is forgotten: the next latest_pane_view reads anew.
+// Thread-safe.
 void publish_pane_view(const tmux_pane_view &view);
-void forget_pane_view();
 
 } // namespace graphics

@@ -8,9 +8,9 @@
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/outer_detect.h"
 #include "graphics/tmux/pane.h"
-#include "graphics/tmux/pane_view_state.h"
+#include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/passthrough_option_state.h"
-#include "graphics/tmux/watch_state.h"
+#include "graphics/tmux/watch.h"
 
 namespace graphics {
 

@@ -1,23 +1,19 @@
-// How the watch learns of the pane's changes without being seen by the
-// user's tmux. Its listener, `tmux -C wait-for <channel of its own>`, is a
-// control client whose command never ends: no client of any session (not
-// in `tmux ls`, `list-clients` or #{session_attached}, no hooks, never
-// picked by a command without -t), yet told what tmux/control_events.h
-// lists. Its command queue waits on the channel, so after news that
-// concerns the pane the clients are read in one snapshot (tmux/pane_view.h),
-// a burst of news gathered into one look and looks kept apart. No one is
-// told of a client attaching or another pane zoomed over ours, and the
+// The watch's listener, `tmux -C wait-for <channel of its own>`, is a
+// control client whose command never ends: no client of any session (not in
+// `tmux ls`, `list-clients` or #{session_attached}, no hooks, never picked by
+// a command without -t), yet told what tmux/control_events.h lists. No one
+// is told of a client attaching or another pane zoomed over ours, and the
 // pane's size comes by SIGWINCH only: every second the watch looks all the
 // same, unless the tmux server has not run at all since the last look (its
-// time on a processor, /proc/<pid>/schedstat, read without a tmux run), and
-// every ten seconds in any case.
+// time on a processor, read without a tmux run), and every ten seconds in
+// any case.
 #include "graphics/tmux/watch.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -26,8 +22,6 @@
 #include "graphics/tmux/command.h"
 #include "graphics/tmux/image_deletion.h"
 #include "graphics/tmux/pane.h"
-#include "graphics/tmux/pane_view.h"
-#include "graphics/tmux/watch_state.h"
 #include "services/child_process.h"
 #include "services/monotonic_clock.h"
 
@@ -36,16 +30,14 @@ namespace graphics {
 namespace {
 
 constexpr long long ms_ns = 1'000'000;
-// The look at the clients when nothing was told.
-constexpr long long look_every_ns = 1000 * ms_ns;
+constexpr long long look_every_ns = 1000 * ms_ns; // when nothing was told
 // News in a burst (a window switch tells of the window and of its pane)
 // gathered into one look, and looks at least this far apart whatever comes.
 constexpr long long news_gathered_ns = 20 * ms_ns;
 constexpr long long looks_apart_ns = 200 * ms_ns;
 // A look's own work in the server (the client that asked going away) is
-// over this long after it; then the server's time is taken as the one to
-// compare. A look at least this often whatever the server's time says.
-constexpr long long server_settled_ns = 30 * ms_ns;
+// over this long after it: then the server's time is taken.
+constexpr int server_settled_ms = 30;
 constexpr long long look_anyway_ns = 10'000 * ms_ns;
 // A listener that ended (its server gone, killed) is started again, at most
 // this often.
@@ -55,13 +47,7 @@ constexpr long long restart_every_ns = 5000 * ms_ns;
 constexpr int client_grace_ms = 100;
 constexpr int client_deadline_ms = 500;
 
-// The pane went out of sight: a kitty image left on the terminal around
-// tmux is deleted there (tmux/image_deletion.h).
-void pane_hidden(const watch_state &w) {
-    tmux_delete_hidden_image(w.thread.stop_fd());
-}
-
-// The pane's window and the sessions of its clients, from a snapshot.
+// The pane's window and its clients' sessions.
 pane_interest interest_of(const std::vector<tmux_client> &clients) {
     pane_interest interest;
     interest.pane = tmux_pane_id();
@@ -81,18 +67,15 @@ void look(watch_state &w) {
     const tmux_pane_view now = view_of(clients);
     w.interest = interest_of(clients);
     // What the showing goes by: the view published last, by this watch or by
-    // the settle of a whole showing after a resize, which may have read this
-    // change first and shown the frame by it already (a second whole showing
-    // would only flicker).
+    // the settle of a whole showing after a resize, which may have shown the
+    // frame by this change already (a second whole showing would flicker).
     const tmux_pane_view before = latest_pane_view();
     publish_pane_view(now);
     const bool hidden = w.last.visible && !now.visible;
-    const bool moved = now.visible && !(now == before);
     w.last = now;
-    if (hidden) pane_hidden(w);
-    // Shown again, moved, resized or shown to another client: the frame is
-    // shown whole again.
-    if (moved) reshow_request();
+    if (hidden) tmux_delete_hidden_image(clients, w.thread.stop_fd());
+    // Shown again, moved, resized or shown to another client.
+    if (now.visible && now != before) reshow_request();
 }
 
 void end_listener(watch_state &w) {
@@ -101,7 +84,6 @@ void end_listener(watch_state &w) {
     w.client = -1;
     w.to_client = -1;
     w.from_client = -1;
-    w.reader = control_reader();
 }
 
 void start_listener(watch_state &w) {
@@ -111,6 +93,7 @@ void start_listener(watch_state &w) {
     const char *argv[] = {"tmux", "-C", "wait-for", channel.c_str(), nullptr};
     w.client = services::start_piped(tmux_path().c_str(), const_cast<char *const *>(argv),
                                      &w.to_client, &w.from_client);
+    w.reader = control_reader();
 }
 
 // The listener's output, read; a look is due soon when it concerns the pane.
@@ -121,8 +104,7 @@ void hear(watch_state &w, long long now) {
     const control_news news =
         n > 0 ? w.reader.feed(std::string_view(bytes, static_cast<std::size_t>(n)), w.interest)
               : control_news{false, true};
-    // Gone (its server ended, it was killed): started again at the next
-    // look at most every restart_every_ns; meanwhile the looks go on.
+    // Gone (its server ended, it was killed): the looks go on meanwhile.
     if (news.ended) end_listener(w);
     if (!news.look && !news.ended) return;
     w.news = true;
@@ -132,71 +114,57 @@ void hear(watch_state &w, long long now) {
 // The tmux server's time on a processor so far in ns (the first number of
 // /proc/<pid>/schedstat), -1 when it cannot be read.
 long long server_runtime(pid_t server) {
-    if (server <= 0) return -1;
-    const std::string path = "/proc/" + std::to_string(server) + "/schedstat";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    char text[64] = {};
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (n <= 0 || text[0] < '0' || text[0] > '9') return -1;
-    return std::atoll(text);
+    std::ifstream schedstat("/proc/" + std::to_string(server) + "/schedstat");
+    long long ran = 0;
+    return schedstat >> ran ? ran : -1;
 }
 
 // The server's pid from TMUX ("socket,pid,session"), -1 when it names none.
 pid_t server_of(const char *tmux) {
     const char *comma = tmux != nullptr ? std::strchr(tmux, ',') : nullptr;
-    const long pid = comma != nullptr ? std::atol(comma + 1) : 0;
-    return pid > 0 ? static_cast<pid_t>(pid) : -1;
+    return comma != nullptr ? static_cast<pid_t>(std::atol(comma + 1)) : -1;
 }
 
-// A look due by the clock alone (no news) finds nothing new when the server
-// has not run since the last look's work was over.
-bool server_idle(watch_state &w, long long now) {
-    return !w.news && now < w.sure_at && w.server_ran >= 0 &&
-           server_runtime(w.server) == w.server_ran;
-}
-
-// The watch's thread: `context` is its state (watch_state.h).
-void watch_loop(background_thread &thread, void *context) {
-    watch_state &w = *static_cast<watch_state *>(context);
-    w.restart_at = services::monotonic_ns() + restart_every_ns;
-    start_listener(w);
-    w.server = server_of(std::getenv("TMUX"));
+// After a look (the first: the start's read), waits until the next is due;
+// false when the watch is to stop. One due by the clock alone (no news) is
+// put off while the server has not run since this look's work was over, up
+// to look_anyway_ns. News that comes while that work settles waits in the
+// pipe: no look would come before looks_apart_ns anyway.
+bool next_look(background_thread &thread, watch_state &w) {
+    w.news = false;
     w.looked_at = services::monotonic_ns();
     w.look_at = w.looked_at + look_every_ns;
-    w.sure_at = w.looked_at + look_anyway_ns;
-    w.settled_at = w.looked_at + server_settled_ns;
+    pollfd stop{thread.stop_fd(), POLLIN, 0};
+    if (::poll(&stop, 1, server_settled_ms) > 0) return false;
+    w.server_ran = server_runtime(w.server);
     for (;;) {
         long long now = services::monotonic_ns();
         pollfd p[2] = {{thread.stop_fd(), POLLIN, 0}, {w.from_client, POLLIN, 0}};
-        const long long until = w.settled_at > 0 ? std::min(w.look_at, w.settled_at) : w.look_at;
-        const int wait_ms = static_cast<int>(std::max(0LL, (until - now + ms_ns - 1) / ms_ns));
+        const int wait_ms = static_cast<int>(std::max(0LL, (w.look_at - now + ms_ns - 1) / ms_ns));
         const int ready = ::poll(p, w.client >= 0 ? 2 : 1, wait_ms);
-        if (ready < 0 && errno != EINTR) break;
-        if (ready > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) break;
+        if ((ready < 0 && errno != EINTR) || (ready > 0 && p[0].revents != 0)) return false;
         now = services::monotonic_ns();
         if (ready > 0 && w.client >= 0 && p[1].revents != 0) hear(w, now);
-        if (w.settled_at > 0 && now >= w.settled_at) {
-            w.server_ran = server_runtime(w.server);
-            w.settled_at = 0;
-        }
         if (now < w.look_at) continue;
         if (w.client < 0 && now >= w.restart_at) {
             w.restart_at = now + restart_every_ns;
             start_listener(w);
         }
-        if (w.settled_at == 0 && server_idle(w, now)) {
-            w.look_at = now + look_every_ns;
-            continue;
-        }
-        look(w);
-        w.news = false;
-        w.looked_at = services::monotonic_ns();
-        w.look_at = w.looked_at + look_every_ns;
-        w.sure_at = w.looked_at + look_anyway_ns;
-        w.settled_at = w.looked_at + server_settled_ns;
+        if (w.news || now >= w.looked_at + look_anyway_ns || w.server_ran < 0 ||
+            server_runtime(w.server) != w.server_ran)
+            return true;
+        w.look_at = now + look_every_ns;
     }
+}
+
+// The watch's thread: `context` is its state (watch.h).
+void watch_loop(background_thread &thread, void *context) {
+    watch_state &w = *static_cast<watch_state *>(context);
+    w.server = server_of(std::getenv("TMUX"));
+    w.restart_at = services::monotonic_ns() + restart_every_ns;
+    start_listener(w);
+    while (next_look(thread, w))
+        look(w);
     end_listener(w);
 }
 
@@ -205,21 +173,18 @@ void watch_loop(background_thread &thread, void *context) {
 void tmux_watch_start(const open_screen &screen) {
     watch_state &w = watch_part();
     if (w.thread.running() || screen.row == nullptr || !inside_tmux()) return;
-    w.screen = screen;
     // The view at the first showing, and the one changes are measured from.
     std::vector<tmux_client> clients;
     w.last = read_tmux_clients(clients) ? view_of(clients) : latest_pane_view();
     publish_pane_view(w.last);
     w.interest = interest_of(clients);
-    w.reader = control_reader();
     w.thread.start(watch_loop, &w, true);
 }
 
 void tmux_watch_stop() {
-    // The thread may publish until it has stopped: the view is forgotten
-    // after.
+    // The thread may publish until it has stopped.
     watch_part().thread.stop_and_join();
-    forget_pane_view();
+    publish_pane_view({});
 }
 
 } // namespace graphics

@@ -364,7 +364,7 @@ fake_terminal_run in_pane_environment(const private_tmux &server,
 }
 
 std::string view_report() {
-    const g::tmux_pane_view v = g::read_tmux_pane_view();
+    const g::tmux_pane_view v = g::latest_pane_view(); // no watch: read now
     return std::to_string(v.known) + " " + std::to_string(v.visible) + " " +
            std::to_string(v.origin.col) + "," + std::to_string(v.origin.row) + " " +
            std::to_string(v.cols) + "x" + std::to_string(v.rows);

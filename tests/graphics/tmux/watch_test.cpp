@@ -15,7 +15,7 @@
 #include "graphics/drivers.h"
 #include "graphics/graph_codes.h"
 #include "graphics/open_screen.h"
-#include "graphics/tmux/pane_view_state.h"
+#include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/watch.h"
 #include "tests/graphics/fake_terminal.h"
 #include "tests/support/private_tmux.h"
