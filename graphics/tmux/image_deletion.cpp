@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
-#include <utility>
 
 #include "graphics/tmux/clients.h"
 #include "services/monotonic_clock.h"
@@ -25,10 +24,6 @@ constexpr int deletion_room_ms = 0;
 // The most the deletion waits (1,000 bytes a second take some 30 s for
 // what tmux and the pseudo-terminal hold): then it goes out as it is.
 constexpr int deletion_deadline_ms = 30000;
-
-// The deletion kept at the screen's opening: written by the main thread
-// before the watch starts, read by the watch's thread only while it runs.
-std::string kept_deletion;
 
 } // namespace
 
@@ -62,14 +57,11 @@ void tmux_wait_clients_drained(const std::vector<tmux_client> &clients, int room
         ::close(p.fd);
 }
 
-void tmux_deletion_keep(std::string bytes) {
-    kept_deletion = std::move(bytes);
-}
-
-void tmux_delete_hidden_image(const std::vector<tmux_client> &clients, int stop_fd) {
-    if (kept_deletion.empty()) return;
+void tmux_delete_hidden_image(const std::vector<tmux_client> &clients, std::string_view deletion,
+                              int stop_fd) {
+    if (deletion.empty()) return;
     tmux_wait_clients_drained(clients, deletion_room_ms, deletion_deadline_ms, stop_fd);
-    write_to_pane_clients(clients, kept_deletion);
+    write_to_pane_clients(clients, deletion);
 }
 
 } // namespace graphics

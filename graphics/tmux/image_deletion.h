@@ -10,7 +10,7 @@
 // holds nothing for them, its put-off redraw included.
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/tmux/pane_view.h"
@@ -24,16 +24,11 @@ namespace graphics {
 void tmux_wait_clients_drained(const std::vector<tmux_client> &clients, int room_ms,
                                int deadline_ms, int stop_fd = -1);
 
-// The bytes that delete the image, as the terminal around tmux takes them;
-// empty for none (kitty's placeholders are tmux's cells, a sixel image goes
-// with tmux's redraw). The pane's way out keeps them when the screen opens
-// (main thread, before the watch starts).
-void tmux_deletion_keep(std::string bytes);
-
-// The pane went out of sight (in the snapshot `clients`): writes the kept
-// deletion to the pane's clients once tmux has handed them all it had, at
-// the deadline, or at once when `stop_fd` becomes readable (the screen
-// closes). The watch's thread.
-void tmux_delete_hidden_image(const std::vector<tmux_client> &clients, int stop_fd);
+// The pane went out of sight (in the snapshot `clients`): writes `deletion`
+// (nothing when empty) to the pane's clients once tmux has handed them all
+// it had, at the deadline, or at once when `stop_fd` becomes readable (the
+// screen closes). The watch's thread.
+void tmux_delete_hidden_image(const std::vector<tmux_client> &clients, std::string_view deletion,
+                              int stop_fd);
 
 } // namespace graphics

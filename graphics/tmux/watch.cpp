@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "graphics/reshow.h"
 #include "graphics/tmux/command.h"
@@ -73,7 +74,7 @@ void look(watch_state &w) {
     publish_pane_view(now);
     const bool hidden = w.last.visible && !now.visible;
     w.last = now;
-    if (hidden) tmux_delete_hidden_image(clients, w.thread.stop_fd());
+    if (hidden) tmux_delete_hidden_image(clients, w.deletion, w.thread.stop_fd());
     // Shown again, moved, resized or shown to another client.
     if (now.visible && now != before) reshow_request();
 }
@@ -170,20 +171,20 @@ void watch_loop(background_thread &thread, void *context) {
 
 } // namespace
 
-void tmux_watch_start(const open_screen &screen) {
-    watch_state &w = watch_part();
+void tmux_watch_start(watch_state &w, const open_screen &screen, std::string deletion) {
     if (w.thread.running() || screen.row == nullptr || !inside_tmux()) return;
     // The view at the first showing, and the one changes are measured from.
     std::vector<tmux_client> clients;
     w.last = read_tmux_clients(clients) ? view_of(clients) : latest_pane_view();
     publish_pane_view(w.last);
     w.interest = interest_of(clients);
+    w.deletion = std::move(deletion);
     w.thread.start(watch_loop, &w, true);
 }
 
-void tmux_watch_stop() {
+void tmux_watch_stop(watch_state &w) {
     // The thread may publish until it has stopped.
-    watch_part().thread.stop_and_join();
+    w.thread.stop_and_join();
     publish_pane_view({});
 }
 

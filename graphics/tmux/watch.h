@@ -8,6 +8,7 @@
 // left on the outer terminal is deleted there directly.
 #pragma once
 
+#include <string>
 #include <sys/types.h>
 
 #include "graphics/background_thread.h"
@@ -17,21 +18,12 @@
 
 namespace graphics {
 
-// Starts the watch for the open graphics screen: the tmux pane's way out
-// (tmux/pane_output.h) does when the screen opens. Nothing outside tmux, for
-// a screen without pixels, or when it runs already. Main thread.
-void tmux_watch_start(const open_screen &screen);
-
-// Stops the watch, ends its listener and waits for its thread (a bounded
-// wait: the listener is killed when it does not end at once), then forgets
-// the view it published. Main thread.
-void tmux_watch_stop();
-
 // The watch, handed to its thread as the context. The main thread sets it
 // up before the thread starts and touches it again only after the join.
 struct watch_state {
     background_thread thread; // the watch's thread, its stop and its join
     tmux_pane_view last;      // the view this watch read last
+    std::string deletion;     // the image's deletion (tmux_watch_start's)
     pane_interest interest;   // what of tmux's news concerns the pane
     // The listener, `tmux -C wait-for <channel>` (pid -1: not running),
     // its input a pipe kept open (it ends at the end of its input).
@@ -49,5 +41,16 @@ struct watch_state {
     long long server_ran = -1;
 };
 watch_state &watch_part();
+
+// Starts the watch `w` for the open graphics screen: the tmux pane's way out
+// (tmux/pane_output.h) does when the screen opens. `deletion` deletes the
+// image on the terminal around tmux ("" for none). Nothing outside tmux, for
+// a screen without pixels, or when it runs already. Main thread.
+void tmux_watch_start(watch_state &w, const open_screen &screen, std::string deletion);
+
+// Stops the watch, ends its listener and waits for its thread (a bounded
+// wait: the listener is killed when it does not end at once), then forgets
+// the view it published. Main thread.
+void tmux_watch_stop(watch_state &w);
 
 } // namespace graphics
