@@ -1,11 +1,9 @@
-// The output of the tmux watch's listener, a control-mode client that is no
-// client of any session (`tmux -C wait-for`), read for what tells that the
-// pane may be shown differently now. tmux writes one line per notification
-// ("%session-window-changed $0 @1", "%client-detached /dev/pts/3"), the
-// output of a command between "%begin" and "%end" (or "%error") lines, and
-// "%exit" last. Without a session such a client hears of the current window
-// of any session, the active pane of any window, copy mode, detaches and
-// sessions made or gone; not of a client attaching, nor of a layout.
+// The output of the watch's listener (`tmux -C wait-for`, a control client
+// of no session), read for what may show the pane differently: a line per
+// notification ("%session-window-changed $0 @1"), a command's output between
+// "%begin" and "%end" (or "%error"), "%exit" last. Such a client hears of
+// every session's current window, every window's active pane, copy mode,
+// detaches, sessions made or gone; not of a client attaching nor a layout.
 #pragma once
 
 #include <string>
@@ -15,15 +13,13 @@
 namespace graphics {
 
 // What concerns the pane: its id, its window's, and the sessions of the
-// clients that show that window or have it one keystroke away. A
-// notification about another window or session calls for no look.
+// clients that have that window (shown or one keystroke away).
 struct pane_interest {
     std::string pane;                  // "%3"
     std::string window;                // "@1", "" when unknown
     std::vector<std::string> sessions; // "$0"...
 };
 
-// What the lines read so far told.
 struct control_news {
     bool look = false;  // a change that may hide, show, move or resize the pane
     bool ended = false; // the client is leaving (%exit)
@@ -32,8 +28,7 @@ struct control_news {
 // Reads the output line by line, across reads.
 class control_reader {
   public:
-    // What the whole lines that `bytes`, the next part of the output,
-    // complete told of `interest`.
+    // What the lines that `bytes` (the next part of the output) complete told.
     control_news feed(std::string_view bytes, const pane_interest &interest);
 
   private:

@@ -41,7 +41,6 @@ std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts
     if (pane.size() < 2 || pane[0] != '%' ||
         pane.find_first_not_of("0123456789", 1) != std::string_view::npos)
         return {};
-    // The panes of the client's window, and of those the one asked about.
     return "#{P:#{?#{==:#{pane_id}," + std::string(pane) + "}," + std::string(facts) + ",}}";
 }
 
@@ -50,8 +49,7 @@ std::string tmux_clients_format(std::string_view pane) {
         pane, "#{pane_left} #{pane_top} #{pane_width} #{pane_height} #{pane_in_mode} "
               "#{window_zoomed_flag} #{pane_active}");
     if (shown.empty()) return {};
-    // The window of the client's session that holds the pane: every window,
-    // and of those the one whose panes hold it.
+    // Of every window of the client's session, the one whose panes hold it.
     const std::string window = "#{W:" + tmux_shown_pane_format(pane, "#{window_id}") + "}";
     return "#{client_pid}\t#{client_control_mode}\t#{client_termname}\t#{client_termtype}\t"
            "#{client_tty}\t#{client_width}\t#{client_height}\t#{status}\t#{status-position}\t"
@@ -132,8 +130,7 @@ std::vector<long> judged_clients() {
 
 bool takes_images(const tmux_client &c, const std::vector<long> &judged) {
     if (names_multiplexer(c.termname) || names_multiplexer(c.termtype)) return false;
-    // A client that came later is judged as the detection judges the
-    // terminal: only once it has named itself as no multiplexer.
+    // A client that came later, as the detection judges a terminal: once it named itself.
     return !c.termtype.empty() || std::find(judged.begin(), judged.end(), c.pid) != judged.end();
 }
 
@@ -164,8 +161,7 @@ tmux_pane_view latest_pane_view() {
     published_view &published = published_view_part();
     std::unique_lock<std::mutex> hold(published.lock);
     if (!published.set) {
-        // Not read yet (the watch has not started): read outside the lock,
-        // and kept unless the watch was quicker.
+        // Read outside the lock; kept unless the watch was quicker.
         hold.unlock();
         std::vector<tmux_client> clients;
         const tmux_pane_view now = read_tmux_clients(clients) ? view_of(clients) : tmux_pane_view{};

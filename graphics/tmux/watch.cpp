@@ -1,12 +1,8 @@
-// The watch's listener, `tmux -C wait-for <channel of its own>`, is a
-// control client whose command never ends: no client of any session (not in
-// `tmux ls`, `list-clients` or #{session_attached}, no hooks, never picked by
-// a command without -t), yet told what tmux/control_events.h lists. No one
-// is told of a client attaching or another pane zoomed over ours, and the
-// pane's size comes by SIGWINCH only: every second the watch looks all the
-// same, unless the tmux server has not run at all since the last look (its
-// time on a processor, read without a tmux run), and every ten seconds in
-// any case.
+// The listener, `tmux -C wait-for <channel of its own>`, is a control client
+// of no session (not in `list-clients`, no hooks, never picked by a command
+// without -t), yet told what tmux/control_events.h lists. Nothing tells of a
+// client attaching or another pane zoomed: the watch looks every second
+// unless the server has not run since the last look, and every 10 s anyway.
 #include "graphics/tmux/watch.h"
 
 #include <algorithm>
@@ -32,19 +28,16 @@ namespace {
 
 constexpr long long ms_ns = 1'000'000;
 constexpr long long look_every_ns = 1000 * ms_ns; // when nothing was told
-// News in a burst (a window switch tells of the window and of its pane)
-// gathered into one look, and looks at least this far apart whatever comes.
+// A burst of news (a window switch tells of the window and of its pane)
+// gathered into one look; looks this far apart whatever comes.
 constexpr long long news_gathered_ns = 20 * ms_ns;
 constexpr long long looks_apart_ns = 200 * ms_ns;
-// A look's own work in the server (the client that asked going away) is
-// over this long after it: then the server's time is taken.
+// A look's own work in the server (its client going away) is over this long after it.
 constexpr int server_settled_ms = 30;
 constexpr long long look_anyway_ns = 10'000 * ms_ns;
-// A listener that ended (its server gone, killed) is started again, at most
-// this often.
+// A listener that ended (its server gone, killed) is started again at most this often.
 constexpr long long restart_every_ns = 5000 * ms_ns;
-// The listener's end: its input closed, it goes by itself at once; killed
-// when it has not.
+// Its input closed, the listener goes at once; else it is killed.
 constexpr int client_grace_ms = 100;
 constexpr int client_deadline_ms = 500;
 
@@ -60,16 +53,15 @@ pane_interest interest_of(const std::vector<tmux_client> &clients) {
     return interest;
 }
 
-// Reads the clients once, publishes the view for the showing, and acts on a
-// change.
+// Reads the clients once, publishes the view and acts on a change.
 void look(watch_state &w) {
     std::vector<tmux_client> clients;
     if (!read_tmux_clients(clients)) return;
     const tmux_pane_view now = view_of(clients);
     w.interest = interest_of(clients);
-    // What the showing goes by: the view published last, by this watch or by
-    // the settle of a whole showing after a resize, which may have shown the
-    // frame by this change already (a second whole showing would flicker).
+    // Measured from the view published last, by this watch or by the settle
+    // of a whole showing, which may have shown this change already (a second
+    // whole showing would flicker).
     const tmux_pane_view before = latest_pane_view();
     publish_pane_view(now);
     const bool hidden = w.last.visible && !now.visible;
@@ -97,7 +89,7 @@ void start_listener(watch_state &w) {
     w.reader = control_reader();
 }
 
-// The listener's output, read; a look is due soon when it concerns the pane.
+// A look is due soon when what the listener told concerns the pane.
 void hear(watch_state &w, long long now) {
     char bytes[4096];
     const ssize_t n = ::read(w.from_client, bytes, sizeof bytes);
@@ -112,25 +104,18 @@ void hear(watch_state &w, long long now) {
     w.look_at = std::min(w.look_at, std::max(now + news_gathered_ns, w.looked_at + looks_apart_ns));
 }
 
-// The tmux server's time on a processor so far in ns (the first number of
-// /proc/<pid>/schedstat), -1 when it cannot be read.
+// The server's processor time in ns (the first number of schedstat), read
+// without a tmux run; -1 when it cannot be read.
 long long server_runtime(pid_t server) {
     std::ifstream schedstat("/proc/" + std::to_string(server) + "/schedstat");
     long long ran = 0;
     return schedstat >> ran ? ran : -1;
 }
 
-// The server's pid from TMUX ("socket,pid,session"), -1 when it names none.
-pid_t server_of(const char *tmux) {
-    const char *comma = tmux != nullptr ? std::strchr(tmux, ',') : nullptr;
-    return comma != nullptr ? static_cast<pid_t>(std::atol(comma + 1)) : -1;
-}
-
-// After a look (the first: the start's read), waits until the next is due;
-// false when the watch is to stop. One due by the clock alone (no news) is
-// put off while the server has not run since this look's work was over, up
-// to look_anyway_ns. News that comes while that work settles waits in the
-// pipe: no look would come before looks_apart_ns anyway.
+// After a look (the first: the start's), waits until the next is due; false
+// at a stop. One due by the clock alone is put off while the server has not
+// run since, up to look_anyway_ns. News while the look's work settles waits
+// in the pipe: no look would come before looks_apart_ns anyway.
 bool next_look(background_thread &thread, watch_state &w) {
     w.news = false;
     w.looked_at = services::monotonic_ns();
@@ -158,10 +143,12 @@ bool next_look(background_thread &thread, watch_state &w) {
     }
 }
 
-// The watch's thread: `context` is its state (watch.h).
 void watch_loop(background_thread &thread, void *context) {
     watch_state &w = *static_cast<watch_state *>(context);
-    w.server = server_of(std::getenv("TMUX"));
+    // TMUX is "socket,pid,session".
+    const char *tmux = std::getenv("TMUX");
+    const char *comma = tmux != nullptr ? std::strchr(tmux, ',') : nullptr;
+    w.server = comma != nullptr ? static_cast<pid_t>(std::atol(comma + 1)) : -1;
     w.restart_at = services::monotonic_ns() + restart_every_ns;
     start_listener(w);
     while (next_look(thread, w))
@@ -173,7 +160,7 @@ void watch_loop(background_thread &thread, void *context) {
 
 void tmux_watch_start(watch_state &w, const open_screen &screen, std::string deletion) {
     if (w.thread.running() || screen.row == nullptr || !inside_tmux()) return;
-    // The view at the first showing, and the one changes are measured from.
+    // The view of the first showing, which changes are measured from.
     std::vector<tmux_client> clients;
     w.last = read_tmux_clients(clients) ? view_of(clients) : latest_pane_view();
     publish_pane_view(w.last);
