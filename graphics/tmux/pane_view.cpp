@@ -27,14 +27,6 @@ int small_number(std::string_view text) {
     return static_cast<int>(std::clamp(number(text), -100'000LL, 100'000LL));
 }
 
-// The lines a status line takes: "on" is one, "2" to "5" that many.
-int status_lines(std::string_view status) {
-    return status == "on" ? 1 : std::max(0, small_number(status));
-}
-
-// The tabs of a line of tmux_clients_format, between its 16 fields.
-constexpr std::ptrdiff_t format_tabs = 15;
-
 } // namespace
 
 std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts) {
@@ -63,7 +55,7 @@ bool parse_tmux_clients(std::string_view text, std::vector<tmux_client> &clients
     bool whole = true;
     each_output_line(text, [&](std::string_view line) {
         if (line.empty() || !whole) return;
-        whole = std::count(line.begin(), line.end(), '\t') == format_tabs;
+        whole = std::count(line.begin(), line.end(), '\t') == 15; // between its 16 fields
         if (!whole) return;
         tmux_client c;
         c.pid = static_cast<long>(number(take(line, '\t')));
@@ -73,7 +65,9 @@ bool parse_tmux_clients(std::string_view text, std::vector<tmux_client> &clients
         c.tty = take(line, '\t');
         c.width = small_number(take(line, '\t'));
         c.height = small_number(take(line, '\t'));
-        c.status_lines = status_lines(take(line, '\t'));
+        // The status line's rows: "on" is one, "2" to "5" that many.
+        const std::string_view status = take(line, '\t');
+        c.status_lines = status == "on" ? 1 : std::max(0, small_number(status));
         c.status_top = take(line, '\t') == "top";
         c.session = take(line, '\t');
         c.activity = number(take(line, '\t'));

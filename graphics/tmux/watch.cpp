@@ -74,9 +74,7 @@ void look(watch_state &w) {
 void end_listener(watch_state &w) {
     if (w.client < 0) return;
     services::end_piped(w.client, w.to_client, w.from_client, client_grace_ms, client_deadline_ms);
-    w.client = -1;
-    w.to_client = -1;
-    w.from_client = -1;
+    w.client = w.to_client = w.from_client = -1;
 }
 
 void start_listener(watch_state &w) {
