@@ -71,7 +71,9 @@ void pane_settle(void *) {
     tmux_wait_clients_drained(clients, settle_room_ms, settle_deadline_ms);
 }
 
-// `context` is the watch's state (watch_part()).
+// `context` is the watch's state (watch_part()). Kitty's placeholders are
+// tmux's own cells: no deletion for them (a sixel image, which goes with
+// tmux's redraw, leaves none).
 void pane_opened(void *context, const open_screen &screen, const driver_bytes &leave) {
     tmux_watch_start(*static_cast<watch_state *>(context), screen,
                      screen.kitty_placeholders ? std::string()
