@@ -128,8 +128,9 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     else if (!ask_outer && passthrough)
         known.terminal = clients.told;
     if (!ask_outer) return known;
+    const char *&why = state.record.outer;
     if (state.rounds.size() < 2) {
-        state.record.outer = "asked through passthrough, not answered in time";
+        why = "asked through passthrough, not answered in time";
         return known;
     }
     // The kitty query only to a terminal that named itself as no
@@ -139,13 +140,12 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     const terminal_replies named = outer.told();
     bool complete = true;
     if (!named.named) {
-        state.record.outer = "asked through passthrough: it did not name itself, so no kitty query";
+        why = "asked through passthrough: it did not name itself, so no kitty query";
     } else if (named.tmux) {
-        state.record.outer = "asked through passthrough: it named itself a multiplexer, so no "
-                             "kitty query";
+        why = "asked through passthrough: it named itself a multiplexer, so no kitty query";
     } else if (!tmux_clients_of_pane().active_shown) {
-        state.record.outer = "asked through passthrough; no kitty query: the pane is no longer "
-                             "the active one on an attached client";
+        why = "asked through passthrough; no kitty query: the pane is no longer the active one "
+              "on an attached client";
         complete = false;
     } else {
         ask_through_pane(state, tmux_kitty_query_bytes(), {outer_kitty_query});
