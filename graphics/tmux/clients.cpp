@@ -16,8 +16,8 @@ namespace {
 
 constexpr int write_deadline_ms = 250; // write_to_tty's
 
-// The change time of the terminal `tty` in nanoseconds, as decimal text at
-// the end of `text`; "" when there is none. Async-signal-safe.
+// The change time of `tty` in ns as decimal text at the end of `text`; ""
+// when there is none.
 const char *change_time(const char *tty, char (&text)[24]) {
     std::size_t at = sizeof text - 1;
     text[at] = '\0';
@@ -32,14 +32,12 @@ const char *change_time(const char *tty, char (&text)[24]) {
     return text + at;
 }
 
-// What a client's line says of its terminal: its name and version reply
-// name a terminal, or one of them a multiplexer, or it has no version reply.
+// What a client's line says of its terminal by its name and version reply.
 enum class naming { terminal, multiplexer, none };
 
-// Takes `line` ("termname tty termtype", with `recorded` and " ctime"
-// after it) apart in place: its terminal, and `named`; null when it names
-// no terminal, or one whose change time is not the recorded one.
-// Async-signal-safe.
+// Takes `line` ("termname tty termtype", with " ctime" after it when
+// `recorded`) apart in place: returns its tty, null when it names none or
+// one whose change time is not the recorded one.
 const char *take_apart(char *line, bool recorded, naming &named) {
     char *tty = std::strchr(line, ' ');
     char *type = tty == nullptr ? nullptr : std::strchr(tty + 1, ' ');
@@ -60,9 +58,8 @@ const char *take_apart(char *line, bool recorded, naming &named) {
     return tty;
 }
 
-// Calls `each(line, tty, named)` for each client of `list`, its line taken
-// apart in a copy of its own (a longer line is cut). Async-signal-safe: no
-// allocation.
+// Calls `each(line, tty, named)` for each client of `list`, taken apart in
+// a copy on the stack (a longer line is cut): no allocation.
 template <typename Each> void each_line(std::string_view list, bool recorded, Each each) {
     while (!list.empty()) {
         const std::string_view whole = list.substr(0, list.find('\n'));
@@ -74,25 +71,22 @@ template <typename Each> void each_line(std::string_view list, bool recorded, Ea
     }
 }
 
-// Whether `tty` is the terminal of a client of `record` still.
-bool recorded_tty(std::string_view record, const char *tty) {
-    bool found = false;
-    each_line(record, true, [&](std::string_view, const char *recorded, naming) {
-        found = found || std::strcmp(recorded, tty) == 0;
-    });
-    return found;
-}
-
-// Calls `each(tty, multiplexer)` for each client the guardian goes by
-// (lists_multiplexer).
+// Calls `each(tty, multiplexer)` for each client the guardian goes by.
 template <typename Each>
 void each_client(std::string_view now, std::string_view at_start, Each each) {
     const bool recorded = now.find_first_not_of('\n') == std::string_view::npos;
-    each_line(
-        recorded ? at_start : now, recorded, [&](std::string_view, const char *tty, naming named) {
-            each(tty, named == naming::multiplexer ||
-                          (named == naming::none && !recorded && !recorded_tty(at_start, tty)));
+    const auto of_start = [&](const char *tty) {
+        bool found = false;
+        each_line(at_start, true, [&](std::string_view, const char *other, naming) {
+            found = found || std::strcmp(other, tty) == 0;
         });
+        return found;
+    };
+    each_line(recorded ? at_start : now, recorded,
+              [&](std::string_view, const char *tty, naming named) {
+                  each(tty, named == naming::multiplexer ||
+                                (named == naming::none && !recorded && !of_start(tty)));
+              });
 }
 
 } // namespace
@@ -125,7 +119,8 @@ bool lists_multiplexer(std::string_view now, std::string_view at_start) {
 void write_to_tty(const char *tty, std::string_view bytes) {
     const int fd = ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
-    const long long end_ns = services::monotonic_ns() + write_deadline_ms * 1'000'000LL;
+    const long long end_ms = services::monotonic_ms() + write_deadline_ms;
+    pollfd p{fd, POLLOUT, 0};
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -134,11 +129,10 @@ void write_to_tty(const char *tty, std::string_view bytes) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) break;
-        const long long left_ns = end_ns - services::monotonic_ns();
-        if (left_ns <= 0) break;
-        pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, static_cast<int>(left_ns / 1'000'000) + 1) <= 0) break;
+        const long long left_ms = end_ms - services::monotonic_ms();
+        if ((n < 0 && errno != EAGAIN) || left_ms <= 0 ||
+            ::poll(&p, 1, static_cast<int>(left_ms)) <= 0)
+            break;
     }
     ::close(fd);
 }
