@@ -16,20 +16,12 @@ namespace {
 
 constexpr int write_deadline_ms = 250; // write_to_tty's
 
-// The change time of `tty` in ns as decimal text at the end of `text`; ""
-// when there is none.
-const char *change_time(const char *tty, char (&text)[24]) {
-    std::size_t at = sizeof text - 1;
-    text[at] = '\0';
+// The change time of `tty` in ns, 0 when there is none.
+unsigned long long change_time(const char *tty) {
     struct stat st {};
-    if (::stat(tty, &st) != 0) return text + at;
-    auto ns = static_cast<unsigned long long>(st.st_ctim.tv_sec) * 1'000'000'000ULL +
-              static_cast<unsigned long long>(st.st_ctim.tv_nsec);
-    do {
-        text[--at] = static_cast<char>('0' + ns % 10);
-        ns /= 10;
-    } while (ns != 0);
-    return text + at;
+    if (::stat(tty, &st) != 0) return 0;
+    return static_cast<unsigned long long>(st.st_ctim.tv_sec) * 1'000'000'000ULL +
+           static_cast<unsigned long long>(st.st_ctim.tv_nsec);
 }
 
 // What a client's line says of its terminal by its name and version reply.
@@ -48,8 +40,10 @@ const char *take_apart(char *line, bool recorded, naming &named) {
         char *stamp = std::strrchr(type, ' ');
         if (stamp == nullptr) return nullptr;
         *stamp++ = '\0';
-        char now[24];
-        if (*stamp == '\0' || std::strcmp(change_time(tty, now), stamp) != 0) return nullptr;
+        unsigned long long ns = 0;
+        for (; *stamp >= '0' && *stamp <= '9'; ++stamp)
+            ns = ns * 10 + static_cast<unsigned long long>(*stamp - '0');
+        if (ns == 0 || *stamp != '\0' || ns != change_time(tty)) return nullptr;
     }
     if (names_multiplexer(line) || names_multiplexer(type))
         named = naming::multiplexer;
@@ -102,9 +96,8 @@ std::string tmux_pane_clients_format(std::string_view pane) {
 std::string record_clients(std::string_view list) {
     std::string out;
     each_line(list, false, [&](std::string_view line, const char *tty, naming) {
-        char text[24];
-        const char *stamp = change_time(tty, text);
-        if (*stamp != '\0') out.append(line).append(" ").append(stamp).append("\n");
+        const unsigned long long ns = change_time(tty);
+        if (ns != 0) out.append(line).append(" ").append(std::to_string(ns)).append("\n");
     });
     return out;
 }

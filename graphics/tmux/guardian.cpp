@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <poll.h>
-#include <string_view>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -139,18 +139,25 @@ void after_death(const guardian_plan &plan, bool kitty) {
     _exit(0);
 }
 
+// Reads `fd` until `done(bytes, n)`, its end or `end_ns`. Async-signal-safe.
+template <typename Done> void read_until(int fd, long long end_ns, Done done) {
+    pollfd p{fd, POLLIN, 0};
+    char bytes[64];
+    while (services::monotonic_ns() < end_ns) {
+        if (::poll(&p, 1, 50) <= 0) continue;
+        const ssize_t n = ::read(fd, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || done(bytes, n)) return;
+    }
+}
+
 // Sends `command`; `answered` (a stop or a continuation), waits for its
 // answer within answer_ns. Async-signal-safe.
 void send(int fd, char command, bool answered = false) {
     if (fd < 0 || !services::write_all(fd, &command, 1) || !answered) return;
-    const long long end_ns = services::monotonic_ns() + answer_ns;
-    pollfd p{fd, POLLIN, 0};
-    while (services::monotonic_ns() < end_ns) {
-        char c = 0;
-        if (::poll(&p, 1, 50) <= 0) continue;
-        const ssize_t n = ::read(fd, &c, 1);
-        if ((n == 1 && c == command) || n == 0 || (p.revents & (POLLHUP | POLLERR)) != 0) return;
-    }
+    read_until(fd, services::monotonic_ns() + answer_ns, [&](const char *bytes, ssize_t n) {
+        return std::memchr(bytes, command, static_cast<std::size_t>(n)) != nullptr;
+    });
 }
 
 // Ctrl+Z: the leave sequence (a kitty deletion through passthrough among it)
@@ -163,18 +170,14 @@ void off_while_stopped() {
     if (services::terminal_in_raw_mode()) {
         services::write_all(STDOUT_FILENO, services::seq::da1_query,
                             sizeof services::seq::da1_query - 1);
-        pollfd p{STDIN_FILENO, POLLIN, 0};
         services::da1_scanner scan;
-        const long long end_ns = services::monotonic_ns() + 1'000'000'000LL;
-        bool done = false;
-        while (!done && services::monotonic_ns() < end_ns) {
-            if (::poll(&p, 1, 50) <= 0) continue;
-            char bytes[64];
-            const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
-            done = n <= 0;
-            for (ssize_t i = 0; i < n && !done; ++i)
-                done = scan.feed(bytes[i]);
-        }
+        read_until(STDIN_FILENO, services::monotonic_ns() + 1'000'000'000LL,
+                   [&](const char *bytes, ssize_t n) {
+                       bool done = false;
+                       for (ssize_t i = 0; i < n && !done; ++i)
+                           done = scan.feed(bytes[i]);
+                       return done;
+                   });
     }
     send(fd, stop_command, true);
 }
