@@ -22,12 +22,11 @@ std::string tmux_pane_clients_format(std::string_view pane);
 // (a new pseudo-terminal has a new change time).
 std::string record_clients(std::string_view list);
 
-// The clients the guardian goes by after a death: those of `now`
-// (tmux_pane_clients_format's lines), or when it lists none (the window
-// gone with the pane) those of `at_start` (record_clients') whose terminal
-// is still the one recorded. One is a multiplexer when its terminal's name
-// or version reply names one, or when it came since the start and names no
-// terminal. Both async-signal-safe.
+// The clients the guardian goes by after a death: those of `now`, or when
+// it lists none (the window gone with the pane) those of `at_start`
+// (record_clients') whose terminal is still the one recorded. A multiplexer
+// is named by its terminal's name or version reply, or came since the start
+// and names no terminal (GNU screen answers none). Async-signal-safe.
 bool lists_multiplexer(std::string_view now, std::string_view at_start);
 // Writes `bytes` to the terminal of each of them that is no multiplexer.
 void write_to_listed_clients(std::string_view now, std::string_view at_start,

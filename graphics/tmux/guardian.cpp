@@ -2,11 +2,11 @@
 // stop and continuation hooks that tell it.
 #include "graphics/tmux/guardian.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstring>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -114,11 +114,8 @@ void after_death(const guardian_plan &plan, bool kitty) {
     ::setsid(); // out of the terminal's session: no Ctrl+C, no hang-up
     ::prctl(PR_SET_NAME, guardian_name, 0, 0, 0);
     services::child_start(-1); // none of the program's handlers
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
     for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
-        ::sigaction(sig, &ignore, nullptr);
+        ::signal(sig, SIG_IGN);
     for (int other = STDERR_FILENO + 1; other < 1024; ++other)
         if (other != fd && other != plan.tmux_fd) ::close(other);
 
@@ -156,7 +153,7 @@ template <typename Done> void read_until(int fd, long long end_ns, Done done) {
 void send(int fd, char command, bool answered = false) {
     if (fd < 0 || !services::write_all(fd, &command, 1) || !answered) return;
     read_until(fd, services::monotonic_ns() + answer_ns, [&](const char *bytes, ssize_t n) {
-        return std::memchr(bytes, command, static_cast<std::size_t>(n)) != nullptr;
+        return std::find(bytes, bytes + n, command) != bytes + n;
     });
 }
 
@@ -173,10 +170,7 @@ void off_while_stopped() {
         services::da1_scanner scan;
         read_until(STDIN_FILENO, services::monotonic_ns() + 1'000'000'000LL,
                    [&](const char *bytes, ssize_t n) {
-                       bool done = false;
-                       for (ssize_t i = 0; i < n && !done; ++i)
-                           done = scan.feed(bytes[i]);
-                       return done;
+                       return std::any_of(bytes, bytes + n, [&](char c) { return scan.feed(c); });
                    });
     }
     send(fd, stop_command, true);
@@ -212,7 +206,7 @@ bool guardian_start(bool restore, const std::string &own, std::string_view on_de
         return false;
     }
     link = {pid, pair[0]};
-    if (plan.restore) {
+    if (restore) {
         stop_hooks_fd.store(link.fd);
         // The continuation: passthrough on again before the frame is shown again.
         services::terminal_set_job_hooks(

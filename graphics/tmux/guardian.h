@@ -1,8 +1,7 @@
 // The guardian of the pane's allow-passthrough option: a process started
 // before the option is changed that puts it back when told, or when its
-// socket closes because the program died (even by SIGKILL). It runs the tmux
-// file found at the start, held open (a tmux since taken off PATH still
-// runs), and tries a tmux that hangs again for a while.
+// socket closes (the program died, even by SIGKILL). It runs the tmux file
+// found at the start, held open, and tries a tmux that hangs again.
 #pragma once
 
 #include <string>
@@ -16,10 +15,10 @@ struct guardian_link {
     int fd = -1;    // the program's end of their socket pair
 };
 
-// Starts it for the pane of $TMUX_PANE. With `restore` (the option is to be
-// changed) it puts the option back as found, the pane's `own` value or unset
-// when "", also while the program is stopped (Ctrl+Z; a SIGSTOP cannot be
-// seen). Should the program die, it writes `on_death` to the pane's terminal.
+// Starts it for the pane of $TMUX_PANE. With `restore` it puts the option
+// back as found (the pane's `own` value, unset when "") at the end and while
+// the program is stopped (Ctrl+Z; a SIGSTOP cannot be seen). Should the
+// program die, it writes `on_death` to the pane's terminal.
 bool guardian_start(bool restore, const std::string &own, std::string_view on_death,
                     guardian_link &link);
 
