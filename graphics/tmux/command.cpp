@@ -15,8 +15,7 @@ namespace graphics {
 void tmux_find() {
     tmux_runner &r = tmux_runner_part();
     std::call_once(r.looked, [&r] {
-        // The first executable tmux on PATH; an empty entry is the current
-        // directory.
+        // An empty entry of PATH is the current directory.
         const char *path = std::getenv("PATH");
         const std::string_view dirs =
             path != nullptr && *path != '\0' ? path : "/usr/local/bin:/usr/bin:/bin";
@@ -60,8 +59,7 @@ bool run_tmux(std::initializer_list<const char *> args, std::string &output) {
     std::vector<const char *> argv{"tmux"};
     argv.insert(argv.end(), args);
     argv.push_back(nullptr);
-    // tmux's answers here are a line or a few: what is beyond this is not
-    // an answer to any of the questions asked.
+    // tmux's answers here are a few lines: more is no answer to them.
     char text[8192];
     std::size_t size = 0;
     const int status = services::run_bounded(path.c_str(), const_cast<char *const *>(argv.data()),

@@ -12,37 +12,34 @@
 
 namespace graphics {
 
-// How long one tmux command may take: tmux answers in a few milliseconds, a
-// loaded machine may take a few hundred.
+// tmux answers in a few milliseconds, on a loaded machine a few hundred.
 constexpr int tmux_deadline_ms = 1500;
 
-// After an overdue command, how long questions fail at once; each overdue
-// try in a row doubles it, up to the longest.
+// After an overdue command questions fail at once this long, doubled by each
+// overdue try in a row up to the longest.
 constexpr int tmux_quiet_ms = 1000;
 constexpr int tmux_longest_quiet_ms = 8000;
 
-// Looks for tmux on PATH, once (graphics_start), and opens the file found:
-// every later run of tmux executes that file, even once it is taken off
-// PATH or replaced.
+// Looks for tmux on PATH, once (graphics_start), and holds the file found
+// open: every later run executes that file, even once it is off PATH or
+// replaced.
 void tmux_find();
 
-// What runs the tmux found ("" for none): its path while that still names
-// the file found (a script sees its own path), else the file's /proc/self/fd
-// name (services::held_program_name).
+// What runs the tmux found ("" for none), as services::held_program_name
+// names it: its path while that names the file found, else /proc/self/fd's.
 const std::string &tmux_path();
 
-// The tmux found, for a process forked to run it later (the option's
-// guardian), which keeps `fd` open and names it as tmux_path does.
+// The tmux found, for a process forked to run it later (the guardian), which
+// keeps `fd` open.
 void tmux_held(std::string &path, int &fd, std::string &by_fd);
 
-// Runs tmux with `args` and returns its output, the last line feed removed.
-// False when it could not run, failed, or outlived tmux_deadline_ms: then it
-// is killed, questions fail at once for the quiet time, then one question
-// at a time tries tmux again. A stall costs one deadline, not one per
-// question.
+// Runs tmux with `args`; its output without the last line feed. False when
+// it could not run, failed, or outlived tmux_deadline_ms: then it is killed
+// and questions fail at once for the quiet time, then one at a time tries
+// tmux again (a stall costs one deadline, not one per question).
 bool run_tmux(std::initializer_list<const char *> args, std::string &output);
 
-// Calls `each` with every line of `output`, the line feed left off.
+// Calls `each` with every line of `output`, without its line feed.
 template <typename Each> void each_output_line(std::string_view output, Each each) {
     for (std::size_t from = 0, end = 0; from < output.size(); from = end + 1) {
         end = std::min(output.find('\n', from), output.size());
@@ -50,8 +47,8 @@ template <typename Each> void each_output_line(std::string_view output, Each eac
     }
 }
 
-// What running tmux keeps for the run (a part of tmux_state.h's). The main
-// thread and the tmux watch both run tmux.
+// What running tmux keeps for the run (tmux_state.h). The main thread and
+// the watch both run tmux.
 struct tmux_runner {
     std::once_flag looked;                 // PATH was searched; the rest is set then
     std::string path;                      // the tmux found, "" for none

@@ -28,7 +28,8 @@ tmux_pane_clients pane_clients_of(const std::vector<tmux_client> &clients) {
     for (const tmux_client &c : clients) {
         if (!of_pane_on_terminal(c)) continue;
         ++of_pane.count;
-        if (names_multiplexer(c.termname)) of_pane.multiplexer = true;
+        if (names_multiplexer(c.termname) || names_multiplexer(c.termtype))
+            of_pane.multiplexer = true;
         if (c.shows && c.active) of_pane.active_shown = true;
         if (c.activity > latest.activity) latest = c;
     }
@@ -43,20 +44,18 @@ tmux_pane_clients pane_clients_of(const std::vector<tmux_client> &clients) {
 
 tmux_pane_clients tmux_clients_of_pane() {
     std::vector<tmux_client> clients;
-    if (!read_tmux_clients(clients)) return {};
+    read_tmux_clients(clients);
     return pane_clients_of(clients);
 }
 
 namespace {
 
-// A round of the write in progress (`context`: the run's outer_detection).
 void take_round(const reply_round &round, void *context) {
     outer_detection &state = *static_cast<outer_detection *>(context);
     if (round.write == state.asking) state.rounds.push_back(round);
 }
 
-// Writes `bytes` and waits for these rounds, left in state.rounds as far as
-// they came. The outer terminal's replies take the way through tmux twice.
+// The outer terminal's replies take the way through tmux twice.
 void ask_through_pane(outer_detection &state, const std::string &bytes,
                       std::initializer_list<query_set> rounds) {
     state.rounds.clear();
@@ -64,19 +63,18 @@ void ask_through_pane(outer_detection &state, const std::string &bytes,
     state.asking = 0;
 }
 
-// Whether the outer terminal is to be asked now (detect_in_tmux), with
-// record.outer saying why. `snapshot`'s clients are judged when tmux tells
-// or it is asked; those that come later, by their XTVERSION replies to tmux.
+// Whether the outer terminal is asked now, record.outer saying why.
+// `snapshot`'s clients are judged when tmux tells or it is asked; later ones
+// by their XTVERSION replies to tmux.
 bool plan_outer(outer_detection &state, const terminal_facts &facts, bool passthrough,
                 const std::vector<tmux_client> &snapshot, const tmux_pane_clients &clients) {
     const char *&why = state.record.outer;
     const terminal_replies &told = clients.told;
     const bool cells_told = told.cell_width > 0 && told.cell_height > 0;
     const bool learned = state.outer_learned;
-    if (!passthrough && clients.multiplexer) {
-        why = "not asked: the client is a multiplexer";
-    } else if (!passthrough) {
-        why = "not asked: no passthrough";
+    if (!passthrough) {
+        why = clients.multiplexer ? "not asked: the client is a multiplexer"
+                                  : "not asked: no passthrough";
     } else if (learned && state.learned_cols == facts.cols && state.learned_rows == facts.rows) {
         why = "told earlier in this run";
     } else if (!learned && told.da1 &&
@@ -102,17 +100,17 @@ bool plan_outer(outer_detection &state, const terminal_facts &facts, bool passth
 
 terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     outer_detection &state = outer_detect_part();
-    // Every client of the pane counts, not only the one tmux names for it:
-    // tmux hands passthrough on to each that shows the pane's window, and a
-    // tmux or GNU screen would take it for its own pane's title.
+    // Every client of the pane counts: tmux hands passthrough on to each that
+    // shows the window, and a tmux or GNU screen would take it for a title.
     std::vector<tmux_client> snapshot;
-    if (!read_tmux_clients(snapshot)) snapshot.clear();
+    read_tmux_clients(snapshot);
     const tmux_pane_clients clients = pane_clients_of(snapshot);
-    // With no client attached there is no terminal around tmux. A kitty
-    // image left by a program killed outright is deleted for it.
+    // No client attached: no terminal around tmux. The guardian deletes the
+    // kitty image of a program killed outright.
     const bool passthrough = !clients.multiplexer && clients.count > 0 &&
                              tmux_passthrough_enable(tmux_wrap_each(kitty_delete_ours()));
-    state.record = tmux_detection_record{passthrough, "", tmux_passthrough_found()};
+    state.record =
+        tmux_detection_record{passthrough, clients.multiplexer, "", tmux_passthrough_found()};
     const bool ask_outer = plan_outer(state, facts, passthrough, snapshot, clients);
     if (ask_outer)
         ask_through_pane(state, tmux_query_bytes(true), {tmux_own_queries, outer_queries});
@@ -131,31 +129,31 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     else if (!ask_outer && passthrough)
         known.terminal = clients.told;
     if (!ask_outer) return known;
+    const char *&why = state.record.outer;
     if (state.rounds.size() < 2) {
-        state.record.outer = "asked through passthrough, not answered in time";
+        why = "asked through passthrough, not answered in time";
         return known;
     }
-    // The kitty query, an APC string, only to a terminal that named itself
-    // as no multiplexer (a tmux around tmux names itself; GNU screen does
-    // not answer), and only while its replies still come to this pane.
+    // The kitty query only to a terminal that named itself as no
+    // multiplexer (GNU screen does not answer), while its replies still come
+    // to this pane.
     reply_round outer = state.rounds[1];
     const terminal_replies named = outer.told();
     bool complete = true;
     if (!named.named) {
-        state.record.outer = "asked through passthrough: it did not name itself, so no kitty query";
+        why = "asked through passthrough: it did not name itself, so no kitty query";
     } else if (named.tmux) {
-        state.record.outer = "asked through passthrough: it named itself a multiplexer, so no "
-                             "kitty query";
+        why = "asked through passthrough: it named itself a multiplexer, so no kitty query";
     } else if (!tmux_clients_of_pane().active_shown) {
-        state.record.outer = "asked through passthrough; no kitty query: the pane is no longer "
-                             "the active one on an attached client";
+        why = "asked through passthrough; no kitty query: the pane is no longer the active one "
+              "on an attached client";
         complete = false;
     } else {
         ask_through_pane(state, tmux_kitty_query_bytes(), {outer_kitty_query});
         complete = !state.rounds.empty();
         if (complete) outer.update(state.rounds[0]);
     }
-    // Kept only when whole: where a round is missing it is asked again.
+    // Kept only when whole: a missing round is asked again.
     if (complete) {
         state.learned = outer.told();
         state.outer_learned = true;

@@ -1,8 +1,7 @@
 // Detection inside tmux, and what it keeps for the run. tmux answers plain
-// queries itself (its DA1 lists 4 only when it draws sixel itself), so the
-// terminal around it is asked through passthrough, after tmux's own
-// XTVERSION and DA1: tmux answers its part before it hands anything on, so
-// the first DA1 reply is tmux's.
+// queries itself (its DA1 lists 4 only when it draws sixel itself), and its
+// part before it hands anything on: the first DA1 reply is tmux's, and the
+// terminal around it is asked through passthrough after tmux's own queries.
 #pragma once
 
 #include <cstdint>
@@ -16,31 +15,28 @@
 
 namespace graphics {
 
-// The queries: tmux's own, the outer terminal's (its name first), and the
-// kitty query alone in a second write once the outer terminal has named
-// itself as no multiplexer. An APC string becomes a tmux pane's title: this
-// one's if sent plainly, and a tmux around this one's (over ssh, or with a
-// default-terminal that names no tmux) if passed through.
+// The kitty query goes alone in a second write, once the outer terminal has
+// named itself as no multiplexer: an APC string becomes a tmux pane's title,
+// this one's if sent plainly, a tmux around this one's if passed through.
 constexpr query_set tmux_own_queries = query_bit(query::version);
 constexpr query_set outer_queries =
     query_bit(query::version) | query_bit(query::sixel_limit) | query_bit(query::cell_size);
 constexpr query_set outer_kitty_query = query_bit(query::kitty);
 
-// The first write: tmux's queries and DA1 plainly, then, with `ask_outer`,
-// the outer queries and DA1 wrapped. The second: the kitty query and DA1
-// wrapped.
+// tmux's queries and DA1 plainly, then with `ask_outer` the outer ones and
+// DA1 wrapped; the second write, the kitty query and DA1 wrapped.
 std::string tmux_query_bytes(bool ask_outer);
 std::string tmux_kitty_query_bytes();
 
 // The pane's clients in a snapshot: those on a terminal of every session
 // that holds its window.
 struct tmux_pane_clients {
-    int count = 0;             // clients of the pane
-    bool multiplexer = false;  // one of them is itself tmux or GNU screen
+    int count = 0;
+    bool multiplexer = false;  // one names tmux or GNU screen (termname or version reply)
     bool active_shown = false; // one shows the pane's window, the pane active in it
-    // What the one active last (tmux's own choice for the pane) tells of
-    // its terminal without asking it: kitty by its name (xterm-kitty), sixel
-    // among its features, its cell size; da1 false when nothing sure.
+    // What the client active last (tmux's choice for the pane) tells unasked:
+    // kitty by its name, sixel among its features, its cell size; da1 false
+    // when nothing sure.
     terminal_replies told;
 };
 tmux_pane_clients pane_clients_of(const std::vector<tmux_client> &clients);
@@ -49,39 +45,35 @@ tmux_pane_clients tmux_clients_of_pane();
 
 // What is known in a tmux pane (standard input and output terminals in raw
 // mode), allow-passthrough turned on for the asking. The outer terminal is
-// asked only when tmux's client does not tell enough, nothing of this run
-// told it at the pane's present size, no client of the pane is a
-// multiplexer, and the pane is the active one on an attached client (its
-// replies come to the active pane; another gets them typed in): looked at
-// again right before each wrapped write. What it told is kept for the run,
-// and used at another size when it cannot be asked again.
+// asked only when tmux's client does not tell enough, this run has not
+// learned it at the pane's present size, no client of the pane is a
+// multiplexer, and the pane is the active one on an attached client (replies
+// go to the active pane, another gets them typed in), checked again before
+// each wrapped write. What it told is used at another size when it cannot be
+// asked again.
 terminal_knowledge detect_in_tmux(const terminal_facts &facts);
 
-// detect_in_tmux, the adapter chosen with the GRAPHICS_DRIVER choice
-// `forced` (0 for none), and the pane's option left as that adapter needs
-// it: put back when its images do not go through the pane, the guardian
-// told of a kitty image when they do.
+// detect_in_tmux, the adapter chosen with GRAPHICS_DRIVER choice `forced`
+// (0: none), and the pane's option put back unless images go through it
+// (then the guardian is told of a kitty image).
 adapter detect_through_tmux_pane(const terminal_facts &facts, int16_t forced);
 
 // What the last detection in the pane found, for termprobe.
 struct tmux_detection_record {
     bool passthrough = false;      // passthrough was allowed for the asking
+    bool multiplexer = false;      // not allowed: a client of the pane is a multiplexer
     const char *outer = "";        // where the outer terminal's facts came from
     tmux_passthrough_state option; // the pane's option as found
 };
 const tmux_detection_record &last_tmux_detection();
 
-// What detection in the pane keeps for the run, a member of the tmux
-// part's state (tmux/tmux_state.h). Main thread only.
+// What detection in the pane keeps for the run (tmux_state.h). Main thread.
 struct outer_detection {
     tmux_detection_record record;
-    // The rounds of the write in progress (number `asking`) as they
-    // complete; late rounds of an earlier write are not this one's.
-    unsigned asking = 0;
-    std::vector<reply_round> rounds;
-    // What the outer terminal told in this run, and the pane's size then:
-    // asked again at another size (xterm's sixel limit is its window's size
-    // at the asking: kept, it would cut the screen of a larger one).
+    unsigned asking = 0; // the write in progress; an earlier one's late rounds are dropped
+    std::vector<reply_round> rounds; // its rounds as they complete
+    // What the outer terminal told in this run, at this size of the pane:
+    // asked again at another (xterm's sixel limit is its window's size then).
     terminal_replies learned;
     bool outer_learned = false;
     int learned_cols = 0, learned_rows = 0;

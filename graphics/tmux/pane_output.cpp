@@ -14,9 +14,9 @@ namespace graphics {
 
 namespace {
 
-// A showing after a clear waits until the clients' terminals have had room
-// this long, enough for tmux's put-off redraw (tried again every millisecond)
-// to have gone out, or at most the deadline (a terminal that stopped reading).
+// A showing after a clear waits until the clients' terminals have had this
+// much room (tmux retries its put-off redraw every millisecond), at most the
+// deadline (a terminal that stopped reading).
 constexpr int settle_room_ms = 60;
 constexpr int settle_deadline_ms = 1000;
 
@@ -42,9 +42,8 @@ std::string pane_bytes(void *, const driver_bytes &shown, outer_origin origin) {
     return out;
 }
 
-// Unknown (tmux did not answer): shown at the outer terminal's top left, as
-// before tmux was asked. An image keeps off the pane's last rows, as at the
-// start; kitty's placeholder cells are tmux's own and fit the pane already.
+// Unknown (tmux did not answer): at the outer terminal's top left. An image
+// keeps off the pane's last rows; kitty's placeholder cells are tmux's own.
 output_view pane_view_now(void *, const open_screen &screen) {
     const tmux_pane_view pane = latest_pane_view();
     output_view view;
@@ -59,11 +58,10 @@ output_view pane_view_now(void *, const open_screen &screen) {
     return view;
 }
 
-// tmux's redraw after a clear would paint over the image, and tmux puts it
-// off while its output to a client has not gone out: the wait is until tmux
-// has handed the clients all it had. The view is read anew first, as the
-// SIGWINCH may come before the watch has read it (on xterm, a zoomed picture
-// was left over the pane beside it after an unzoom).
+// tmux's redraw after a clear would paint over the image, and it is put off
+// while a client's output has not gone out. The view is read anew first: the
+// SIGWINCH may come before the watch read it (on xterm, a zoomed picture was
+// left over the pane beside it after an unzoom).
 void pane_settle(void *) {
     std::vector<tmux_client> clients;
     if (!read_tmux_clients(clients)) return;

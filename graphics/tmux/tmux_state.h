@@ -1,8 +1,6 @@
-// What the tmux part of the graphics layer keeps for the run: one struct,
-// a member of the layer's state (graphics/layer_state.h), touched only by
-// the files of graphics/tmux/. Each piece's state is declared beside its
-// code, saying which thread may touch it, and reached through the accessor
-// its header declares (tmux_state.cpp).
+// What the tmux part of the graphics layer keeps for the run, a member of the
+// layer's state (graphics/layer_state.h). Each piece's state is declared
+// beside its code and reached through the accessor its header declares.
 #pragma once
 
 #include "graphics/tmux/command.h"
@@ -14,8 +12,8 @@
 
 namespace graphics {
 
-// The tmux part's state. The watch comes last: at the end of the run it is
-// stopped (its thread joined) before what its thread uses goes.
+// The watch comes last: it is stopped (its thread joined) before what its
+// thread uses goes.
 struct tmux_state {
     tmux_runner runner;          // the tmux found and whether it answers lately
     tmux_pane_facts pane;        // the pane of TMUX_PANE, and whether it is ours
@@ -25,7 +23,7 @@ struct tmux_state {
     watch_state watch;           // the watch of the pane while the screen is open
 };
 
-// The tmux part of the layer's one state (graphics/layer_state.cpp).
+// In the layer's one state (graphics/layer_state.cpp).
 tmux_state &tmux_part();
 
 } // namespace graphics

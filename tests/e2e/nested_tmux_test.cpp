@@ -2,8 +2,9 @@
 // outer tmux gives its panes the terminal name xterm-256color (common in
 // configurations, and what a tmux over ssh sees): nothing in the name says
 // that the terminal around the inner tmux is a multiplexer. The outer tmux
-// names itself when asked (XTVERSION), and from then on no APC string may
-// go to it: it would take one for its pane's title.
+// names itself when asked (XTVERSION: to the inner tmux at its attach, or
+// through passthrough), and no APC string may go to it: it would take one
+// for its pane's title.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -56,11 +57,20 @@ TEST(NestedTmux, TheOuterTmuxGetsNoApcString) {
         },
         20000, 100, pause_ms))
         << screen;
-    EXPECT_NE(screen.find("passthrough allowed for the asking: yes"), std::string::npos) << screen;
+    // The inner tmux's client has the outer tmux's version reply: a
+    // multiplexer, not asked through passthrough.
+    EXPECT_NE(screen.find("outer terminal: not asked: the client is a multiplexer"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("passthrough allowed for the asking: no (a client of the pane is "
+                          "itself a multiplexer)"),
+              std::string::npos)
+        << screen;
     EXPECT_EQ(outer.run("display -p -t o:0.0 '#{pane_title}'"), title);
     outer.run("pipe-pane -t o:0.0");
     const std::string seen = file_text(bytes);
-    EXPECT_NE(seen.find("\x1b[>0q"), std::string::npos) << "the outer tmux was asked its name";
+    EXPECT_EQ(seen.find("\x1b[>0q"), std::string::npos)
+        << "a query passed through to the outer tmux";
     EXPECT_EQ(seen.find("\x1b_"), std::string::npos) << "an APC string reached the outer tmux";
     EXPECT_EQ(seen.find("Gi=31"), std::string::npos) << "the kitty query reached the outer tmux";
 }

@@ -68,9 +68,11 @@ std::string snapshot_line(const std::string &client, const std::string &shown,
 // The pane's clients for the detection: each on a terminal whose session
 // holds the pane's window counts (`window` not empty), whether or not it
 // shows that window; "active_shown" where one shows it with the pane active.
+// A multiplexer by its terminal's name or by its version reply to tmux.
 TEST(TmuxPaneClients, CountedFromTheSnapshot) {
     struct line {
         const char *client, *shown, *window;
+        const char *termtype = "XTerm(379)";
     };
     struct {
         std::vector<line> lines;
@@ -100,13 +102,18 @@ TEST(TmuxPaneClients, CountedFromTheSnapshot) {
          1,
          true,
          true},
+        // A tmux whose panes are named xterm-256color, by its XTVERSION reply.
+        {{{"1 0 xterm-256color 80 24 on bottom", "0 0 80 23 0 0 1", "@0", "tmux 3.3a"}},
+         1,
+         true,
+         true},
         // A control-mode client has no terminal: not one of them.
         {{{"1 1 tmux-256color 80 24 on bottom", "0 0 80 23 0 0 1", "@0"}}, 0, false, false},
     };
     for (const auto &c : cases) {
         std::string text;
         for (const line &l : c.lines)
-            text += snapshot_line(l.client, l.shown, l.window);
+            text += snapshot_line(l.client, l.shown, l.window, l.termtype);
         SCOPED_TRACE(text);
         std::vector<g::tmux_client> snapshot;
         ASSERT_TRUE(g::parse_tmux_clients(text, snapshot));
