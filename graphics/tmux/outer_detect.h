@@ -11,7 +11,7 @@
 #include "graphics/detect/choice.h"
 #include "graphics/detect/terminal_knowledge.h"
 #include "graphics/tmux/pane_view.h"
-#include "graphics/tmux/passthrough_option_state.h"
+#include "graphics/tmux/passthrough_option.h"
 
 namespace graphics {
 
