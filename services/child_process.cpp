@@ -42,22 +42,12 @@ void keep_named_fd(const char *path) {
 }
 
 // In the child between fork and exec: its own process group (so that the
-// whole group can be killed at the deadline), the signals as a new program
-// expects them (the parent's thread may block them all), /dev/null on
-// standard input and errors, standard output on `out_fd` or /dev/null;
-// standard input on `in_fd` when it is one (>= 0). Only async-signal-safe
-// calls.
+// whole group can be killed at the deadline), a new program's start
+// (child_start), standard input on `in_fd` when it is one (>= 0). Only
+// async-signal-safe calls.
 [[noreturn]] void exec_child(const char *path, char *const argv[], int out_fd, int in_fd = -1) {
     ::setpgid(0, 0);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig)
-        ::sigaction(sig, &dfl, nullptr); // SIGKILL and SIGSTOP just refuse
-    sigset_t none;
-    sigemptyset(&none);
-    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
-    child_standard_files(out_fd);
+    child_start(out_fd);
     if (in_fd >= 0) ::dup2(in_fd, STDIN_FILENO);
     keep_named_fd(path);
     ::execve(path, argv, environ);
@@ -85,7 +75,15 @@ const char *held_program_name(const char *path, int fd, const char *by_fd) {
     return same ? path : by_fd;
 }
 
-void child_standard_files(int stdout_fd) {
+void child_start(int stdout_fd) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig)
+        ::sigaction(sig, &dfl, nullptr); // SIGKILL and SIGSTOP just refuse
+    sigset_t none;
+    sigemptyset(&none);
+    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
     const int null_fd = ::open("/dev/null", O_RDWR);
     if (null_fd >= 0) {
         ::dup2(null_fd, STDIN_FILENO);

@@ -61,9 +61,10 @@ void end_piped(pid_t pid, int to_fd, int from_fd, int grace_ms, int deadline_ms)
 // Async-signal-safe (waitpid, nanosleep, clock_gettime).
 bool reap_by(pid_t pid, long long deadline_ns, int *status);
 
-// In a child between fork and exec: /dev/null on standard input, output and
-// errors, but standard output on `stdout_fd` when it is one (>= 0). Only
-// async-signal-safe calls.
-void child_standard_files(int stdout_fd);
+// In a child after a fork: the signals as a new program expects them (the
+// default actions, none blocked: the parent's thread may block them all),
+// /dev/null on standard input, output and errors, but standard output on
+// `stdout_fd` when it is one (>= 0). Only async-signal-safe calls.
+void child_start(int stdout_fd);
 
 } // namespace services

@@ -16,30 +16,20 @@ namespace {
 
 constexpr int write_deadline_ms = 250; // write_to_tty's
 
-// The change time of the terminal `tty` in nanoseconds, as decimal text at
-// the end of `text`; "" when there is none. Async-signal-safe.
-const char *change_time(const char *tty, char (&text)[24]) {
-    std::size_t at = sizeof text - 1;
-    text[at] = '\0';
+// The change time of `tty` in ns, 0 when there is none.
+unsigned long long change_time(const char *tty) {
     struct stat st {};
-    if (::stat(tty, &st) != 0) return text + at;
-    auto ns = static_cast<unsigned long long>(st.st_ctim.tv_sec) * 1'000'000'000ULL +
-              static_cast<unsigned long long>(st.st_ctim.tv_nsec);
-    do {
-        text[--at] = static_cast<char>('0' + ns % 10);
-        ns /= 10;
-    } while (ns != 0);
-    return text + at;
+    if (::stat(tty, &st) != 0) return 0;
+    return static_cast<unsigned long long>(st.st_ctim.tv_sec) * 1'000'000'000ULL +
+           static_cast<unsigned long long>(st.st_ctim.tv_nsec);
 }
 
-// What a client's line says of its terminal: its name and version reply
-// name a terminal, or one of them a multiplexer, or it has no version reply.
+// What a client's line says of its terminal by its name and version reply.
 enum class naming { terminal, multiplexer, none };
 
-// Takes `line` ("termname tty termtype", with `recorded` and " ctime"
-// after it) apart in place: its terminal, and `named`; null when it names
-// no terminal, or one whose change time is not the recorded one.
-// Async-signal-safe.
+// Takes `line` ("termname tty termtype", with " ctime" after it when
+// `recorded`) apart in place: returns its tty, null when it names none or
+// one whose change time is not the recorded one.
 const char *take_apart(char *line, bool recorded, naming &named) {
     char *tty = std::strchr(line, ' ');
     char *type = tty == nullptr ? nullptr : std::strchr(tty + 1, ' ');
@@ -50,8 +40,10 @@ const char *take_apart(char *line, bool recorded, naming &named) {
         char *stamp = std::strrchr(type, ' ');
         if (stamp == nullptr) return nullptr;
         *stamp++ = '\0';
-        char now[24];
-        if (*stamp == '\0' || std::strcmp(change_time(tty, now), stamp) != 0) return nullptr;
+        unsigned long long ns = 0;
+        for (; *stamp >= '0' && *stamp <= '9'; ++stamp)
+            ns = ns * 10 + static_cast<unsigned long long>(*stamp - '0');
+        if (ns == 0 || *stamp != '\0' || ns != change_time(tty)) return nullptr;
     }
     if (names_multiplexer(line) || names_multiplexer(type))
         named = naming::multiplexer;
@@ -60,9 +52,8 @@ const char *take_apart(char *line, bool recorded, naming &named) {
     return tty;
 }
 
-// Calls `each(line, tty, named)` for each client of `list`, its line taken
-// apart in a copy of its own (a longer line is cut). Async-signal-safe: no
-// allocation.
+// Calls `each(line, tty, named)` for each client of `list`, taken apart in
+// a copy on the stack (a longer line is cut): no allocation.
 template <typename Each> void each_line(std::string_view list, bool recorded, Each each) {
     while (!list.empty()) {
         const std::string_view whole = list.substr(0, list.find('\n'));
@@ -74,25 +65,22 @@ template <typename Each> void each_line(std::string_view list, bool recorded, Ea
     }
 }
 
-// Whether `tty` is the terminal of a client of `record` still.
-bool recorded_tty(std::string_view record, const char *tty) {
-    bool found = false;
-    each_line(record, true, [&](std::string_view, const char *recorded, naming) {
-        found = found || std::strcmp(recorded, tty) == 0;
-    });
-    return found;
-}
-
-// Calls `each(tty, multiplexer)` for each client the guardian goes by
-// (lists_multiplexer).
+// Calls `each(tty, multiplexer)` for each client the guardian goes by.
 template <typename Each>
 void each_client(std::string_view now, std::string_view at_start, Each each) {
     const bool recorded = now.find_first_not_of('\n') == std::string_view::npos;
-    each_line(
-        recorded ? at_start : now, recorded, [&](std::string_view, const char *tty, naming named) {
-            each(tty, named == naming::multiplexer ||
-                          (named == naming::none && !recorded && !recorded_tty(at_start, tty)));
+    const auto of_start = [&](const char *tty) {
+        bool found = false;
+        each_line(at_start, true, [&](std::string_view, const char *other, naming) {
+            found = found || std::strcmp(other, tty) == 0;
         });
+        return found;
+    };
+    each_line(recorded ? at_start : now, recorded,
+              [&](std::string_view, const char *tty, naming named) {
+                  each(tty, named == naming::multiplexer ||
+                                (named == naming::none && !recorded && !of_start(tty)));
+              });
 }
 
 } // namespace
@@ -108,9 +96,8 @@ std::string tmux_pane_clients_format(std::string_view pane) {
 std::string record_clients(std::string_view list) {
     std::string out;
     each_line(list, false, [&](std::string_view line, const char *tty, naming) {
-        char text[24];
-        const char *stamp = change_time(tty, text);
-        if (*stamp != '\0') out.append(line).append(" ").append(stamp).append("\n");
+        const unsigned long long ns = change_time(tty);
+        if (ns != 0) out.append(line).append(" ").append(std::to_string(ns)).append("\n");
     });
     return out;
 }
@@ -125,7 +112,8 @@ bool lists_multiplexer(std::string_view now, std::string_view at_start) {
 void write_to_tty(const char *tty, std::string_view bytes) {
     const int fd = ::open(tty, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
-    const long long end_ns = services::monotonic_ns() + write_deadline_ms * 1'000'000LL;
+    const long long end_ms = services::monotonic_ms() + write_deadline_ms;
+    pollfd p{fd, POLLOUT, 0};
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -134,11 +122,10 @@ void write_to_tty(const char *tty, std::string_view bytes) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) break;
-        const long long left_ns = end_ns - services::monotonic_ns();
-        if (left_ns <= 0) break;
-        pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, static_cast<int>(left_ns / 1'000'000) + 1) <= 0) break;
+        const long long left_ms = end_ms - services::monotonic_ms();
+        if ((n < 0 && errno != EAGAIN) || left_ms <= 0 ||
+            ::poll(&p, 1, static_cast<int>(left_ms)) <= 0)
+            break;
     }
     ::close(fd);
 }

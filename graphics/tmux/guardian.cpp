@@ -1,14 +1,13 @@
-// The guardian process of the pane's allow-passthrough option, and the
-// program's side of it: their socket, and the stop and continuation hooks that
-// tell it.
+// The guardian process, and the program's side of it: their socket, and the
+// stop and continuation hooks that tell it.
 #include "graphics/tmux/guardian.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <poll.h>
-#include <string_view>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,8 +29,8 @@ namespace {
 
 // After the program died, tmux gets this long to hand on its last bytes.
 constexpr int grace_ms = 300;
-// A restore that tmux did not answer in time is tried again after a pause,
-// for a minute at most: a slow or paused server gets it once it answers.
+// A restore tmux did not answer is tried again for a minute: a slow or
+// paused server gets it once it answers.
 constexpr int retry_pause_ms = 500;
 constexpr long long restore_for_ns = 60'000'000'000LL;
 // The longest the program waits for an answer or for the guardian's end.
@@ -45,28 +44,26 @@ constexpr char stop_command = 's';     // put it back while the program is stopp
 constexpr char continue_command = 'c'; // on again
 constexpr char kitty_command = 'k';    // the outer terminal shows kitty images
 
-// What the guardian does, prepared before the fork: the child reads its
-// copy (after a fork of a program with threads it may allocate nothing).
+// Prepared before the fork: after a fork of a program with threads the
+// child may allocate nothing, so it reads its copy.
 struct guardian_plan {
     std::string tmux;               // the tmux held by the runner: its path,
     int tmux_fd = -1;               // its file, kept open (-1: none),
     std::string tmux_by_fd;         // that file's /proc/self/fd name ("": none)
     std::string pane;               // the pane's id, "%3"
-    bool restore = false;           // the option is changed: put it back as found,
-    std::string own;                // the pane's own value ("": it had none, unset it)
-    std::string clients;            // the format that lists the pane's clients ("": none)
-    std::string clients_at_start;   // the clients then (record_clients)
+    bool restore = false;           // the option is to be put back as found:
+    std::string own;                // its own value ("": unset it)
+    std::string clients;            // tmux_pane_clients_format ("": none)
+    std::string clients_at_start;   // record_clients'
     std::string pane_tty;           // the program's pane
     std::string death_bytes;        // for the pane's terminal after a death
-    std::string client_death_bytes; // for the clients' terminals, straight
+    std::string client_death_bytes; // for the clients' terminals
 };
 
-// The guardian's socket for the stop and continuation hooks, which take no
-// context (-1: nothing to do): a lock-free atomic, set by the main thread.
+// The guardian's socket for the job hooks, which take no context (-1: none).
 std::atomic<int> stop_hooks_fd{-1};
 
-// Runs the held tmux with `args` (ended by a null pointer) once, within
-// tmux's deadline.
+// Runs the held tmux with `args` (ended by a null pointer) within its deadline.
 int run(const guardian_plan &plan, const char *const *args, char *out = nullptr,
         std::size_t capacity = 0, std::size_t *size = nullptr) {
     return services::run_bounded(
@@ -74,19 +71,18 @@ int run(const guardian_plan &plan, const char *const *args, char *out = nullptr,
         const_cast<char *const *>(args), out, capacity, size, tmux_deadline_ms);
 }
 
-// Turns the pane's option on, or puts it back as found: its own value set
-// again, or unset at the pane when it had none (the arguments then end
-// where the value would be).
+// Turns the option on, or puts it back: its own value, or unset at the pane
+// (the arguments then end where the value would be).
 int set_option(const guardian_plan &plan, bool on) {
     const char *value = on ? "on" : plan.own.empty() ? nullptr : plan.own.c_str();
     const char *flag = value != nullptr ? "-p" : "-pu";
-    const char *pane = plan.pane.c_str();
-    const char *args[] = {"tmux", "set", flag, "-t", pane, "allow-passthrough", value, nullptr};
+    const char *args[] = {"tmux", "set",  flag, "-t", plan.pane.c_str(), "allow-passthrough",
+                          value,  nullptr};
     return run(plan, args);
 }
 
-// Puts the option back until tmux did (0) or said it cannot (1, tmux's
-// every error, the pane or its server gone among them), or time is up.
+// Until tmux did (0) or said it cannot (1: tmux's every error, the pane or
+// its server gone among them), or time is up.
 void restore(const guardian_plan &plan) {
     const long long give_up = services::monotonic_ns() + restore_for_ns;
     while (plan.restore) {
@@ -96,12 +92,10 @@ void restore(const guardian_plan &plan) {
     }
 }
 
-// The program died. What it could not undo goes to its pane, after all it
-// wrote, and tmux gets time to hand it on; but not while a client of the
-// pane may be a multiplexer, which tmux would hand it to as well (it takes
-// it for its title). With a kitty image shown, the deletion goes to the
-// clients' terminals directly too (the pane may be gone with the program,
-// by kill-pane).
+// What the dead program could not undo goes to its pane, after all it wrote,
+// but not while a client may be a multiplexer, which tmux would hand it to
+// as well. A kitty deletion goes to the clients' terminals directly too (the
+// pane may be gone with the program, by kill-pane).
 void after_death(const guardian_plan &plan, bool kitty) {
     char listed[16384]; // a line for each client of the server
     std::size_t size = 0;
@@ -114,25 +108,14 @@ void after_death(const guardian_plan &plan, bool kitty) {
     if (kitty) write_to_listed_clients(now, plan.clients_at_start, plan.client_death_bytes);
 }
 
-// The guardian's life after the fork, async-signal-safe calls only: no
-// terminal, nothing of the program but its socket and the tmux file, until
-// told to restore or until the socket closes (the program died).
+// Async-signal-safe calls only: nothing of the program but its socket and
+// the tmux file, until told to restore or the socket closes (a death).
 [[noreturn]] void guardian_main(const guardian_plan &plan, int fd) {
     ::setsid(); // out of the terminal's session: no Ctrl+C, no hang-up
     ::prctl(PR_SET_NAME, guardian_name, 0, 0, 0);
-    // None of the program's handlers; the terminal's signals ignored.
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig)
-        ::sigaction(sig, &sa, nullptr); // SIG_DFL; SIGKILL and SIGSTOP refuse
-    sa.sa_handler = SIG_IGN;
+    services::child_start(-1); // none of the program's handlers
     for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
-        ::sigaction(sig, &sa, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
-    services::child_standard_files(-1);
-    // The held tmux stays (each run keeps it across its exec).
+        ::signal(sig, SIG_IGN);
     for (int other = STDERR_FILENO + 1; other < 1024; ++other)
         if (other != fd && other != plan.tmux_fd) ::close(other);
 
@@ -153,58 +136,51 @@ void after_death(const guardian_plan &plan, bool kitty) {
     _exit(0);
 }
 
-// Sends `command` on `fd`; `answered` (a stop or a continuation), it waits
-// for the answer there, within answer_ns. Async-signal-safe.
-void send(int fd, char command, bool answered = false) {
-    if (fd < 0 || !services::write_all(fd, &command, 1) || !answered) return;
-    const long long end_ns = services::monotonic_ns() + answer_ns;
+// Reads `fd` until `done(bytes, n)`, its end or `end_ns`. Async-signal-safe.
+template <typename Done> void read_until(int fd, long long end_ns, Done done) {
     pollfd p{fd, POLLIN, 0};
+    char bytes[64];
     while (services::monotonic_ns() < end_ns) {
-        char c = 0;
         if (::poll(&p, 1, 50) <= 0) continue;
-        const ssize_t n = ::read(fd, &c, 1);
-        if ((n == 1 && c == command) || n == 0 || (p.revents & (POLLHUP | POLLERR)) != 0) return;
+        const ssize_t n = ::read(fd, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || done(bytes, n)) return;
     }
 }
 
-// Ctrl+Z: the leave sequence (a kitty image deleted through passthrough
-// among it) must reach the outer terminal before passthrough goes off.
-// tmux answers a DA1 itself once it has handled all that came before: the
-// reply is waited for (raw mode is still on: it is not echoed, and it goes
-// to no one else; what comes before it is dropped with it), then the
-// guardian puts the option back. Async-signal-safe.
+// Sends `command`; `answered` (a stop or a continuation), waits for its
+// answer within answer_ns. Async-signal-safe.
+void send(int fd, char command, bool answered = false) {
+    if (fd < 0 || !services::write_all(fd, &command, 1) || !answered) return;
+    read_until(fd, services::monotonic_ns() + answer_ns, [&](const char *bytes, ssize_t n) {
+        return std::find(bytes, bytes + n, command) != bytes + n;
+    });
+}
+
+// Ctrl+Z: the leave sequence (a kitty deletion through passthrough among it)
+// must reach the outer terminal before passthrough goes off. tmux answers a
+// DA1 itself once it has handled all before it; in raw mode the reply is not
+// echoed, and it is dropped with what came before it. Async-signal-safe.
 void off_while_stopped() {
     const int fd = stop_hooks_fd.load();
     if (fd < 0) return;
     if (services::terminal_in_raw_mode()) {
         services::write_all(STDOUT_FILENO, services::seq::da1_query,
                             sizeof services::seq::da1_query - 1);
-        pollfd p{STDIN_FILENO, POLLIN, 0};
         services::da1_scanner scan;
-        const long long end_ns = services::monotonic_ns() + 1'000'000'000LL;
-        bool done = false;
-        while (!done && services::monotonic_ns() < end_ns) {
-            if (::poll(&p, 1, 50) <= 0) continue;
-            char bytes[64];
-            const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
-            done = n <= 0;
-            for (ssize_t i = 0; i < n && !done; ++i)
-                done = scan.feed(bytes[i]);
-        }
+        read_until(STDIN_FILENO, services::monotonic_ns() + 1'000'000'000LL,
+                   [&](const char *bytes, ssize_t n) {
+                       return std::any_of(bytes, bytes + n, [&](char c) { return scan.feed(c); });
+                   });
     }
     send(fd, stop_command, true);
-}
-
-// The continuation: passthrough on again before the frame is shown again.
-void on_again() {
-    send(stop_hooks_fd.load(), continue_command, true);
 }
 
 } // namespace
 
 bool guardian_start(bool restore, const std::string &own, std::string_view on_death,
                     guardian_link &link) {
-    guardian_plan plan; // the child's copy of it is the one used
+    guardian_plan plan;
     tmux_held(plan.tmux, plan.tmux_fd, plan.tmux_by_fd);
     plan.pane = tmux_pane_id();
     plan.restore = restore;
@@ -230,9 +206,11 @@ bool guardian_start(bool restore, const std::string &own, std::string_view on_de
         return false;
     }
     link = {pid, pair[0]};
-    if (plan.restore) {
+    if (restore) {
         stop_hooks_fd.store(link.fd);
-        services::terminal_set_job_hooks(off_while_stopped, on_again);
+        // The continuation: passthrough on again before the frame is shown again.
+        services::terminal_set_job_hooks(
+            off_while_stopped, [] { send(stop_hooks_fd.load(), continue_command, true); });
     }
     return true;
 }

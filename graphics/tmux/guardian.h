@@ -1,10 +1,7 @@
 // The guardian of the pane's allow-passthrough option: a process started
 // before the option is changed that puts it back when told, or when its
-// socket closes because the program died (even by SIGKILL). It runs the tmux
-// file found at the start, which the runner holds open (a tmux taken off
-// PATH since still runs), and tries a tmux that hangs again for a while.
-// While the program is stopped (Ctrl+Z; a SIGSTOP cannot be seen) the
-// option is as found.
+// socket closes (the program died, even by SIGKILL). It runs the tmux file
+// found at the start, held open, and tries a tmux that hangs again.
 #pragma once
 
 #include <string>
@@ -13,27 +10,25 @@
 
 namespace graphics {
 
-// The running guardian as the program holds it.
 struct guardian_link {
     pid_t pid = -1; // -1: none
-    int fd = -1;    // the program's end of their socket pair, commands and answers
+    int fd = -1;    // the program's end of their socket pair
 };
 
-// Starts it for the pane of $TMUX_PANE. With `restore` (the option is to be
-// changed) it puts the option back as found, the pane's `own` value or
-// unset when "", and follows the program's stops. Should the program die,
-// it writes `on_death` to the pane's terminal first. False when it could
-// not be started.
+// Starts it for the pane of $TMUX_PANE. With `restore` it puts the option
+// back as found (the pane's `own` value, unset when "") at the end and while
+// the program is stopped (Ctrl+Z; a SIGSTOP cannot be seen). Should the
+// program die, it writes `on_death` to the pane's terminal.
 bool guardian_start(bool restore, const std::string &own, std::string_view on_death,
                     guardian_link &link);
 
-// The outer terminal shows kitty images: should the program die, the
-// guardian deletes them on the clients' terminals too.
+// The outer terminal shows kitty images: at a death the guardian deletes
+// them on the clients' terminals too.
 void guardian_kitty_shown(const guardian_link &link);
 
-// Unhooks the stops, tells it to restore and closes their socket; returns once
-// it has ended (the option is back) or after a tmux command's time: one
-// still trying a slow tmux goes on by itself (`link.pid` stays set).
+// Tells it to restore and returns once it has ended (the option is back) or
+// after a tmux command's time: one still trying a slow tmux goes on by
+// itself (`link.pid` stays set).
 void guardian_end(guardian_link &link);
 
 } // namespace graphics

@@ -109,7 +109,8 @@ terminal_knowledge detect_in_tmux(const terminal_facts &facts) {
     // kitty image of a program killed outright.
     const bool passthrough = !clients.multiplexer && clients.count > 0 &&
                              tmux_passthrough_enable(tmux_wrap_each(kitty_delete_ours()));
-    state.record = tmux_detection_record{passthrough, "", tmux_passthrough_found()};
+    state.record =
+        tmux_detection_record{passthrough, clients.multiplexer, "", tmux_passthrough_found()};
     const bool ask_outer = plan_outer(state, facts, passthrough, snapshot, clients);
     if (ask_outer)
         ask_through_pane(state, tmux_query_bytes(true), {tmux_own_queries, outer_queries});

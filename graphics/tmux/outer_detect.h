@@ -11,7 +11,7 @@
 #include "graphics/detect/choice.h"
 #include "graphics/detect/terminal_knowledge.h"
 #include "graphics/tmux/pane_view.h"
-#include "graphics/tmux/passthrough_option_state.h"
+#include "graphics/tmux/passthrough_option.h"
 
 namespace graphics {
 
@@ -61,6 +61,7 @@ adapter detect_through_tmux_pane(const terminal_facts &facts, int16_t forced);
 // What the last detection in the pane found, for termprobe.
 struct tmux_detection_record {
     bool passthrough = false;      // passthrough was allowed for the asking
+    bool multiplexer = false;      // not allowed: a client of the pane is a multiplexer
     const char *outer = "";        // where the outer terminal's facts came from
     tmux_passthrough_state option; // the pane's option as found
 };

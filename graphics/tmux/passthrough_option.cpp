@@ -1,5 +1,3 @@
-// The pane's allow-passthrough option: read, turned on with its guardian
-// started first, and put back.
 #include "graphics/tmux/passthrough_option.h"
 
 #include "graphics/detect/replies.h"
@@ -27,8 +25,8 @@ tmux_passthrough_state tmux_passthrough_read() {
 bool tmux_passthrough_enable(std::string_view on_death) {
     passthrough_keeping &k = passthrough_keeping_part();
     if (k.guardian.fd >= 0) return true; // still on from the last time
-    // A guardian of an earlier enabling still at its restore (tmux was
-    // slow then) puts back what it found: that is the value to keep.
+    // A guardian of an earlier enabling still restoring puts back what it
+    // found: that is the value to keep.
     if (k.guardian.pid < 0 || services::reap_by(k.guardian.pid, 0, nullptr))
         k.found = tmux_passthrough_read();
     k.guardian.pid = -1;
@@ -52,9 +50,8 @@ void tmux_passthrough_kitty_shown() {
 
 void tmux_passthrough_restore(bool after_output) {
     passthrough_keeping &k = passthrough_keeping_part();
-    // tmux answers a plain DA1 itself, in order with what came before it:
-    // the answer says it has handled the output. Keys typed meanwhile stay
-    // typed-ahead keys.
+    // tmux answers a DA1 itself once it has handled what came before it.
+    // Keys typed meanwhile stay typed-ahead keys.
     if (after_output && k.found.changed && services::stdin_is_terminal())
         ask_terminal(query_bytes(0), {0}, nullptr, 1000);
     k.found.changed = false;

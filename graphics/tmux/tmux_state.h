@@ -7,7 +7,7 @@
 #include "graphics/tmux/outer_detect.h"
 #include "graphics/tmux/pane.h"
 #include "graphics/tmux/pane_view.h"
-#include "graphics/tmux/passthrough_option_state.h"
+#include "graphics/tmux/passthrough_option.h"
 #include "graphics/tmux/watch.h"
 
 namespace graphics {

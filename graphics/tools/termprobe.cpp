@@ -147,9 +147,10 @@ void tmux_lines(const graphics::adapter &found) {
     line("tmux pane " + pane_name() + ": allow-passthrough as found " + option +
          (o.changed ? ", turned on for the graphics screen" : ""));
     line(std::string("passthrough allowed for the asking: ") +
-         (r.passthrough ? "yes"
-          : attached    ? "no (allow-passthrough could not be turned on)"
-                        : "no (no client attached: no terminal around tmux)"));
+         (r.passthrough   ? "yes"
+          : r.multiplexer ? "no (a client of the pane is itself a multiplexer)"
+          : attached      ? "no (allow-passthrough could not be turned on)"
+                          : "no (no client attached: no terminal around tmux)"));
     line(std::string("outer terminal: ") + r.outer);
     if (found.driver == graphics::driver_kitty || found.driver == graphics::driver_sixel) {
         line(std::string("images ") + (found.output == graphics::output_kind::tmux_pane

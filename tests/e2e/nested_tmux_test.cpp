@@ -62,6 +62,10 @@ TEST(NestedTmux, TheOuterTmuxGetsNoApcString) {
     EXPECT_NE(screen.find("outer terminal: not asked: the client is a multiplexer"),
               std::string::npos)
         << screen;
+    EXPECT_NE(screen.find("passthrough allowed for the asking: no (a client of the pane is "
+                          "itself a multiplexer)"),
+              std::string::npos)
+        << screen;
     EXPECT_EQ(outer.run("display -p -t o:0.0 '#{pane_title}'"), title);
     outer.run("pipe-pane -t o:0.0");
     const std::string seen = file_text(bytes);
