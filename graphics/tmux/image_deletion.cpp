@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
-#include <utility>
 
 #include "graphics/tmux/clients.h"
 #include "services/monotonic_clock.h"
@@ -13,28 +12,19 @@ namespace graphics {
 
 namespace {
 
-// How often the clients' terminals are looked at.
 constexpr int drained_look_every_ms = 20;
 
-// The deletion goes at the first look that finds room at every client's
-// terminal: tmux refills a terminal's room at once while it holds anything
-// for it. No more: on kitty, a deletion that came some 25 ms after the pane
-// went out of sight (after tmux's redraw of the other window) left the
-// picture there, where one after 5 ms did not.
+// At the first look that finds room at every terminal (tmux refills a room
+// at once while it holds anything): on kitty, a deletion some 25 ms after the
+// pane went out of sight (after tmux's redraw) left the picture, one after 5 ms did not.
 constexpr int deletion_room_ms = 0;
-// The most the deletion waits (1,000 bytes a second take some 30 s for
-// what tmux and the pseudo-terminal hold): then it goes out as it is.
+// 1,000 bytes a second take some 30 s for what tmux and the pseudo-terminal hold.
 constexpr int deletion_deadline_ms = 30000;
-
-// The deletion kept at the screen's opening: written by the main thread
-// before the watch starts, read by the watch's thread only while it runs.
-std::string kept_deletion;
 
 } // namespace
 
 void tmux_wait_clients_drained(const std::vector<tmux_client> &clients, int room_ms,
                                int deadline_ms, int stop_fd) {
-    // The clients' terminals, opened only to look at their room.
     std::vector<pollfd> terminals;
     for (const tmux_client &c : clients) {
         if (!of_pane_on_terminal(c) || c.tty.compare(0, 5, "/dev/") != 0) continue;
@@ -62,14 +52,11 @@ void tmux_wait_clients_drained(const std::vector<tmux_client> &clients, int room
         ::close(p.fd);
 }
 
-void tmux_deletion_keep(std::string bytes) {
-    kept_deletion = std::move(bytes);
-}
-
-void tmux_delete_hidden_image(const std::vector<tmux_client> &clients, int stop_fd) {
-    if (kept_deletion.empty()) return;
+void tmux_delete_hidden_image(const std::vector<tmux_client> &clients, std::string_view deletion,
+                              int stop_fd) {
+    if (deletion.empty()) return;
     tmux_wait_clients_drained(clients, deletion_room_ms, deletion_deadline_ms, stop_fd);
-    write_to_pane_clients(clients, kept_deletion);
+    write_to_pane_clients(clients, deletion);
 }
 
 } // namespace graphics

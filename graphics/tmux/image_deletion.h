@@ -1,39 +1,28 @@
-// The deletion of a kitty image that tmux no longer shows, and the wait it
-// needs. Out of sight, tmux hands nothing on from the pane and the image
-// stays on the terminal around tmux: the deletion is written to the clients'
-// terminals directly (tmux/clients.h). tmux may still be passing the image
-// on from a buffer it keeps while a terminal has no room (a slow link, a
-// terminal busy drawing; a redraw of the client is put off until it is
-// empty), and a string written beside tmux would land inside the image
-// string. The buffer cannot be seen, but tmux writes to a terminal whenever
-// it has room: once every client's terminal has had room for a while, tmux
-// holds nothing for them, its put-off redraw included.
+// The deletion of a kitty image that tmux no longer shows (tmux hands nothing
+// on from a hidden pane), written to the clients' terminals directly, and the
+// wait it needs: tmux may still be passing the image on from what it holds
+// while a terminal has no room (a slow link; its redraw put off meanwhile),
+// and a string beside it would land inside the image's. tmux writes whenever
+// a terminal has room: once each has had room a while, tmux holds nothing.
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/tmux/pane_view.h"
 
 namespace graphics {
 
-// Waits until each terminal of the pane's clients in the snapshot
-// `clients` has had room for room_ms (0: room at one look), or deadline_ms
-// has passed (a terminal that stopped reading never has room), or `stop_fd`
-// (when >= 0) has become readable (background_thread::stop_fd). Any thread.
+// Waits until each terminal of the pane's clients has had room for room_ms
+// (0: at one look), or deadline_ms has passed (a terminal that stopped
+// reading never has room), or `stop_fd` (when >= 0) is readable. Any thread.
 void tmux_wait_clients_drained(const std::vector<tmux_client> &clients, int room_ms,
                                int deadline_ms, int stop_fd = -1);
 
-// The bytes that delete the image, as the terminal around tmux takes them;
-// empty for none (kitty's placeholders are tmux's cells, a sixel image goes
-// with tmux's redraw). The pane's way out keeps them when the screen opens
-// (main thread, before the watch starts).
-void tmux_deletion_keep(std::string bytes);
-
-// The pane went out of sight (in the snapshot `clients`): writes the kept
-// deletion to the pane's clients once tmux has handed them all it had, at
-// the deadline, or at once when `stop_fd` becomes readable (the screen
-// closes). The watch's thread.
-void tmux_delete_hidden_image(const std::vector<tmux_client> &clients, int stop_fd);
+// The pane went out of sight: writes `deletion` ("": nothing) to the pane's
+// clients once tmux has handed them all it had, or at the deadline, or at
+// once when `stop_fd` is readable (the screen closes). The watch's thread.
+void tmux_delete_hidden_image(const std::vector<tmux_client> &clients, std::string_view deletion,
+                              int stop_fd);
 
 } // namespace graphics

@@ -69,14 +69,17 @@ void pane_settle(void *) {
     tmux_wait_clients_drained(clients, settle_room_ms, settle_deadline_ms);
 }
 
-void pane_opened(void *, const open_screen &screen, const driver_bytes &leave) {
-    tmux_deletion_keep(screen.kitty_placeholders ? std::string()
-                                                 : output_bytes(terminal_output(), leave));
-    tmux_watch_start(screen);
+// `context` is the watch's state (watch_part()). Kitty's placeholders are
+// tmux's own cells: no deletion for them (a sixel image, which goes with
+// tmux's redraw, leaves none).
+void pane_opened(void *context, const open_screen &screen, const driver_bytes &leave) {
+    tmux_watch_start(*static_cast<watch_state *>(context), screen,
+                     screen.kitty_placeholders ? std::string()
+                                               : output_bytes(terminal_output(), leave));
 }
 
-void pane_closing(void *) {
-    tmux_watch_stop();
+void pane_closing(void *context) {
+    tmux_watch_stop(*static_cast<watch_state *>(context));
 }
 
 // tmux hands the wrapped bytes on only while passthrough is on: they are
@@ -85,16 +88,15 @@ void pane_closed(void *, bool written) {
     tmux_passthrough_restore(written);
 }
 
-// Its context is nullptr: the pieces it calls keep their own state.
-const screen_output pane_row = {
-    output_kind::tmux_pane, pane_room,   pane_bytes, pane_view_now, pane_settle, pane_opened,
-    pane_closing,           pane_closed, nullptr,
-};
-
 } // namespace
 
+// Made at the first call (the detection's), not in a static initialiser.
 const screen_output &tmux_pane_output() {
-    return pane_row;
+    static const screen_output row = {
+        output_kind::tmux_pane, pane_room,   pane_bytes,    pane_view_now, pane_settle, pane_opened,
+        pane_closing,           pane_closed, &watch_part(),
+    };
+    return row;
 }
 
 std::size_t tmux_image_room(std::size_t max) {

@@ -27,21 +27,12 @@ int small_number(std::string_view text) {
     return static_cast<int>(std::clamp(number(text), -100'000LL, 100'000LL));
 }
 
-// The lines a status line takes: "on" is one, "2" to "5" that many.
-int status_lines(std::string_view status) {
-    return status == "on" ? 1 : std::max(0, small_number(status));
-}
-
-// The tabs of a line of tmux_clients_format, between its 16 fields.
-constexpr std::ptrdiff_t format_tabs = 15;
-
 } // namespace
 
 std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts) {
     if (pane.size() < 2 || pane[0] != '%' ||
         pane.find_first_not_of("0123456789", 1) != std::string_view::npos)
         return {};
-    // The panes of the client's window, and of those the one asked about.
     return "#{P:#{?#{==:#{pane_id}," + std::string(pane) + "}," + std::string(facts) + ",}}";
 }
 
@@ -50,8 +41,7 @@ std::string tmux_clients_format(std::string_view pane) {
         pane, "#{pane_left} #{pane_top} #{pane_width} #{pane_height} #{pane_in_mode} "
               "#{window_zoomed_flag} #{pane_active}");
     if (shown.empty()) return {};
-    // The window of the client's session that holds the pane: every window,
-    // and of those the one whose panes hold it.
+    // Of every window of the client's session, the one whose panes hold it.
     const std::string window = "#{W:" + tmux_shown_pane_format(pane, "#{window_id}") + "}";
     return "#{client_pid}\t#{client_control_mode}\t#{client_termname}\t#{client_termtype}\t"
            "#{client_tty}\t#{client_width}\t#{client_height}\t#{status}\t#{status-position}\t"
@@ -65,7 +55,7 @@ bool parse_tmux_clients(std::string_view text, std::vector<tmux_client> &clients
     bool whole = true;
     each_output_line(text, [&](std::string_view line) {
         if (line.empty() || !whole) return;
-        whole = std::count(line.begin(), line.end(), '\t') == format_tabs;
+        whole = std::count(line.begin(), line.end(), '\t') == 15; // between its 16 fields
         if (!whole) return;
         tmux_client c;
         c.pid = static_cast<long>(number(take(line, '\t')));
@@ -75,7 +65,9 @@ bool parse_tmux_clients(std::string_view text, std::vector<tmux_client> &clients
         c.tty = take(line, '\t');
         c.width = small_number(take(line, '\t'));
         c.height = small_number(take(line, '\t'));
-        c.status_lines = status_lines(take(line, '\t'));
+        // The status line's rows: "on" is one, "2" to "5" that many.
+        const std::string_view status = take(line, '\t');
+        c.status_lines = status == "on" ? 1 : std::max(0, small_number(status));
         c.status_top = take(line, '\t') == "top";
         c.session = take(line, '\t');
         c.activity = number(take(line, '\t'));
@@ -132,8 +124,7 @@ std::vector<long> judged_clients() {
 
 bool takes_images(const tmux_client &c, const std::vector<long> &judged) {
     if (names_multiplexer(c.termname) || names_multiplexer(c.termtype)) return false;
-    // A client that came later is judged as the detection judges the
-    // terminal: only once it has named itself as no multiplexer.
+    // A client that came later, as the detection judges a terminal: once it named itself.
     return !c.termtype.empty() || std::find(judged.begin(), judged.end(), c.pid) != judged.end();
 }
 
@@ -164,8 +155,7 @@ tmux_pane_view latest_pane_view() {
     published_view &published = published_view_part();
     std::unique_lock<std::mutex> hold(published.lock);
     if (!published.set) {
-        // Not read yet (the watch has not started): read outside the lock,
-        // and kept unless the watch was quicker.
+        // Read outside the lock; kept unless the watch was quicker.
         hold.unlock();
         std::vector<tmux_client> clients;
         const tmux_pane_view now = read_tmux_clients(clients) ? view_of(clients) : tmux_pane_view{};

@@ -1,8 +1,7 @@
-// Who shows the program's pane and where, asked of tmux itself: one
-// `tmux list-clients` read into a record per client (the snapshot every
-// question about the pane's clients is answered from), the pane's view made
-// from it, and the latest view, which the tmux watch publishes for the
-// showing.
+// Who shows the program's pane and where: one `tmux list-clients` read into
+// a record per client (the snapshot every question about the pane's clients
+// is answered from), the pane's view made from it, and the latest view,
+// which the tmux watch publishes for the showing.
 #pragma once
 
 #include <mutex>
@@ -14,15 +13,12 @@
 
 namespace graphics {
 
-// One client of the tmux server as the snapshot has it. tmux lists no
-// client without a session (the watch's own listener).
+// One client of the tmux server (tmux lists none without a session).
 struct tmux_client {
     long pid = 0;
     bool control = false; // control mode: no terminal of its own
     std::string termname; // #{client_termname}, "xterm-kitty"
-    // #{client_termtype}: the terminal's XTVERSION reply to tmux at attach,
-    // "kitty(0.26.5)"; "" when it has not answered (GNU screen, or not yet).
-    std::string termtype;
+    std::string termtype; // its XTVERSION reply at attach, "kitty(0.26.5)"; "" for none yet
     std::string tty;      // "/dev/pts/3"
     std::string features; // #{client_termfeatures}, "256,RGB,sixel,title"
     long long activity = 0;
@@ -31,9 +27,8 @@ struct tmux_client {
     int status_lines = 0;                // the status line's rows
     bool status_top = false;             // the status line is at the top
     std::string session;                 // its session's id, "$0"
-    // The window of its session that holds the pane ("@1"), "" when none
-    // does: the client is one of the pane's (the sessions of a group share
-    // their windows, and tmux names only one of them for the pane).
+    // The window of its session that holds the pane ("@1"), "" for none (the
+    // sessions of a group share windows; tmux names one of them for the pane).
     std::string window;
     bool shows = false; // its window on the screen holds the pane, thus:
     int left = 0, top = 0, cols = 0, rows = 0;
@@ -45,20 +40,16 @@ struct tmux_client {
 struct tmux_pane_view {
     bool known = false;  // tmux answered
     outer_origin origin; // the pane's top left on the (first) showing client's terminal
-    // The part of the pane in cells that every showing client has on its
-    // screen: the pane's size, less what a smaller client (the window sized
-    // for a larger one) has not room for beside its status line.
+    // The part of the pane that every showing client has room for beside its
+    // status line (the window may be sized for a larger client).
     int cols = 0, rows = 0;
-    // A client shows the pane: its window is the one on its screen, no
-    // other pane is zoomed over it, and it shows its own screen (copy
-    // mode's text an image would cover); and no client that shows it fails
-    // takes_images (a multiplexer would take an image string for its
-    // title): while one does, nothing goes through.
+    // A client shows the pane (its window on its screen, no other pane zoomed,
+    // not in copy mode, whose text an image would cover), and none that shows
+    // it fails takes_images (a multiplexer takes an image string for a title).
     bool visible = false;
     bool multiplexer = false; // a client that fails takes_images shows it
-    // The clients that show it, as one number that changes when one comes
-    // or goes: a client attached anew has the pane redrawn as blank as a
-    // resize does.
+    // The showing clients as one number: a client attached anew has the pane
+    // redrawn blank, as a resize does.
     long client = 0;
     bool operator==(const tmux_pane_view &) const = default;
 };
@@ -72,47 +63,39 @@ struct published_view {
 };
 published_view &published_view_part();
 
-// For a client whose window on the screen holds pane `pane` ("%3"),
-// `facts` (a format of the pane: #{pane_active}...); empty for the others.
-// For `tmux list-clients -F`; "" when `pane` is no pane id ("%" and digits:
-// nothing else is put into a format).
+// For `tmux list-clients -F`: `facts` (a format of the pane) for a client
+// whose window on the screen holds pane `pane` ("%3"), empty for the others;
+// "" when `pane` is no pane id ("%" and digits: nothing else goes into a format).
 std::string tmux_shown_pane_format(std::string_view pane, std::string_view facts);
-// The format of the snapshot for pane `pane`: a line per client.
+// The snapshot's format for pane `pane`: a line per client.
 std::string tmux_clients_format(std::string_view pane);
-// The clients from the lines of that format. False (and `clients` empty)
-// when a line is not one of the format.
+// False (and `clients` empty) when a line is not one of the format.
 bool parse_tmux_clients(std::string_view text, std::vector<tmux_client> &clients);
-// The snapshot for $TMUX_PANE, one tmux run. False outside tmux or when
-// tmux did not answer.
+// The snapshot for $TMUX_PANE, one tmux run; false when tmux did not answer.
 bool read_tmux_clients(std::vector<tmux_client> &clients);
 
-// A client on a terminal (not in control mode) attached to a session that
-// holds the pane's window.
+// A client on a terminal (not in control mode) whose session holds the pane's window.
 bool of_pane_on_terminal(const tmux_client &c);
 // Such a client is attached now: there is a terminal around tmux.
 bool tmux_client_attached();
 
-// The clients of a snapshot the detection judged (tmux/outer_detect.h),
-// kept for the run; their pids. Thread-safe.
+// The pids of the clients the detection judged (tmux/outer_detect.h), kept
+// for the run. Thread-safe.
 void keep_judged_clients(const std::vector<tmux_client> &clients);
 std::vector<long> judged_clients();
 
-// Whether image strings may reach client `c`'s terminal: neither its name
-// nor its XTVERSION reply names a multiplexer, and it has named itself, or
-// it was among the `judged` clients (pids).
+// Whether image strings may reach `c`'s terminal: neither its name nor its
+// XTVERSION reply names a multiplexer, and it has named itself or was judged.
 bool takes_images(const tmux_client &c, const std::vector<long> &judged);
 
-// The view from a snapshot, each client judged by takes_images.
 tmux_pane_view view_of(const std::vector<tmux_client> &clients,
                        const std::vector<long> &judged = judged_clients());
 
-// The view published last, else one read now (unknown when tmux does not
-// answer) and kept: a showing costs no tmux run. Thread-safe.
+// The view published last, else one read now and kept: a showing costs no
+// tmux run. Thread-safe.
 tmux_pane_view latest_pane_view();
-
-// A view read after a change; an unknown one (tmux_pane_view{}, the end of
-// the watch) is forgotten: the next latest_pane_view reads anew.
-// Thread-safe.
+// An unknown view (tmux_pane_view{}, the watch's end) is forgotten: the next
+// latest_pane_view reads anew. Thread-safe.
 void publish_pane_view(const tmux_pane_view &view);
 
 } // namespace graphics

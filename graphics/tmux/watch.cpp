@@ -1,12 +1,8 @@
-// The watch's listener, `tmux -C wait-for <channel of its own>`, is a
-// control client whose command never ends: no client of any session (not in
-// `tmux ls`, `list-clients` or #{session_attached}, no hooks, never picked by
-// a command without -t), yet told what tmux/control_events.h lists. No one
-// is told of a client attaching or another pane zoomed over ours, and the
-// pane's size comes by SIGWINCH only: every second the watch looks all the
-// same, unless the tmux server has not run at all since the last look (its
-// time on a processor, read without a tmux run), and every ten seconds in
-// any case.
+// The listener, `tmux -C wait-for <channel of its own>`, is a control client
+// of no session (not in `list-clients`, no hooks, never picked by a command
+// without -t), yet told what control_reader (watch.h) lists. Nothing tells of a
+// client attaching or another pane zoomed: the watch looks every second
+// unless the server has not run since the last look, and every 10 s anyway.
 #include "graphics/tmux/watch.h"
 
 #include <algorithm>
@@ -17,6 +13,7 @@
 #include <poll.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "graphics/reshow.h"
 #include "graphics/tmux/command.h"
@@ -31,19 +28,16 @@ namespace {
 
 constexpr long long ms_ns = 1'000'000;
 constexpr long long look_every_ns = 1000 * ms_ns; // when nothing was told
-// News in a burst (a window switch tells of the window and of its pane)
-// gathered into one look, and looks at least this far apart whatever comes.
+// A burst of news (a window switch tells of the window and of its pane)
+// gathered into one look; looks this far apart whatever comes.
 constexpr long long news_gathered_ns = 20 * ms_ns;
 constexpr long long looks_apart_ns = 200 * ms_ns;
-// A look's own work in the server (the client that asked going away) is
-// over this long after it: then the server's time is taken.
+// A look's own work in the server (its client going away) is over this long after it.
 constexpr int server_settled_ms = 30;
 constexpr long long look_anyway_ns = 10'000 * ms_ns;
-// A listener that ended (its server gone, killed) is started again, at most
-// this often.
+// A listener that ended (its server gone, killed) is started again at most this often.
 constexpr long long restart_every_ns = 5000 * ms_ns;
-// The listener's end: its input closed, it goes by itself at once; killed
-// when it has not.
+// Its input closed, the listener goes at once; else it is killed.
 constexpr int client_grace_ms = 100;
 constexpr int client_deadline_ms = 500;
 
@@ -59,21 +53,20 @@ pane_interest interest_of(const std::vector<tmux_client> &clients) {
     return interest;
 }
 
-// Reads the clients once, publishes the view for the showing, and acts on a
-// change.
+// Reads the clients once, publishes the view and acts on a change.
 void look(watch_state &w) {
     std::vector<tmux_client> clients;
     if (!read_tmux_clients(clients)) return;
     const tmux_pane_view now = view_of(clients);
     w.interest = interest_of(clients);
-    // What the showing goes by: the view published last, by this watch or by
-    // the settle of a whole showing after a resize, which may have shown the
-    // frame by this change already (a second whole showing would flicker).
+    // Measured from the view published last, by this watch or by the settle
+    // of a whole showing, which may have shown this change already (a second
+    // whole showing would flicker).
     const tmux_pane_view before = latest_pane_view();
     publish_pane_view(now);
     const bool hidden = w.last.visible && !now.visible;
     w.last = now;
-    if (hidden) tmux_delete_hidden_image(clients, w.thread.stop_fd());
+    if (hidden) tmux_delete_hidden_image(clients, w.deletion, w.thread.stop_fd());
     // Shown again, moved, resized or shown to another client.
     if (now.visible && now != before) reshow_request();
 }
@@ -81,9 +74,7 @@ void look(watch_state &w) {
 void end_listener(watch_state &w) {
     if (w.client < 0) return;
     services::end_piped(w.client, w.to_client, w.from_client, client_grace_ms, client_deadline_ms);
-    w.client = -1;
-    w.to_client = -1;
-    w.from_client = -1;
+    w.client = w.to_client = w.from_client = -1;
 }
 
 void start_listener(watch_state &w) {
@@ -96,7 +87,7 @@ void start_listener(watch_state &w) {
     w.reader = control_reader();
 }
 
-// The listener's output, read; a look is due soon when it concerns the pane.
+// A look is due soon when what the listener told concerns the pane.
 void hear(watch_state &w, long long now) {
     char bytes[4096];
     const ssize_t n = ::read(w.from_client, bytes, sizeof bytes);
@@ -111,25 +102,18 @@ void hear(watch_state &w, long long now) {
     w.look_at = std::min(w.look_at, std::max(now + news_gathered_ns, w.looked_at + looks_apart_ns));
 }
 
-// The tmux server's time on a processor so far in ns (the first number of
-// /proc/<pid>/schedstat), -1 when it cannot be read.
+// The server's processor time in ns (the first number of schedstat), read
+// without a tmux run; -1 when it cannot be read.
 long long server_runtime(pid_t server) {
     std::ifstream schedstat("/proc/" + std::to_string(server) + "/schedstat");
     long long ran = 0;
     return schedstat >> ran ? ran : -1;
 }
 
-// The server's pid from TMUX ("socket,pid,session"), -1 when it names none.
-pid_t server_of(const char *tmux) {
-    const char *comma = tmux != nullptr ? std::strchr(tmux, ',') : nullptr;
-    return comma != nullptr ? static_cast<pid_t>(std::atol(comma + 1)) : -1;
-}
-
-// After a look (the first: the start's read), waits until the next is due;
-// false when the watch is to stop. One due by the clock alone (no news) is
-// put off while the server has not run since this look's work was over, up
-// to look_anyway_ns. News that comes while that work settles waits in the
-// pipe: no look would come before looks_apart_ns anyway.
+// After a look (the first: the start's), waits until the next is due; false
+// at a stop. One due by the clock alone is put off while the server has not
+// run since, up to look_anyway_ns. News while the look's work settles waits
+// in the pipe: no look would come before looks_apart_ns anyway.
 bool next_look(background_thread &thread, watch_state &w) {
     w.news = false;
     w.looked_at = services::monotonic_ns();
@@ -157,10 +141,12 @@ bool next_look(background_thread &thread, watch_state &w) {
     }
 }
 
-// The watch's thread: `context` is its state (watch.h).
 void watch_loop(background_thread &thread, void *context) {
     watch_state &w = *static_cast<watch_state *>(context);
-    w.server = server_of(std::getenv("TMUX"));
+    // TMUX is "socket,pid,session".
+    const char *tmux = std::getenv("TMUX");
+    const char *comma = tmux != nullptr ? std::strchr(tmux, ',') : nullptr;
+    w.server = comma != nullptr ? static_cast<pid_t>(std::atol(comma + 1)) : -1;
     w.restart_at = services::monotonic_ns() + restart_every_ns;
     start_listener(w);
     while (next_look(thread, w))
@@ -170,20 +156,66 @@ void watch_loop(background_thread &thread, void *context) {
 
 } // namespace
 
-void tmux_watch_start(const open_screen &screen) {
-    watch_state &w = watch_part();
+void control_reader::line(std::string_view text, const pane_interest &interest,
+                          control_news &news) {
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    // The name and the first two words.
+    const std::string_view name = text.substr(0, text.find(' '));
+    std::string_view rest = text.substr(std::min(text.size(), name.size() + 1));
+    const std::string_view first = rest.substr(0, rest.find(' '));
+    rest.remove_prefix(std::min(rest.size(), first.size() + 1));
+    const std::string_view second = rest.substr(0, rest.find(' '));
+    if (in_reply_) {
+        // A command's output, whatever it starts with, until its end.
+        in_reply_ = name != "%end" && name != "%error";
+    } else if (name == "%begin") {
+        in_reply_ = true;
+    } else if (name == "%exit") {
+        news.ended = true;
+    } else if (name == "%session-window-changed") {
+        // "$S @W": a session of the pane's clients, or the pane's window made current.
+        const auto &s = interest.sessions;
+        news.look |= (!interest.window.empty() && second == interest.window) ||
+                     std::find(s.begin(), s.end(), first) != s.end();
+    } else if (name == "%window-pane-changed") {
+        // "@W %P": the pane's window's active pane (a zoom of another selects it).
+        news.look |= !interest.window.empty() && first == interest.window;
+    } else if (name == "%pane-mode-changed") {
+        news.look |= first == interest.pane;
+    } else if (name == "%client-detached" || name == "%sessions-changed") {
+        news.look = true;
+    }
+}
+
+control_news control_reader::feed(std::string_view bytes, const pane_interest &interest) {
+    control_news news;
+    partial_.append(bytes);
+    const std::size_t end = partial_.rfind('\n');
+    if (end != std::string::npos) {
+        each_output_line(std::string_view(partial_).substr(0, end),
+                         [&](std::string_view text) { line(text, interest, news); });
+        partial_.erase(0, end + 1);
+    }
+    // A notification's line is short; of a longer one only its name is kept.
+    constexpr std::size_t kept = 4096;
+    if (partial_.size() > kept) partial_.resize(kept);
+    return news;
+}
+
+void tmux_watch_start(watch_state &w, const open_screen &screen, std::string deletion) {
     if (w.thread.running() || screen.row == nullptr || !inside_tmux()) return;
-    // The view at the first showing, and the one changes are measured from.
+    // The view of the first showing, which changes are measured from.
     std::vector<tmux_client> clients;
     w.last = read_tmux_clients(clients) ? view_of(clients) : latest_pane_view();
     publish_pane_view(w.last);
     w.interest = interest_of(clients);
+    w.deletion = std::move(deletion);
     w.thread.start(watch_loop, &w, true);
 }
 
-void tmux_watch_stop() {
+void tmux_watch_stop(watch_state &w) {
     // The thread may publish until it has stopped.
-    watch_part().thread.stop_and_join();
+    w.thread.stop_and_join();
     publish_pane_view({});
 }
 

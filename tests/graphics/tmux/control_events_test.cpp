@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "graphics/tmux/control_events.h"
+#include "graphics/tmux/watch.h"
 
 namespace {
 

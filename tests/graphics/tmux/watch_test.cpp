@@ -58,7 +58,7 @@ TEST(TmuxWatch, TheViewIsForgottenAfterTheWatchHasStopped) {
         graphics::open_screen screen;
         screen.row = graphics::find_driver(graphics::driver_kitty);
         screen.kitty_placeholders = true; // nothing to delete when hidden
-        graphics::tmux_watch_start(screen);
+        graphics::tmux_watch_start(graphics::watch_part(), screen, "");
         // The watch's own first look (the start read the view once): the
         // server is kept at work, so that its look once a second is made.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -67,7 +67,7 @@ TEST(TmuxWatch, TheViewIsForgottenAfterTheWatchHasStopped) {
             ::usleep(100'000);
         }
         if (lines_in(looks) < 2) return std::string("the watch did not look");
-        graphics::tmux_watch_stop();
+        graphics::tmux_watch_stop(graphics::watch_part());
         return std::string(graphics::published_view_part().set ? "kept" : "forgotten");
     });
     EXPECT_EQ(run.report, "forgotten");
