@@ -23,8 +23,11 @@ namespace {
 enum class driver { sixel, kitty, braille, ascii, sixel_tmux, kitty_tmux };
 
 constexpr int tmux_cell_height = 20; // pixel rows per text row of the pane
-// The way out of a screen whose images go through tmux.
-const graphics::screen_output &through_tmux = graphics::tmux_pane_output();
+// The way out of a screen whose images go through tmux (made at its first
+// call, after the layer's state is there).
+const graphics::screen_output &through_tmux() {
+    return graphics::tmux_pane_output();
+}
 
 void encode_benchmark(benchmark::State &st, driver d, int width, int height) {
     const graphics::frame &f = two_panel_plot(width, height);
@@ -55,13 +58,13 @@ void encode_benchmark(benchmark::State &st, driver d, int width, int height) {
         // doubled, kitty chunk by chunk), with the cursor moves for tmux.
         case driver::sixel_tmux:
             out = graphics::output_bytes(
-                through_tmux, {graphics::sixel_pieces(f, 0, f.height - 1, tmux_cell_height,
-                                                      graphics::image_room(through_tmux)),
-                               {}});
+                through_tmux(), {graphics::sixel_pieces(f, 0, f.height - 1, tmux_cell_height,
+                                                        graphics::image_room(through_tmux())),
+                                 {}});
             break;
         case driver::kitty_tmux:
             out = graphics::output_bytes(
-                through_tmux,
+                through_tmux(),
                 {{{graphics::encode_kitty(f, 7301), graphics::image_place::home, 0, true}}, {}});
             break;
         }

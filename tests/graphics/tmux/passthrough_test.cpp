@@ -30,8 +30,11 @@ using graphics::frame;
 
 namespace {
 
-// The way out of a screen whose images go through tmux.
-const graphics::screen_output &through_tmux = graphics::tmux_pane_output();
+// The way out of a screen whose images go through tmux (made at its first
+// call, after the layer's state is there).
+const graphics::screen_output &through_tmux() {
+    return graphics::tmux_pane_output();
+}
 
 // What reaches the terminal around tmux: the wrapped strings handed on
 // (ESC ESC becoming ESC), each placed by its own cursor move in the outer
@@ -157,7 +160,7 @@ TEST(TmuxPassthrough, KittyChunksAreWrappedOneByOne) {
     // The pane's top left at row 3, column 10 of the outer terminal.
     graphics::driver_bytes image;
     image.images.push_back({plain, graphics::image_place::home, 0, true});
-    const std::string out = graphics::output_bytes(through_tmux, image, {3, 10});
+    const std::string out = graphics::output_bytes(through_tmux(), image, {3, 10});
     const std::vector<placed> got = play_through_tmux(out);
     ASSERT_EQ(got.size(), chunks);
     EXPECT_EQ(got[0].row, 3);
@@ -191,7 +194,7 @@ TEST(TmuxPassthrough, SixelWholeWhenSmallSplitAtTextRowsWhenNot) {
         graphics::driver_bytes image;
         image.images = graphics::sixel_pieces(f, c.top, c.bottom, cell_height,
                                               graphics::tmux_image_room(c.max));
-        const std::string out = graphics::output_bytes(through_tmux, image, {2, 41});
+        const std::string out = graphics::output_bytes(through_tmux(), image, {2, 41});
         const std::vector<placed> got = play_through_tmux(out);
         if (c.whole) {
             ASSERT_EQ(got.size(), 1u);
