@@ -102,12 +102,6 @@ bool of_pane_on_terminal(const tmux_client &c) {
     return !c.control && !c.window.empty();
 }
 
-bool tmux_client_attached() {
-    std::vector<tmux_client> clients;
-    return read_tmux_clients(clients) &&
-           std::any_of(clients.begin(), clients.end(), of_pane_on_terminal);
-}
-
 void keep_judged_clients(const std::vector<tmux_client> &clients) {
     published_view &published = published_view_part();
     const std::lock_guard<std::mutex> hold(published.lock);

@@ -76,8 +76,6 @@ bool read_tmux_clients(std::vector<tmux_client> &clients);
 
 // A client on a terminal (not in control mode) whose session holds the pane's window.
 bool of_pane_on_terminal(const tmux_client &c);
-// Such a client is attached now: there is a terminal around tmux.
-bool tmux_client_attached();
 
 // The pids of the clients the detection judged (tmux/outer_detect.h), kept
 // for the run. Thread-safe.

@@ -134,7 +134,7 @@ void on_reply(std::string_view reply) {
 // it: it is read here.
 void tmux_lines(const graphics::adapter &found) {
     const graphics::tmux_detection_record &r = graphics::last_tmux_detection();
-    const bool attached = graphics::tmux_client_attached();
+    const bool attached = graphics::tmux_clients_of_pane().count > 0;
     const graphics::tmux_passthrough_state o =
         r.option.inside ? r.option : graphics::tmux_passthrough_read();
     std::string option;
