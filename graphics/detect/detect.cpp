@@ -113,6 +113,11 @@ driver_request driver_override() {
     return request;
 }
 
+namespace {
+
+// Whether a multiplexer is between (detect/multiplexer.h): the environment
+// of TERM `term`, tmux's word `pane` on its pane, and what the terminal's
+// XTVERSION replies said in this run.
 multiplexer_verdict multiplexer_now(const char *term, tmux_pane_check pane) {
     const terminal_memory &memory = run_memory();
     multiplexer_signs signs = environment_signs(term, pane);
@@ -121,6 +126,8 @@ multiplexer_verdict multiplexer_now(const char *term, tmux_pane_check pane) {
     signs.version_other = known.named && !known.tmux;
     return judge_multiplexer(signs);
 }
+
+} // namespace
 
 int16_t driver_unless_multiplexer(int16_t forced, const char *term, tmux_pane_check pane) {
     return forced == driver_kitty && multiplexer_now(term, pane).possible ? int16_t{0} : forced;

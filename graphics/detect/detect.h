@@ -29,11 +29,6 @@ driver_request driver_override();
 // it tells nothing) and the locale's character set.
 terminal_facts read_terminal_facts();
 
-// Whether a multiplexer is between (detect/multiplexer.h): the environment
-// of TERM `term`, tmux's word `pane` on its pane, and what the terminal's
-// XTVERSION replies said in this run.
-multiplexer_verdict multiplexer_now(const char *term, tmux_pane_check pane);
-
 // The GRAPHICS_DRIVER choice `forced`, but no kitty graphics where a
 // multiplexer that this program cannot pass through may be between it and
 // the terminal (a tmux not to be asked, a tmux over ssh, GNU screen): that
