@@ -91,9 +91,10 @@ void begin_hold() {
     held_as_reply_until_ms = replies_hold_until(held_since_ms, reply_piece_wait_ms);
 }
 
-// Until when the input waits for the rest of the incomplete bytes held.
-long long hold_end() {
-    switch (decoder().incomplete_kind()) {
+// Until when the input waits for the rest of the incomplete bytes held, of
+// this kind.
+long long hold_end(key_decoder::pending_kind kind) {
+    switch (kind) {
     case key_decoder::pending_kind::reply:
     case key_decoder::pending_kind::reply_or_cut_key:
         // Only a reply goes on so (or a key cut off): while one is owed, its
@@ -222,9 +223,9 @@ bool input_next_key(std::vector<uint8_t> &codes) {
         // a terminal that never answers Esc is a key at once, and a key
         // typed after it is a key of its own.
         begin_hold();
-        const long long left = hold_end() - monotonic_ms();
-        const std::size_t held = d.pending_bytes().size();
         const key_decoder::pending_kind held_kind = d.incomplete_kind();
+        const long long left = hold_end(held_kind) - monotonic_ms();
+        const std::size_t held = d.pending_bytes().size();
         // Bytes already here are read even when the wait is over: they may
         // have come in time while this program was busy, and a reply or a
         // key typed at once is never cut by our own slowness. Not after a
