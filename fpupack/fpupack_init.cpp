@@ -57,7 +57,7 @@ void euler_by_library() {
 void fpupack_init() {
     // The programs' floating-point start-up has classified already; a program
     // that only links the unit has it done here.
-    if (!services::fp_classified()) services::fp_classify();
+    services::fp_classify_once();
     is_387 = services::TEST8087 == 3;
     if (is_387) {
         euler_by_387();

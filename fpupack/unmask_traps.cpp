@@ -7,7 +7,7 @@
 namespace fpupack {
 
 void fpupack_unmask_traps() {
-    if (!services::fp_classified()) services::fp_classify();
+    services::fp_classify_once();
     services::fp_environment_start();
 }
 

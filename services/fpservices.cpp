@@ -107,8 +107,8 @@ void fp_classify() {
     classified = true;
 }
 
-bool fp_classified() {
-    return classified;
+void fp_classify_once() {
+    if (!classified) fp_classify();
 }
 
 void fp_environment_start() {

@@ -17,8 +17,9 @@ extern uint8_t TEST8087;
 // leaf 1 EDX bit 0, and sets TEST8087.
 void fp_classify();
 
-// True once fp_classify has run in this process.
-bool fp_classified();
+// fp_classify, unless it has run in this process already (the programs'
+// start-up has classified before a unit's own start-up asks).
+void fp_classify_once();
 
 // The arithmetic environment for the class in TEST8087, for the whole
 // process: installs the SIGFPE handler that turns the unmasked x87 traps into
