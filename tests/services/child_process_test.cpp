@@ -19,35 +19,17 @@
 #include <vector>
 
 #include "services/child_process.h"
+#include "tests/support/deadline.h"
+#include "tests/support/fake_program.h"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
+using test_support::clock_type;
+using test_support::ms_since;
 
-long ms_since(clock_type::time_point start) {
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - start).count());
-}
-
-// A folder with one executable script in it; removed at the end.
-class fake_program {
-  public:
-    explicit fake_program(const std::string &body) {
-        char name[] = "/tmp/fake-program.XXXXXX";
-        dir_ = ::mkdtemp(name);
-        std::ofstream(path()) << "#!/bin/sh\n" << body << "\n";
-        ::chmod(path().c_str(), 0755);
-    }
-    ~fake_program() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::string dir() const { return dir_; }
-    std::string path() const { return dir_ + "/program"; }
-    std::string file(const std::string &name) const { return dir_ + "/" + name; }
-
-  private:
-    std::string dir_;
+// A folder with one executable script named program in it; removed at the end.
+struct fake_program : test_support::fake_program {
+    explicit fake_program(const std::string &body) : test_support::fake_program("program", body) {}
 };
 
 // The pids written one per line into `path`.

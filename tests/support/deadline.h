@@ -14,6 +14,12 @@ inline clock_type::time_point deadline_after(int timeout_ms) {
     return clock_type::now() + std::chrono::milliseconds(timeout_ms);
 }
 
+// Whole milliseconds since `start`.
+inline long ms_since(clock_type::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - start).count());
+}
+
 // Whole milliseconds left until the deadline, 0 once it has passed.
 inline int remaining_ms(clock_type::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());

@@ -16,35 +16,17 @@
 #include <vector>
 
 #include "graphics/tmux/command.h"
+#include "tests/support/deadline.h"
+#include "tests/support/fake_program.h"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-long ms_since(clock_type::time_point start) {
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - start).count());
-}
+using test_support::clock_type;
+using test_support::ms_since;
 
 // A folder with one executable script named tmux in it; removed at the end.
-class fake_tmux {
-  public:
-    explicit fake_tmux(const std::string &body) {
-        char name[] = "/tmp/fake-tmux.XXXXXX";
-        dir_ = ::mkdtemp(name);
-        std::ofstream(path()) << "#!/bin/sh\n" << body << "\n";
-        ::chmod(path().c_str(), 0755);
-    }
-    ~fake_tmux() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::string dir() const { return dir_; }
-    std::string path() const { return dir_ + "/tmux"; }
-    std::string file(const std::string &name) const { return dir_ + "/" + name; }
-
-  private:
-    std::string dir_;
+struct fake_tmux : test_support::fake_program {
+    explicit fake_tmux(const std::string &body) : test_support::fake_program("tmux", body) {}
 };
 
 // The lines of `path`.
