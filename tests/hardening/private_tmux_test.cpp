@@ -11,18 +11,10 @@
 #include <unistd.h>
 
 #include "tests/support/deadline.h"
+#include "tests/support/end_session.h"
 #include "tests/support/private_tmux.h"
 
 namespace {
-
-// Running: it exists and is not a zombie waiting for whoever reaps it.
-bool running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return false;
-    const std::size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
-}
 
 pid_t pid_in(const std::string &path) {
     long pid = 0;
@@ -52,10 +44,10 @@ TEST(PrivateTmux, APaneShellThatOutlivedTheServerEndsWithTheFixture) {
             test_support::wait_until([&] { return ::access(after_hangup.c_str(), F_OK) == 0; },
                                      10000, 20, [](int ms) { ::usleep(ms * 1000); }))
             << "the shell did not outlive the server";
-        EXPECT_TRUE(running(shell));
+        EXPECT_TRUE(test_support::process_running(shell));
     }
-    EXPECT_TRUE(test_support::wait_until([&] { return !running(shell); }, 5000, 20,
-                                         [](int ms) { ::usleep(ms * 1000); }))
+    EXPECT_TRUE(test_support::wait_until([&] { return !test_support::process_running(shell); },
+                                         5000, 20, [](int ms) { ::usleep(ms * 1000); }))
         << "left running: " << shell;
-    if (running(shell)) ::kill(shell, SIGKILL);
+    if (test_support::process_running(shell)) ::kill(shell, SIGKILL);
 }

@@ -20,6 +20,7 @@
 
 #include "services/child_process.h"
 #include "tests/support/deadline.h"
+#include "tests/support/end_session.h"
 #include "tests/support/fake_program.h"
 
 namespace {
@@ -39,15 +40,6 @@ std::vector<pid_t> pids_in(const std::string &path) {
     for (long pid; in >> pid;)
         pids.push_back(static_cast<pid_t>(pid));
     return pids;
-}
-
-// Running: it exists and is not a zombie waiting for whoever reaps it.
-bool running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return false;
-    const std::size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
 }
 
 // A stand-in that hangs: it writes its pid and its child's, then waits for
@@ -72,10 +64,12 @@ TEST(RunBounded, HungProgramIsKilledWithItsChildrenAtTheDeadline) {
     const std::vector<pid_t> pids = pids_in(fake.file("pids"));
     ASSERT_EQ(pids.size(), 2u) << "the script and its sleep";
     // The sleep was the script's child; its new parent reaps it.
-    for (int waited = 0; waited < 2000 && (running(pids[0]) || running(pids[1])); waited += 20)
+    for (int waited = 0; waited < 2000 && (test_support::process_running(pids[0]) ||
+                                           test_support::process_running(pids[1]));
+         waited += 20)
         ::usleep(20'000);
     for (pid_t pid : pids)
-        EXPECT_FALSE(running(pid)) << pid;
+        EXPECT_FALSE(test_support::process_running(pid)) << pid;
 }
 
 TEST(RunBounded, StatusAndOutput) {

@@ -58,6 +58,11 @@ std::vector<pid_t> members(pid_t sid) {
 
 } // namespace
 
+bool process_running(pid_t pid) {
+    process_status s;
+    return read_status(pid, s) && s.state != 'Z' && s.state != 'X';
+}
+
 pid_t session_of(pid_t pid) {
     process_status s;
     return pid > 0 && read_status(pid, s) ? s.session : 0;

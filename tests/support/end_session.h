@@ -10,6 +10,9 @@ namespace test_support {
 // The session that process `pid` belongs to; 0 when it is gone.
 pid_t session_of(pid_t pid);
 
+// Process `pid` exists and has not ended (no zombie waiting to be reaped).
+bool process_running(pid_t pid);
+
 // Kills every process of session `sid` (SIGKILL, so that a stopped job or a
 // shell that traps signals ends too) and waits, up to five seconds, until
 // none is left running.
