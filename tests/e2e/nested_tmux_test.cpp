@@ -12,17 +12,11 @@
 #include <string>
 
 #include "tests/support/deadline.h"
+#include "tests/support/file_text.h"
 #include "tests/support/private_tmux.h"
 #include "tests/support/terminal_player.h"
 
 namespace {
-
-std::string file_text(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void pause_ms(int ms) {
     struct timespec t = {ms / 1000, (ms % 1000) * 1000L * 1000L};
@@ -68,7 +62,7 @@ TEST(NestedTmux, TheOuterTmuxGetsNoApcString) {
         << screen;
     EXPECT_EQ(outer.run("display -p -t o:0.0 '#{pane_title}'"), title);
     outer.run("pipe-pane -t o:0.0");
-    const std::string seen = file_text(bytes);
+    const std::string seen = test_support::file_text(bytes);
     EXPECT_EQ(seen.find("\x1b[>0q"), std::string::npos)
         << "a query passed through to the outer tmux";
     EXPECT_EQ(seen.find("\x1b_"), std::string::npos) << "an APC string reached the outer tmux";

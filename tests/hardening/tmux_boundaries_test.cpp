@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/support/deadline.h"
+#include "tests/support/file_text.h"
 #include "tests/support/private_tmux.h"
 #include "tests/support/run_command.h"
 
@@ -50,13 +51,6 @@ struct screen_session {
     }
 };
 
-std::string file_text(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The probe in a pane: detection, a picture, then it waits for a key.
 std::string probe_command(const std::string &env = "") {
     return "env " + env + " " + GRAPHICS_STOP_PROBE + " key; exec sleep 600";
@@ -77,11 +71,11 @@ TEST(TmuxBoundaries, NoQueryFromAPaneThatIsNotActive) {
         [&] { return server.run("display -p -t %0 '#{session_attached}'") == "1"; }, 20000, 100,
         [&](int ms) { p.pump(ms); }));
     p.pump(500);
-    const std::size_t before = file_text(typed).size();
+    const std::size_t before = test_support::file_text(typed).size();
     server.run("split-window -d -t %0 " + test_support::shell_quoted(probe_command()));
     ASSERT_TRUE(graphics_open(p, server, "%1")) << server.run("capture-pane -p -t %1");
     p.pump(3000); // replies to any query have come by now
-    const std::string received = file_text(typed).substr(before);
+    const std::string received = test_support::file_text(typed).substr(before);
     EXPECT_EQ(received, "") << "the active pane received " << testing::PrintToString(received);
     EXPECT_EQ(server.run("display -p -t %0 '#{pane_active}'"), "1");
     server.run("send-keys -t %1 x");
@@ -109,12 +103,12 @@ TEST(TmuxBoundaries, NoQueryOnceThePaneIsNoLongerActive) {
                                          100, [&](int ms) { p.pump(ms); }));
     server.run("set-hook -g after-set-option 'select-pane -t %1'");
     p.pump(500);
-    const std::size_t before = file_text(typed).size();
+    const std::size_t before = test_support::file_text(typed).size();
     server.run("send-keys -t %0 Enter");
     ASSERT_TRUE(graphics_open(p, server, "%0")) << server.run("capture-pane -p -t %0");
     p.pump(3000); // replies to any query have come by now
     EXPECT_EQ(server.run("display -p -t %1 '#{pane_active}'"), "1") << "the hook ran";
-    const std::string received = file_text(typed).substr(before);
+    const std::string received = test_support::file_text(typed).substr(before);
     EXPECT_EQ(received, "") << "the other pane received " << testing::PrintToString(received);
     server.run("send-keys -t %0 x");
     p.pump(500);
@@ -310,7 +304,7 @@ TEST(TmuxBoundaries, ATmuxThatHangsFailsOrPrintsGarbage) {
             [&](int ms) { p.pump(ms); }))
             << server.run("capture-pane -p -t %0");
         EXPECT_EQ(server.run("show -pv -t %0 allow-passthrough"), option_before);
-        std::istringstream pids(file_text(folder + "/pids"));
+        std::istringstream pids(test_support::file_text(folder + "/pids"));
         int count = 0;
         for (std::string pid; pids >> pid; ++count)
             EXPECT_TRUE(test_support::wait_until([&] { return gone(pid); }, 2000, 20,

@@ -12,19 +12,13 @@
 #include <unistd.h>
 
 #include "tests/support/deadline.h"
+#include "tests/support/file_text.h"
 #include "tests/support/private_tmux.h"
 
 namespace hardening {
 namespace {
 
 using test_support::private_tmux;
-
-std::string file_text(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::size_t count_of(const std::string &text, const std::string &what, std::size_t from = 0) {
     std::size_t n = 0;
@@ -108,7 +102,8 @@ TEST(OddsumInvisibleToTmux, ClientsSessionsHooksAndUntargetedCommands) {
     EXPECT_EQ(count_of(user_tty, "/dev/"), 1u) << user_tty;
     EXPECT_EQ(t.server.run("display -p -t main '#{session_attached}'"), "1");
     EXPECT_EQ(count_of(t.server.run("ls"), "(attached)"), 1u);
-    EXPECT_EQ(file_text(hooks_file), "") << "a hook ran for a client that is not the user's";
+    EXPECT_EQ(test_support::file_text(hooks_file), "")
+        << "a hook ran for a client that is not the user's";
     EXPECT_EQ(t.server.run("display-message -p '#{client_tty}'"), user_tty);
 
     // Detached by a command without -t: the user's client goes.
@@ -123,7 +118,7 @@ TEST(OddsumInvisibleToTmux, ClientsSessionsHooksAndUntargetedCommands) {
     EXPECT_EQ(t.server.run("display -p -t main '#{session_attached}'"), "0");
     EXPECT_EQ(count_of(t.server.run("ls"), "(attached)"), 0u) << t.server.run("ls");
     EXPECT_TRUE(t.program_running());
-    EXPECT_EQ(file_text(hooks_file), "detached\n");
+    EXPECT_EQ(test_support::file_text(hooks_file), "detached\n");
     ::unlink(hooks_file.c_str());
 }
 

@@ -16,18 +16,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/file_text.h"
 #include "tests/support/private_tmux.h"
 
 namespace hardening {
 namespace {
-
-// The runs recorded so far, one line each: the arguments.
-std::string runs_of(const std::string &file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::size_t count_of(const std::string &text, const std::string &what, std::size_t from) {
     std::size_t n = 0;
@@ -104,14 +97,14 @@ TEST(OddsumInTmuxWatch, ShowingRunsNoTmuxAndSwitchingPanesShowsNothingAgain) {
     t.server.run("split-window -d -h -t %0 'exec sleep 600'");
     p.pump(500);
     std::size_t at = p.output().size();
-    const std::size_t runs_start = runs_of(t.runs).size();
+    const std::size_t runs_start = test_support::file_text(t.runs).size();
     const auto runs_since = std::chrono::steady_clock::now();
     p.type(" ");
     ASSERT_TRUE(p.wait_for(image_start(kitty_reply), 20000, at)) << "no image through tmux";
     p.pump(3000);
     // The drawing's showings asked tmux nothing about the pane: its view
     // was read at the watch's start and by the watch's looks, one a second.
-    const std::string runs = runs_of(t.runs);
+    const std::string runs = test_support::file_text(t.runs);
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                              std::chrono::steady_clock::now() - runs_since)
                              .count();

@@ -18,6 +18,7 @@
 #include "graphics/tmux/command.h"
 #include "tests/support/deadline.h"
 #include "tests/support/fake_program.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
@@ -28,15 +29,6 @@ using test_support::ms_since;
 struct fake_tmux : test_support::fake_program {
     explicit fake_tmux(const std::string &body) : test_support::fake_program("tmux", body) {}
 };
-
-// The lines of `path`.
-std::size_t lines_in(const std::string &path) {
-    std::ifstream in(path);
-    std::size_t n = 0;
-    for (std::string line; std::getline(in, line);)
-        ++n;
-    return n;
-}
 
 // A stand-in that hangs while the file "stalled" is there (a server that
 // stopped answering), and else answers "ok"; it notes each run.
@@ -67,7 +59,7 @@ TEST(RunTmuxDeathTest, AStallCostsTheStallNotTheRestOfTheRun) {
             start = clock_type::now();
             for (int i = 0; i < 10; ++i)
                 ok = ok && !graphics::run_tmux({"display", "-p", "x"}, out);
-            ok = ok && ms_since(start) < 200 && lines_in(fake.file("runs")) == 1;
+            ok = ok && ms_since(start) < 200 && test_support::lines_in(fake.file("runs")) == 1;
             // The server answers again; after the quiet time, so does tmux.
             std::filesystem::remove(fake.file("stalled"));
             bool back = false;

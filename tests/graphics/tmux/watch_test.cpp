@@ -18,19 +18,8 @@
 #include "graphics/tmux/pane_view.h"
 #include "graphics/tmux/watch.h"
 #include "tests/graphics/fake_terminal.h"
+#include "tests/support/file_text.h"
 #include "tests/support/private_tmux.h"
-
-namespace {
-
-std::size_t lines_in(const std::string &path) {
-    std::ifstream in(path);
-    std::size_t n = 0;
-    for (std::string line; std::getline(in, line);)
-        ++n;
-    return n;
-}
-
-} // namespace
 
 TEST(TmuxWatch, TheViewIsForgottenAfterTheWatchHasStopped) {
     test_support::private_tmux server;
@@ -62,11 +51,11 @@ TEST(TmuxWatch, TheViewIsForgottenAfterTheWatchHasStopped) {
         // The watch's own first look (the start read the view once): the
         // server is kept at work, so that its look once a second is made.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (lines_in(looks) < 2 && std::chrono::steady_clock::now() < deadline) {
+        while (test_support::lines_in(looks) < 2 && std::chrono::steady_clock::now() < deadline) {
             if (std::system("/usr/bin/tmux set -g @busy 1") != 0) break;
             ::usleep(100'000);
         }
-        if (lines_in(looks) < 2) return std::string("the watch did not look");
+        if (test_support::lines_in(looks) < 2) return std::string("the watch did not look");
         graphics::tmux_watch_stop(graphics::watch_part());
         return std::string(graphics::published_view_part().set ? "kept" : "forgotten");
     });
