@@ -433,12 +433,7 @@ TEST(KeyDecoder, TheRestOfAReplyWhoseStartWasGiven) {
         services::key_decoder d("xterm");
         d.set_reply_sink(collect_reply);
         replies_seen.clear();
-        codes keys;
-        d.feed(c.start.data(), c.start.size());
-        while (d.next(keys, false)) {
-        }
-        while (d.pending())
-            d.next(keys, true); // no more came in time
+        codes keys = decode_all(d, c.start); // no more came in time
         for (const std::string &piece : c.rest) {
             d.feed(piece.data(), piece.size());
             while (d.next(keys, false)) {
